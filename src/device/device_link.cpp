@@ -1,0 +1,45 @@
+#include "device/device_link.h"
+
+#include "platform/dynamic_library.h"
+#include "platform/file_io.h"
+#include "update/update_constants.h"
+
+namespace {
+
+// Loads the library, calls one entry point through `call`, and unloads the library before
+// the result is used. A library without the entry point counts as one that cannot be loaded.
+template <typename Entry, typename Call>
+DeviceCallResult CallEntry(const std::string& libraryFileName, const char* entryName, Call call) {
+  DeviceCallResult result;
+  void* library = LoadLibraryFromSafeDirectories(libraryFileName.c_str());
+  if (library == nullptr) {
+    return result;
+  }
+  void* entry = FindLibraryEntry(library, entryName);
+  if (entry == nullptr) {
+    UnloadLibrary(library);
+    return result;
+  }
+  result.libraryLoaded = true;
+  const DeviceNativeHandle handle = call(reinterpret_cast<Entry>(entry));
+  UnloadLibrary(library);
+  result.handle = FromDeviceNativeHandle(handle);
+  return result;
+}
+
+}  // namespace
+
+DeviceCallResult DeviceLink::ProbeDevice() {
+  return CallEntry<ProbeEntry>(libraryFileName, PROBE_ENTRY_NAME,
+                               [](ProbeEntry openDev) { return openDev(); });
+}
+
+DeviceCallResult DeviceLink::OpenPipe() {
+  return CallEntry<OpenPipeEntry>(
+      libraryFileName, OPEN_PIPE_ENTRY_NAME,
+      [](OpenPipeEntry openFile) { return openFile(DEVICE_PIPE_NAME); });
+}
+
+void DeviceLink::CloseHandle(PlatformHandle handle) {
+  ClosePlatformHandle(handle);
+}

@@ -1,0 +1,67 @@
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dynamic_library.h"
+#include "platform/module_path.h"
+
+namespace {
+
+constexpr std::size_t PATH_BUFFER_SIZE = 4096;
+
+// The loader's own search (LD_LIBRARY_PATH, the cache, the system directories) never looks
+// in the current directory unless LD_LIBRARY_PATH names it: an empty or relative entry does.
+bool SystemSearchAvoidsCurrentDirectory() {
+  const char* variable = std::getenv("LD_LIBRARY_PATH");
+  if (variable == nullptr) {
+    return true;
+  }
+  const std::string list = variable;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = list.find_first_of(":;", start);
+    const std::string entry =
+        list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (entry.empty() || entry[0] != '/') {
+      return false;
+    }
+    if (end == std::string::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void HardenLibrarySearch() {}
+
+void* LoadLibraryFromSafeDirectories(const char* fileName) {
+  if (fileName == nullptr || *fileName == '\0' || std::strchr(fileName, '/') != nullptr) {
+    return nullptr;  // a bare file name only: no path may steer the search
+  }
+  char executable[PATH_BUFFER_SIZE];
+  if (GetExecutablePath(executable, sizeof executable)) {
+    std::string beside = executable;
+    beside.erase(beside.rfind('/') + 1);
+    beside += fileName;
+    if (void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      return library;
+    }
+  }
+  if (!SystemSearchAvoidsCurrentDirectory()) {
+    return nullptr;
+  }
+  return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* FindLibraryEntry(void* library, const char* entryName) {
+  return dlsym(library, entryName);
+}
+
+void UnloadLibrary(void* library) {
+  dlclose(library);
+}

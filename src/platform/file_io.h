@@ -1,0 +1,33 @@
+// Reading files and writing to an open pipe, as the update workflow needs them.
+#ifndef OSVANE_PLATFORM_FILE_IO_H
+#define OSVANE_PLATFORM_FILE_IO_H
+
+#include <cstdint>
+
+#include "platform/platform_handle.h"
+
+enum class FileShare {
+  None,  // nobody else may open the file while it is open
+  Read,  // others may read it meanwhile
+};
+
+// Opens an existing file for reading only. Returns INVALID_PLATFORM_HANDLE on failure.
+PlatformHandle OpenFileForReading(const char* path, FileShare share);
+
+// The full size of an open file. False when it cannot be taken.
+bool QueryFileSize(PlatformHandle file, std::uint64_t* size);
+
+// One read request of up to `length` bytes. False on a read error; `bytesRead` may be
+// less than `length` at the end of the file.
+bool ReadFromFile(PlatformHandle file, void* buffer, std::uint32_t length,
+                  std::uint32_t* bytesRead);
+
+// Writes all `length` bytes to a pipe or file, blocking until they are taken.
+// False when the write fails.
+bool WriteToPipe(PlatformHandle pipe, const void* data, std::uint32_t length);
+
+// Closes any handle from the services above or from the device library. Closing an invalid
+// handle is harmless.
+void ClosePlatformHandle(PlatformHandle handle);
+
+#endif

@@ -1,0 +1,16 @@
+#include <mmsystem.h>
+#include <windows.h>
+
+#include "platform/pause.h"
+
+void PauseMilliseconds(std::uint32_t milliseconds) {
+  Sleep(milliseconds);
+}
+
+FineTimerResolution::FineTimerResolution() : raised(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+
+FineTimerResolution::~FineTimerResolution() {
+  if (raised) {
+    timeEndPeriod(1);
+  }
+}

@@ -1,0 +1,52 @@
+#include <process.h>
+#include <windows.h>
+
+#include <new>
+
+#include "platform/worker_thread.h"
+
+namespace {
+
+struct Launch {
+  WorkerEntry entry;
+  void* parameter;
+};
+
+unsigned __stdcall Trampoline(void* raw) {
+  Launch launch = *static_cast<Launch*>(raw);
+  delete static_cast<Launch*>(raw);
+  return launch.entry(launch.parameter);
+}
+
+}  // namespace
+
+bool WorkerThread::Start(WorkerEntry entry, void* parameter) {
+  if (native != nullptr) {
+    return false;
+  }
+  auto* launch = new (std::nothrow) Launch{entry, parameter};
+  if (launch == nullptr) {
+    return false;
+  }
+  // The C runtime's thread start, so the worker may use the runtime safely.
+  const uintptr_t thread = _beginthreadex(nullptr, 0, Trampoline, launch, 0, nullptr);
+  if (thread == 0) {
+    delete launch;
+    return false;
+  }
+  native = reinterpret_cast<void*>(thread);
+  return true;
+}
+
+void WorkerThread::Join() {
+  if (native == nullptr) {
+    return;
+  }
+  WaitForSingleObject(static_cast<HANDLE>(native), INFINITE);
+  CloseHandle(static_cast<HANDLE>(native));
+  native = nullptr;
+}
+
+WorkerThread::~WorkerThread() {
+  Join();
+}

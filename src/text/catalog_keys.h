@@ -1,0 +1,32 @@
+// Sections and keys of the text catalog.
+#ifndef OSVANE_TEXT_CATALOG_KEYS_H
+#define OSVANE_TEXT_CATALOG_KEYS_H
+
+constexpr const char* SECTION_TITLE = "title";
+constexpr const char* SECTION_CONTROL = "control";
+constexpr const char* SECTION_MESSAGE = "message";
+
+// section "title"
+constexpr const char* KEY_WINDOW_CAPTION = "100";
+// section "control"
+constexpr const char* KEY_CANCEL_BUTTON = "1001";
+constexpr const char* KEY_UPDATE_BUTTON = "1002";
+// section "message"
+constexpr const char* KEY_NO_FILE = "1020";         // no file chosen, or it cannot be opened
+constexpr const char* KEY_NO_DEVICE = "1021";       // file fine, but no device connected
+constexpr const char* KEY_FILE_REFUSED = "1022";    // wrong first byte, or made for UART
+constexpr const char* KEY_FILE_TOO_SHORT = "1023";  // fewer than 1028 bytes
+constexpr const char* KEY_DEVICE_PRESENT = "1024";  // status line
+constexpr const char* KEY_DEVICE_ABSENT = "1025";   // status line
+constexpr const char* KEY_NOTE_SERIAL_FLASH_HIGH = "1026";  // serial flash, byte 5 non-zero
+constexpr const char* KEY_NOTE_EFLASH = "1027";             // e-flash
+constexpr const char* KEY_NOTE_SERIAL_FLASH_LOW = "1028";   // serial flash, byte 5 zero
+constexpr const char* KEY_TRANSFER_COMPLETE = "1030";
+constexpr const char* KEY_LIBRARY_MISSING = "1031";
+constexpr const char* KEY_TRANSFER_CUT_SHORT = "1032";
+constexpr const char* KEY_INVALID_PIPE = "1034";
+
+// The one message text that never comes from the catalog.
+constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";
+
+#endif

@@ -1,0 +1,76 @@
+// Streaming an accepted update file to the device pipe: the command block, then the payload
+// in chunks, each write retried a bounded number of times.
+#ifndef OSVANE_UPDATE_TRANSFER_H
+#define OSVANE_UPDATE_TRANSFER_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "update/block_allocator.h"
+#include "update/transfer_job.h"
+
+// Where the stream goes. Tests put a fake here to inject failures and count pauses.
+class PipePort {
+ public:
+  virtual ~PipePort() = default;
+  // One write of the whole block; false when the device did not take it.
+  virtual bool Write(const std::uint8_t* data, std::uint32_t length) = 0;
+  virtual void Pause(std::uint32_t milliseconds) = 0;
+  virtual void Close() = 0;
+};
+
+// The real pipe: the handle from the device library.
+class HandlePipePort : public PipePort {
+ public:
+  explicit HandlePipePort(PlatformHandle pipe) : pipe(pipe) {}
+  bool Write(const std::uint8_t* data, std::uint32_t length) override;
+  void Pause(std::uint32_t milliseconds) override;
+  void Close() override;
+
+ private:
+  PlatformHandle pipe;
+};
+
+enum class TransferOutcome {
+  Complete,  // every payload byte was taken by the device
+  CutShort,  // a write ran out of attempts, or a stop was requested
+};
+
+// What a front-end hears of a running transfer, on the worker's thread.
+class TransferObserver {
+ public:
+  virtual ~TransferObserver() = default;
+  // After every written chunk. `position` runs 0..100 and ends at exactly 100 when complete.
+  virtual void OnProgress(int position, std::uint32_t bytesSent, std::uint32_t payloadLength) = 0;
+  // Once, after the block has been freed and the pipe closed.
+  virtual void OnFinished(TransferOutcome outcome, std::uint32_t bytesSent,
+                          std::uint32_t payloadLength) = 0;
+};
+
+// The bar's position after `bytesSent` of `payloadLength` bytes, computed without overflow.
+int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength);
+
+// Writes one block under the retry rule: up to WRITE_ATTEMPT_LIMIT attempts, each failed one
+// followed by its pause. A set `stop` ends the attempts before the next write.
+bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
+                      std::uint32_t pauseMs, const std::atomic<bool>* stop);
+
+// The whole worker over `job`, which the update command filled: streams the file, then frees
+// the block, closes the pipe and gives up ownership of the record. `stop`, when not null, is
+// checked before every write. Returns the outcome that it also reports to the observer.
+TransferOutcome RunTransfer(TransferJob& job, PipePort& port, BlockAllocator& heap,
+                            TransferObserver& observer, const std::atomic<bool>* stop);
+
+// Everything the worker thread needs, owned by the front-end that starts it.
+struct TransferWorkerContext {
+  TransferJob* job = nullptr;
+  TransferObserver* observer = nullptr;
+  BlockAllocator* heap = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// The worker thread's entry; `parameter` is a TransferWorkerContext. Writes to the job's pipe
+// with the timer resolution raised for the length of the transfer. Always returns 0.
+std::uint32_t TransferThreadProc(void* parameter);
+
+#endif

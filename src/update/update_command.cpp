@@ -1,0 +1,179 @@
+#include "update/update_command.h"
+
+#include "text/catalog_keys.h"
+#include "update/update_constants.h"
+#include "update/update_file_header.h"
+
+namespace {
+
+// Sizes at or above 4 GiB do not fit the transfer's 32-bit counts.
+constexpr std::uint64_t LARGEST_LOADABLE_SIZE = 0xFFFFFFFFull;
+
+// The header buffer lives for one run of the command and is released on every way out.
+class HeaderBuffer {
+ public:
+  explicit HeaderBuffer(BlockAllocator& heap)
+      : heap(heap), bytes(static_cast<std::uint8_t*>(heap.Allocate(HEADER_READ_SIZE))) {}
+  ~HeaderBuffer() {
+    if (bytes != nullptr) {
+      heap.Free(bytes);
+    }
+  }
+  HeaderBuffer(const HeaderBuffer&) = delete;
+  HeaderBuffer& operator=(const HeaderBuffer&) = delete;
+
+  std::uint8_t* Bytes() const { return bytes; }
+
+ private:
+  BlockAllocator& heap;
+  std::uint8_t* bytes;
+};
+
+}  // namespace
+
+const char* MessageKeyFor(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::NoFileChosen:
+    case UpdateOutcome::CannotOpen:
+      return KEY_NO_FILE;
+    case UpdateOutcome::TooShort:
+      return KEY_FILE_TOO_SHORT;
+    case UpdateOutcome::NotAnUpdateFile:
+    case UpdateOutcome::MadeForUart:
+      return KEY_FILE_REFUSED;
+    case UpdateOutcome::NoDevice:
+      return KEY_NO_DEVICE;
+    case UpdateOutcome::LibraryMissing:
+      return KEY_LIBRARY_MISSING;
+    case UpdateOutcome::InvalidPipe:
+      return KEY_INVALID_PIPE;
+    case UpdateOutcome::Started:
+    case UpdateOutcome::Busy:
+    case UpdateOutcome::LoadFailed:
+    case UpdateOutcome::WorkerNotStarted:
+      break;
+  }
+  return nullptr;
+}
+
+UpdateOutcome UpdateCommand::Refuse(UpdateOutcome outcome) {
+  frontEnd.ShowMessage(MessageKeyFor(outcome));
+  return outcome;
+}
+
+UpdateOutcome UpdateCommand::Run() {
+  // The running worker owns the job until its end steps are done.
+  if (job.ownedByWorker.load(std::memory_order_acquire)) {
+    return UpdateOutcome::Busy;
+  }
+
+  std::string chosenPath;
+  if (!frontEnd.ChooseUpdateFile(&chosenPath)) {
+    return Refuse(UpdateOutcome::NoFileChosen);
+  }
+  updateFilePath = chosenPath;
+
+  frontEnd.ResetProgress();
+  frontEnd.SetNoteLine(nullptr);
+  frontEnd.SetResultLine(nullptr);
+
+  return ReadAndJudgeHeader();
+}
+
+UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
+  const HeaderBuffer header(services.heap);
+  if (header.Bytes() == nullptr) {
+    return UpdateOutcome::LoadFailed;
+  }
+  const PlatformHandle file = services.files.Open(updateFilePath.c_str(), FileShare::None);
+  if (file == INVALID_PLATFORM_HANDLE) {
+    return Refuse(UpdateOutcome::CannotOpen);
+  }
+  std::uint32_t bytesRead = 0;
+  const bool readOk = services.files.Read(file, header.Bytes(), HEADER_READ_SIZE, &bytesRead);
+  services.files.Close(file);
+  if (!readOk) {
+    // A file that opens but cannot be read is as good as one that cannot be opened.
+    return Refuse(UpdateOutcome::CannotOpen);
+  }
+
+  if (TestHeaderLength(bytesRead) != nullptr) {
+    return Refuse(UpdateOutcome::TooShort);
+  }
+  const UpdateFileHeader fields = DecodeUpdateFileHeader(header.Bytes());
+  if (TestMagic(fields) != nullptr) {
+    return Refuse(UpdateOutcome::NotAnUpdateFile);
+  }
+  if (const char* note = ChooseFlashNote(fields)) {
+    frontEnd.SetNoteLine(note);
+  }
+  if (TestPort(fields) != nullptr) {
+    return Refuse(UpdateOutcome::MadeForUart);
+  }
+  if (!frontEnd.DeviceConnected()) {
+    return Refuse(UpdateOutcome::NoDevice);
+  }
+  return LoadAndStart();
+}
+
+UpdateOutcome UpdateCommand::LoadAndStart() {
+  const DeviceCallResult opened = services.device.OpenPipe();
+  if (!opened.libraryLoaded) {
+    return Refuse(UpdateOutcome::LibraryMissing);
+  }
+  const PlatformHandle pipe = opened.handle;
+  if (pipe == INVALID_PLATFORM_HANDLE) {
+    return Refuse(UpdateOutcome::InvalidPipe);
+  }
+
+  const PlatformHandle file = services.files.Open(updateFilePath.c_str(), FileShare::Read);
+  if (file == INVALID_PLATFORM_HANDLE) {
+    services.device.CloseHandle(pipe);
+    return UpdateOutcome::LoadFailed;
+  }
+  auto endWith = [&](UpdateOutcome outcome, void* block) {
+    if (block != nullptr) {
+      services.heap.Free(block);
+    }
+    services.files.Close(file);
+    services.device.CloseHandle(pipe);
+    return outcome;
+  };
+
+  std::uint64_t size = 0;
+  if (!services.files.QuerySize(file, &size) || size > LARGEST_LOADABLE_SIZE) {
+    return endWith(UpdateOutcome::LoadFailed, nullptr);
+  }
+  // The header was tested on an earlier read; a file that has shrunk since must not reach
+  // the worker, which relies on a whole header block and a payload.
+  if (size < HEADER_READ_SIZE) {
+    endWith(UpdateOutcome::TooShort, nullptr);
+    return Refuse(UpdateOutcome::TooShort);
+  }
+  const auto fileSize = static_cast<std::uint32_t>(size);
+  auto* block = static_cast<std::uint8_t*>(services.heap.Allocate(fileSize));
+  if (block == nullptr) {
+    return endWith(UpdateOutcome::LoadFailed, nullptr);
+  }
+  std::uint32_t bytesRead = 0;
+  if (!services.files.Read(file, block, fileSize, &bytesRead) || bytesRead != fileSize) {
+    return endWith(UpdateOutcome::LoadFailed, block);
+  }
+
+  job.pipe = pipe;
+  job.payload = block;
+  job.payloadSize = bytesRead;
+  job.bytesSent = 0;
+  services.files.Close(file);
+
+  job.ownedByWorker.store(true, std::memory_order_release);
+  if (!frontEnd.StartWorker(job)) {
+    // No worker took the block and the pipe: they are still ours to release.
+    job.ownedByWorker.store(false, std::memory_order_release);
+    services.heap.Free(block);
+    services.device.CloseHandle(pipe);
+    return UpdateOutcome::WorkerNotStarted;
+  }
+  frontEnd.TransferStarted();
+  return UpdateOutcome::Started;
+}

@@ -1,0 +1,59 @@
+// The update command: file choice, header tests, device pipe, whole-file load, and the start
+// of the transfer worker, in one pass on the front-end's thread.
+#ifndef OSVANE_UPDATE_UPDATE_COMMAND_H
+#define OSVANE_UPDATE_UPDATE_COMMAND_H
+
+#include <string>
+
+#include "device/device_link.h"
+#include "update/block_allocator.h"
+#include "update/file_access.h"
+#include "update/transfer_job.h"
+#include "update/update_front_end.h"
+
+enum class UpdateOutcome {
+  Started,           // the worker runs and owns the job
+  Busy,              // a worker still owns the job: nothing was done
+  NoFileChosen,      // "1020"
+  CannotOpen,        // "1020"
+  TooShort,          // "1023" (also when the file shrank before the whole-file load)
+  NotAnUpdateFile,   // "1022", first byte
+  MadeForUart,       // "1022", port
+  NoDevice,          // "1021"
+  LibraryMissing,    // "1031"
+  InvalidPipe,       // "1034"
+  LoadFailed,        // the whole-file load failed: ended without a message
+  WorkerNotStarted,  // ended without a message; everything released
+};
+
+// The catalog key shown for an outcome, or nullptr for none.
+const char* MessageKeyFor(UpdateOutcome outcome);
+
+struct UpdateServices {
+  FileAccess& files;
+  BlockAllocator& heap;
+  DeviceAccess& device;
+};
+
+class UpdateCommand {
+ public:
+  UpdateCommand(UpdateFrontEnd& frontEnd, UpdateServices services, TransferJob& job)
+      : frontEnd(frontEnd), services(services), job(job) {}
+
+  UpdateOutcome Run();
+
+  // The path last chosen, kept across runs, also when that file was refused.
+  const std::string& UpdateFilePath() const { return updateFilePath; }
+
+ private:
+  UpdateOutcome Refuse(UpdateOutcome outcome);
+  UpdateOutcome ReadAndJudgeHeader();
+  UpdateOutcome LoadAndStart();
+
+  UpdateFrontEnd& frontEnd;
+  UpdateServices services;
+  TransferJob& job;
+  std::string updateFilePath;
+};
+
+#endif

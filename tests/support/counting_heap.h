@@ -1,0 +1,45 @@
+// A heap that counts what is taken and given back, and can refuse a chosen allocation.
+#ifndef OSVANE_TESTS_SUPPORT_COUNTING_HEAP_H
+#define OSVANE_TESTS_SUPPORT_COUNTING_HEAP_H
+
+#include <cstdlib>
+#include <set>
+
+#include "update/block_allocator.h"
+
+class CountingHeap : public BlockAllocator {
+ public:
+  void* Allocate(std::size_t size) override {
+    ++allocations;
+    if (allocations == failAllocation) {
+      return nullptr;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    live.insert(block);
+    return block;
+  }
+  void Free(void* block) override {
+    ++frees;
+    if (live.erase(block) == 0) {
+      ++badFrees;  // freed twice, or never ours
+    }
+    std::free(block);
+  }
+  ~CountingHeap() override {
+    for (void* block : live)
+      std::free(block);
+  }
+
+  std::size_t Outstanding() const { return live.size(); }
+  bool Owns(const void* block) const { return live.count(const_cast<void*>(block)) != 0; }
+
+  int allocations = 0;
+  int frees = 0;
+  int badFrees = 0;
+  int failAllocation = 0;  // 1-based index of the allocation to refuse; 0: none
+
+ private:
+  std::set<void*> live;
+};
+
+#endif

@@ -1,0 +1,278 @@
+#include "update/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "support/counting_heap.h"
+#include "support/update_file_builder.h"
+#include "update/update_constants.h"
+
+namespace {
+
+// A pipe whose every write can be made to fail; pauses advance a fake clock.
+class FakePort : public PipePort {
+ public:
+  bool Write(const std::uint8_t* data, std::uint32_t length) override {
+    const int attempt = attempts++;
+    if (failWrite && failWrite(attempt, static_cast<int>(writes.size()), length)) {
+      return false;
+    }
+    writes.push_back(length);
+    stream.insert(stream.end(), data, data + length);
+    if (onWrite)
+      onWrite();
+    return true;
+  }
+  void Pause(std::uint32_t milliseconds) override {
+    pauses.push_back(milliseconds);
+    clockMs += milliseconds;
+  }
+  void Close() override { ++closes; }
+
+  // (attempt index over all writes, successful writes so far, length) -> fail?
+  std::function<bool(int, int, std::uint32_t)> failWrite;
+  std::function<void()> onWrite;
+  int attempts = 0;
+  int closes = 0;
+  std::uint64_t clockMs = 0;
+  std::vector<std::uint32_t> writes;
+  std::vector<std::uint32_t> pauses;
+  std::vector<std::uint8_t> stream;
+};
+
+class RecordingObserver : public TransferObserver {
+ public:
+  void OnProgress(int position, std::uint32_t sent, std::uint32_t length) override {
+    positions.push_back(position);
+    lastSent = sent;
+    payloadLength = length;
+  }
+  void OnFinished(TransferOutcome result, std::uint32_t sent, std::uint32_t length) override {
+    ++finished;
+    outcome = result;
+    finishedSent = sent;
+    finishedLength = length;
+  }
+  std::vector<int> positions;
+  std::uint32_t lastSent = 0, payloadLength = 0, finishedSent = 0, finishedLength = 0;
+  int finished = 0;
+  TransferOutcome outcome = TransferOutcome::Complete;
+};
+
+class TransferTest : public ::testing::Test {
+ protected:
+  // Fills the job as the update command does: the whole file in one heap block.
+  void Load(std::uint32_t fileSize) {
+    UpdateFileSpec spec;
+    spec.totalSize = fileSize;
+    file = BuildUpdateFile(spec);
+    block = static_cast<std::uint8_t*>(heap.Allocate(fileSize));
+    std::memcpy(block, file.data(), fileSize);
+    job.payload = block;
+    job.payloadSize = fileSize;
+    job.bytesSent = 0;
+    job.pipe = 5;
+    job.ownedByWorker = true;
+  }
+
+  TransferOutcome Run(const std::atomic<bool>* stop = nullptr) {
+    return RunTransfer(job, port, heap, observer, stop);
+  }
+
+  std::vector<std::uint8_t> ExpectedStream(std::uint32_t payloadBytes) const {
+    std::vector<std::uint8_t> expected(file.begin(), file.begin() + COMMAND_BLOCK_SIZE);
+    expected.insert(expected.end(), file.begin() + HEADER_BLOCK_SIZE,
+                    file.begin() + HEADER_BLOCK_SIZE + payloadBytes);
+    return expected;
+  }
+
+  // The end steps run on every way out: block freed once, pipe closed once, job released.
+  void ExpectEndStepsDone() {
+    EXPECT_EQ(heap.Outstanding(), 0u);
+    EXPECT_EQ(heap.badFrees, 0);
+    EXPECT_EQ(port.closes, 1);
+    EXPECT_EQ(observer.finished, 1);
+    EXPECT_FALSE(job.ownedByWorker.load());
+    EXPECT_EQ(job.payload, block);
+  }
+
+  CountingHeap heap;
+  FakePort port;
+  RecordingObserver observer;
+  TransferJob job;
+  std::vector<std::uint8_t> file;
+  std::uint8_t* block = nullptr;
+};
+
+struct SizeCase {
+  std::uint32_t fileSize;
+  std::vector<std::uint32_t> chunks;  // empty: only checked for count and the last length
+  std::vector<int> positions;         // empty: only the last (100) is checked
+  std::size_t chunkCount;
+};
+
+TEST_F(TransferTest, StreamsCommandBlockThenPayloadInChunks) {
+  const SizeCase cases[] = {
+      {1028, {4}, {100}, 1},                                    // P = 4
+      {1024 + 2048 * 3, {2048, 2048, 2048}, {33, 66, 100}, 3},  // no empty write at the end
+      {3073, {2048, 1}, {99, 100}, 2},                          // P = 2049
+      {1024 + 150, {150}, {100}, 1},                            // P = 150
+      {1024 + 10000, {2048, 2048, 2048, 2048, 1808}, {20, 40, 61, 81, 100}, 5},
+      {1024 + 1048576, {}, {}, 512},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.fileSize);
+    heap = CountingHeap();
+    port = FakePort();
+    observer = RecordingObserver();
+    Load(c.fileSize);
+    const std::uint32_t payload = c.fileSize - HEADER_BLOCK_SIZE;
+
+    EXPECT_EQ(Run(), TransferOutcome::Complete);
+    ASSERT_EQ(port.writes.size(), c.chunkCount + 1);
+    EXPECT_EQ(port.writes[0], COMMAND_BLOCK_SIZE);
+    std::vector<std::uint32_t> chunks(port.writes.begin() + 1, port.writes.end());
+    if (!c.chunks.empty()) {
+      EXPECT_EQ(chunks, c.chunks);
+    }
+    for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
+      EXPECT_EQ(chunks[i], CHUNK_SIZE);
+    EXPECT_EQ(port.stream, ExpectedStream(payload));
+    if (!c.positions.empty()) {
+      EXPECT_EQ(observer.positions, c.positions);
+    }
+    EXPECT_EQ(observer.positions.back(), 100);
+    EXPECT_EQ(observer.finishedSent, payload);
+    EXPECT_EQ(observer.finishedLength, payload);
+    EXPECT_TRUE(port.pauses.empty());
+    ExpectEndStepsDone();
+  }
+}
+
+TEST(ProgressPositionTest, RisesMonotonicallyAndEndsAtExactly100ForEverySize) {
+  for (std::uint32_t payload = 4; payload <= 30000; payload += (payload < 300 ? 1 : 37)) {
+    int previous = 0;
+    for (std::uint32_t sent = CHUNK_SIZE < payload ? CHUNK_SIZE : payload;;) {
+      const int position = ProgressPosition(sent, payload);
+      ASSERT_GE(position, previous) << payload;
+      ASSERT_LE(position, 100) << payload;
+      previous = position;
+      if (sent == payload)
+        break;
+      sent = payload - sent > CHUNK_SIZE ? sent + CHUNK_SIZE : payload;
+    }
+    ASSERT_EQ(previous, 100) << payload;
+  }
+  // Sizes near 4 GiB must not overflow.
+  EXPECT_EQ(ProgressPosition(0xFFFFFBFFu, 0xFFFFFBFFu), 100);
+  EXPECT_EQ(ProgressPosition(0x7FFFFDFFu, 0xFFFFFBFFu), 49);
+}
+
+TEST_F(TransferTest, PipeThatRejectsEverythingSpendsTheCommandBlocksAttemptsOnly) {
+  Load(1024 + 5000);
+  port.failWrite = [](int, int, std::uint32_t) { return true; };
+  EXPECT_EQ(Run(), TransferOutcome::CutShort);
+  // 3002 attempts, each failure followed by a 5 ms pause; no payload without its command.
+  EXPECT_EQ(port.attempts, 3002);
+  EXPECT_EQ(port.pauses, std::vector<std::uint32_t>(3002, COMMAND_BLOCK_PAUSE_MS));
+  EXPECT_EQ(port.clockMs, 15010u);
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_TRUE(observer.positions.empty());
+  EXPECT_EQ(observer.outcome, TransferOutcome::CutShort);
+  EXPECT_EQ(observer.finishedSent, 0u);
+  ExpectEndStepsDone();
+}
+
+TEST_F(TransferTest, CommandBlockThatSucceedsOnItsLastAttemptLetsThePayloadFollow) {
+  Load(1024 + 5000);
+  port.failWrite = [](int attempt, int, std::uint32_t) { return attempt < 3001; };
+  EXPECT_EQ(Run(), TransferOutcome::Complete);
+  EXPECT_EQ(port.pauses.size(), 3001u);
+  EXPECT_EQ(port.stream, ExpectedStream(5000));
+  ExpectEndStepsDone();
+}
+
+TEST_F(TransferTest, ChunkThatRecoversAfterFailuresIsSentOnce) {
+  Load(1024 + 5000);
+  // The second chunk fails 2999 times, then goes through.
+  int failures = 0;
+  port.failWrite = [&](int, int written, std::uint32_t) {
+    return written == 2 && failures++ < 2999;
+  };
+  EXPECT_EQ(Run(), TransferOutcome::Complete);
+  EXPECT_EQ(port.pauses, std::vector<std::uint32_t>(2999, CHUNK_PAUSE_MS));
+  EXPECT_EQ(port.stream, ExpectedStream(5000));
+  EXPECT_EQ(observer.positions, (std::vector<int>{40, 81, 100}));
+}
+
+TEST_F(TransferTest, ChunkWhoseAttemptsRunOutCutsTheTransferShort) {
+  Load(1024 + 10000);
+  // An unplug after two chunks: every later write fails.
+  port.failWrite = [](int, int written, std::uint32_t) { return written >= 3; };
+  EXPECT_EQ(Run(), TransferOutcome::CutShort);
+  EXPECT_EQ(port.attempts, 3 + 3002);
+  EXPECT_EQ(port.pauses, std::vector<std::uint32_t>(3002, CHUNK_PAUSE_MS));
+  EXPECT_EQ(port.clockMs, 3002u);
+  EXPECT_EQ(port.stream, ExpectedStream(4096));
+  EXPECT_EQ(observer.positions, (std::vector<int>{20, 40}));  // the bar keeps its last position
+  EXPECT_EQ(observer.outcome, TransferOutcome::CutShort);
+  EXPECT_EQ(observer.finishedSent, 4096u);
+  EXPECT_EQ(observer.finishedLength, 10000u);
+  ExpectEndStepsDone();
+}
+
+TEST_F(TransferTest, StopRequestEndsBeforeTheNextWrite) {
+  Load(1024 + 10000);
+  std::atomic<bool> stop{false};
+  port.onWrite = [&] {
+    if (port.writes.size() == 2)
+      stop = true;
+  };
+  EXPECT_EQ(Run(&stop), TransferOutcome::CutShort);
+  EXPECT_EQ(port.writes, (std::vector<std::uint32_t>{20, 2048}));
+  EXPECT_TRUE(port.pauses.empty());
+  ExpectEndStepsDone();
+
+  // A stop that comes while a write keeps failing ends the attempts too.
+  heap = CountingHeap();
+  port = FakePort();
+  observer = RecordingObserver();
+  Load(1024 + 10000);
+  stop = false;
+  port.failWrite = [&](int attempt, int, std::uint32_t) {
+    if (attempt == 10)
+      stop = true;
+    return true;
+  };
+  EXPECT_EQ(Run(&stop), TransferOutcome::CutShort);
+  EXPECT_EQ(port.attempts, 11);
+  ExpectEndStepsDone();
+}
+
+TEST_F(TransferTest, RecordShorterThanAHeaderIsNeverStreamed) {
+  Load(1028);
+  job.payloadSize = 1027;  // cannot come from the update command; must not underflow
+  EXPECT_EQ(Run(), TransferOutcome::CutShort);
+  EXPECT_EQ(port.attempts, 0);
+  ExpectEndStepsDone();
+}
+
+TEST(WriteWithRetriesTest, AttemptsExactly3002TimesWithAPauseAfterEachFailure) {
+  FakePort port;
+  port.failWrite = [](int, int, std::uint32_t) { return true; };
+  const std::uint8_t byte = 0;
+  EXPECT_FALSE(WriteWithRetries(port, &byte, 1, 7, nullptr));
+  EXPECT_EQ(port.attempts, static_cast<int>(WRITE_ATTEMPT_LIMIT));
+  EXPECT_EQ(port.attempts, 3002);
+  EXPECT_EQ(port.clockMs, 3002u * 7u);
+
+  FakePort once;
+  EXPECT_TRUE(WriteWithRetries(once, &byte, 1, 7, nullptr));
+  EXPECT_EQ(once.attempts, 1);
+  EXPECT_TRUE(once.pauses.empty());
+}
+
+}  // namespace

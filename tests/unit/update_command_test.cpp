@@ -1,0 +1,326 @@
+#include "update/update_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/counting_heap.h"
+#include "support/update_file_builder.h"
+
+namespace {
+
+// Records every call the command makes on its front-end, in order.
+class FakeFrontEnd : public UpdateFrontEnd {
+ public:
+  bool ChooseUpdateFile(std::string* path) override {
+    events.push_back("choose");
+    if (!chooseOk)
+      return false;
+    *path = chosenPath;
+    return true;
+  }
+  void ResetProgress() override { events.push_back("reset"); }
+  void SetNoteLine(const char* key) override { events.push_back(std::string("note:") + Text(key)); }
+  void SetResultLine(const char* key) override {
+    events.push_back(std::string("result:") + Text(key));
+  }
+  void ShowMessage(const char* key) override { events.push_back(std::string("box:") + Text(key)); }
+  bool DeviceConnected() override {
+    events.push_back("connected?");
+    return connected;
+  }
+  bool StartWorker(TransferJob& job) override {
+    events.push_back("start");
+    ownedAtStart = job.ownedByWorker.load();
+    startedJob = &job;
+    return workerStarts;
+  }
+  void TransferStarted() override { events.push_back("started"); }
+
+  static std::string Text(const char* key) { return key == nullptr ? "" : key; }
+
+  bool chooseOk = true;
+  std::string chosenPath = "update.osv";
+  bool connected = true;
+  bool workerStarts = true;
+  bool ownedAtStart = false;
+  TransferJob* startedJob = nullptr;
+  std::vector<std::string> events;
+};
+
+// Files in memory; counts opens and closes and can fail each step.
+class FakeFiles : public FileAccess {
+ public:
+  PlatformHandle Open(const char* path, FileShare share) override {
+    ++opens;
+    const bool headerRead = share == FileShare::None;
+    if ((headerRead && failHeaderOpen) || (!headerRead && failLoadOpen) || !files.count(path)) {
+      return INVALID_PLATFORM_HANDLE;
+    }
+    const PlatformHandle handle = nextHandle++;
+    open[handle] = {path, 0, headerRead};
+    return handle;
+  }
+  bool QuerySize(PlatformHandle file, std::uint64_t* size) override {
+    if (failSize)
+      return false;
+    *size = sizeOverride != 0 ? sizeOverride : files.at(open.at(file).path).size();
+    return true;
+  }
+  bool Read(PlatformHandle file, void* buffer, std::uint32_t length,
+            std::uint32_t* bytesRead) override {
+    OpenFile& f = open.at(file);
+    if (f.headerRead ? failHeaderRead : failLoadRead)
+      return false;
+    const auto& bytes = files.at(f.path);
+    std::uint32_t count = 0;
+    if (f.offset < bytes.size()) {
+      count = static_cast<std::uint32_t>(std::min<std::size_t>(length, bytes.size() - f.offset));
+    }
+    if (!f.headerRead && shortLoadBy != 0)
+      count -= shortLoadBy;
+    std::memcpy(buffer, bytes.data() + f.offset, count);
+    f.offset += count;
+    *bytesRead = count;
+    return true;
+  }
+  void Close(PlatformHandle file) override {
+    ++closes;
+    if (open.erase(file) == 0)
+      ++badCloses;
+  }
+
+  struct OpenFile {
+    std::string path;
+    std::size_t offset;
+    bool headerRead;
+  };
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  std::map<PlatformHandle, OpenFile> open;
+  PlatformHandle nextHandle = 100;
+  int opens = 0, closes = 0, badCloses = 0;
+  bool failHeaderOpen = false, failLoadOpen = false;
+  bool failHeaderRead = false, failLoadRead = false;
+  bool failSize = false;
+  std::uint64_t sizeOverride = 0;
+  std::uint32_t shortLoadBy = 0;
+};
+
+class FakeDevice : public DeviceAccess {
+ public:
+  DeviceCallResult ProbeDevice() override { return {libraryLoads, 7}; }
+  DeviceCallResult OpenPipe() override {
+    ++pipeOpens;
+    if (!libraryLoads)
+      return {false, INVALID_PLATFORM_HANDLE};
+    if (pipeHandle != INVALID_PLATFORM_HANDLE)
+      openPipes.insert(pipeHandle);
+    return {true, pipeHandle};
+  }
+  void CloseHandle(PlatformHandle handle) override {
+    if (openPipes.erase(handle) == 0)
+      ++badCloses;
+  }
+
+  bool libraryLoads = true;
+  PlatformHandle pipeHandle = 42;
+  int pipeOpens = 0;
+  int badCloses = 0;
+  std::set<PlatformHandle> openPipes;
+};
+
+using Events = std::vector<std::string>;
+const Events RESET = {"choose", "reset", "note:", "result:"};
+
+Events Then(Events events, std::initializer_list<std::string> more) {
+  events.insert(events.end(), more);
+  return events;
+}
+
+// Fakes around one command; the fixture and the failure table share it.
+struct CommandRig {
+  CommandRig() : command(frontEnd, UpdateServices{files, heap, device}, job) {
+    UpdateFileSpec spec;
+    spec.flashKind = 1;  // e-flash: note "1027"
+    spec.totalSize = 5000;
+    fileBytes = BuildUpdateFile(spec);
+    files.files["update.osv"] = fileBytes;
+  }
+
+  void UseFile(const UpdateFileSpec& spec) {
+    fileBytes = BuildUpdateFile(spec);
+    files.files["update.osv"] = fileBytes;
+  }
+
+  // Whatever the outcome, the command leaves no file open, and nothing but what it handed
+  // to a started worker allocated.
+  void ExpectNothingHeldUnlessStarted(UpdateOutcome outcome) {
+    EXPECT_TRUE(files.open.empty());
+    EXPECT_EQ(files.badCloses, 0);
+    EXPECT_EQ(heap.badFrees, 0);
+    EXPECT_EQ(device.badCloses, 0);
+    if (outcome == UpdateOutcome::Started) {
+      EXPECT_EQ(heap.Outstanding(), 1u);
+      EXPECT_EQ(device.openPipes.size(), 1u);
+    } else {
+      EXPECT_EQ(heap.Outstanding(), 0u);
+      EXPECT_TRUE(device.openPipes.empty());
+      EXPECT_FALSE(job.ownedByWorker.load());
+    }
+  }
+
+  FakeFrontEnd frontEnd;
+  FakeFiles files;
+  CountingHeap heap;
+  FakeDevice device;
+  TransferJob job;
+  UpdateCommand command;
+  std::vector<std::uint8_t> fileBytes;
+};
+
+class UpdateCommandTest : public ::testing::Test, public CommandRig {};
+
+struct FailureRow {
+  const char* name;
+  std::function<void(CommandRig&)> arrange;
+  UpdateOutcome outcome;
+  Events events;
+};
+
+UpdateFileSpec FileSpec(std::uint8_t magic, std::uint8_t port, std::uint8_t flash,
+                        std::uint32_t size) {
+  UpdateFileSpec spec;
+  spec.magic = magic;
+  spec.portKind = port;
+  spec.flashKind = flash;
+  spec.totalSize = size;
+  return spec;
+}
+
+// Every way the command can end short of a transfer, in the order of its steps.
+const std::vector<FailureRow>& FailureRows() {
+  static const std::vector<FailureRow> rows = {
+      {"dialog cancelled",
+       [](CommandRig& t) { t.frontEnd.chooseOk = false; },
+       UpdateOutcome::NoFileChosen,
+       {"choose", "box:1020"}},
+      {"file cannot be opened", [](CommandRig& t) { t.files.failHeaderOpen = true; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
+      {"file vanished after the dialog", [](CommandRig& t) { t.files.files.clear(); },
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
+      {"header read error", [](CommandRig& t) { t.files.failHeaderRead = true; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
+      {"1027 bytes", [](CommandRig& t) { t.UseFile(FileSpec('$', 1, 1, 1027)); },
+       UpdateOutcome::TooShort, Then(RESET, {"box:1023"})},
+      {"empty file", [](CommandRig& t) { t.UseFile(FileSpec('$', 1, 1, 0)); },
+       UpdateOutcome::TooShort, Then(RESET, {"box:1023"})},
+      {"wrong first byte", [](CommandRig& t) { t.UseFile(FileSpec('X', 1, 1, 2000)); },
+       UpdateOutcome::NotAnUpdateFile, Then(RESET, {"box:1022"})},
+      {"UART file, note stays", [](CommandRig& t) { t.UseFile(FileSpec('$', 0, 1, 2000)); },
+       UpdateOutcome::MadeForUart, Then(RESET, {"note:1027", "box:1022"})},
+      {"no device", [](CommandRig& t) { t.frontEnd.connected = false; }, UpdateOutcome::NoDevice,
+       Then(RESET, {"note:1027", "connected?", "box:1021"})},
+      {"library cannot be loaded", [](CommandRig& t) { t.device.libraryLoads = false; },
+       UpdateOutcome::LibraryMissing, Then(RESET, {"note:1027", "connected?", "box:1031"})},
+      {"invalid pipe", [](CommandRig& t) { t.device.pipeHandle = INVALID_PLATFORM_HANDLE; },
+       UpdateOutcome::InvalidPipe, Then(RESET, {"note:1027", "connected?", "box:1034"})},
+      {"second open fails", [](CommandRig& t) { t.files.failLoadOpen = true; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+      {"size cannot be taken", [](CommandRig& t) { t.files.failSize = true; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+      {"4 GiB file", [](CommandRig& t) { t.files.sizeOverride = 0x100000000ull; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+      {"file shrank below 1028 bytes", [](CommandRig& t) { t.files.sizeOverride = 1027; },
+       UpdateOutcome::TooShort, Then(RESET, {"note:1027", "connected?", "box:1023"})},
+      {"no block of that size", [](CommandRig& t) { t.heap.failAllocation = 2; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+      {"read brings fewer bytes", [](CommandRig& t) { t.files.shortLoadBy = 1; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+      {"load read error", [](CommandRig& t) { t.files.failLoadRead = true; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+      {"worker cannot start", [](CommandRig& t) { t.frontEnd.workerStarts = false; },
+       UpdateOutcome::WorkerNotStarted, Then(RESET, {"note:1027", "connected?", "start"})},
+  };
+  return rows;
+}
+
+TEST(UpdateCommandFailures, EachRowRefusesReleasesAndLeavesWhatItShould) {
+  for (const FailureRow& row : FailureRows()) {
+    SCOPED_TRACE(row.name);
+    CommandRig t;
+    row.arrange(t);
+    const UpdateOutcome outcome = t.command.Run();
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(t.frontEnd.events, row.events);
+    t.ExpectNothingHeldUnlessStarted(outcome);
+    EXPECT_EQ(t.heap.allocations, t.heap.frees + (t.heap.failAllocation != 0 ? 1 : 0));
+    if (row.outcome == UpdateOutcome::NoFileChosen) {
+      EXPECT_EQ(t.command.UpdateFilePath(), "");
+    } else {
+      EXPECT_EQ(t.command.UpdateFilePath(), "update.osv");
+    }
+  }
+}
+
+TEST_F(UpdateCommandTest, OutcomeKeysMatchTheirMessages) {
+  EXPECT_STREQ(MessageKeyFor(UpdateOutcome::NoFileChosen), "1020");
+  EXPECT_STREQ(MessageKeyFor(UpdateOutcome::InvalidPipe), "1034");
+  EXPECT_EQ(MessageKeyFor(UpdateOutcome::LoadFailed), nullptr);
+  EXPECT_EQ(MessageKeyFor(UpdateOutcome::Started), nullptr);
+}
+
+TEST_F(UpdateCommandTest, AcceptedFileIsHandedOverWhole) {
+  ASSERT_EQ(command.Run(), UpdateOutcome::Started);
+  EXPECT_EQ(frontEnd.events, Then(RESET, {"note:1027", "connected?", "start", "started"}));
+  EXPECT_TRUE(frontEnd.ownedAtStart);  // the record is the worker's before it runs
+  EXPECT_EQ(frontEnd.startedJob, &job);
+  EXPECT_EQ(job.pipe, 42);
+  EXPECT_EQ(job.bytesSent, 0u);
+  EXPECT_EQ(job.payloadSize, fileBytes.size());
+  ASSERT_TRUE(heap.Owns(job.payload));
+  EXPECT_EQ(std::memcmp(job.payload, fileBytes.data(), fileBytes.size()), 0);
+  EXPECT_EQ(files.opens, 2);
+  ExpectNothingHeldUnlessStarted(UpdateOutcome::Started);
+  EXPECT_EQ(heap.frees, 1);  // the header buffer
+}
+
+TEST_F(UpdateCommandTest, SmallestFileIsAccepted) {
+  UseFile(FileSpec('$', 255, 3, 1028));
+  ASSERT_EQ(command.Run(), UpdateOutcome::Started);
+  EXPECT_EQ(job.payloadSize, 1028u);
+  EXPECT_EQ(frontEnd.events, Then(RESET, {"connected?", "start", "started"}));
+}
+
+TEST_F(UpdateCommandTest, DoesNothingWhileAWorkerOwnsTheJob) {
+  job.ownedByWorker = true;
+  job.pipe = 9;
+  EXPECT_EQ(command.Run(), UpdateOutcome::Busy);
+  EXPECT_TRUE(frontEnd.events.empty());
+  EXPECT_EQ(job.pipe, 9);
+  EXPECT_EQ(files.opens, 0);
+  EXPECT_EQ(device.pipeOpens, 0);
+}
+
+TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {
+  UseFile(FileSpec('X', 1, 1, 2000));
+  EXPECT_EQ(command.Run(), UpdateOutcome::NotAnUpdateFile);
+  EXPECT_EQ(command.UpdateFilePath(), "update.osv");
+  frontEnd.chooseOk = false;
+  EXPECT_EQ(command.Run(), UpdateOutcome::NoFileChosen);
+  EXPECT_EQ(command.UpdateFilePath(), "update.osv");
+  // A refusal ends only that run: the next one starts again with the file choice.
+  frontEnd.chooseOk = true;
+  frontEnd.chosenPath = "other.osv";
+  files.files["other.osv"] = BuildUpdateFile(FileSpec('$', 1, 2, 3000));
+  frontEnd.events.clear();
+  EXPECT_EQ(command.Run(), UpdateOutcome::Started);
+  EXPECT_EQ(command.UpdateFilePath(), "other.osv");
+  EXPECT_EQ(frontEnd.events[0], "choose");
+}
+
+}  // namespace
