@@ -19,6 +19,9 @@ class TextCatalog {
   // this catalog's one buffer, valid until its next lookup.
   const char* GetLangText(const char* section, const char* key);
 
+  // The same lookup in the catalog beside `executablePath` rather than the running executable.
+  const char* LookUpBeside(const char* executablePath, const char* section, const char* key);
+
  private:
   char catalogBuffer[CATALOG_BUFFER_SIZE] = {};
 };

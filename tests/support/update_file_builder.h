@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-struct UpdateFileSpec {
+struct UpdateFileRecipe {
   std::uint8_t magic = '$';
   std::uint8_t portKind = 1;
   std::uint8_t flashKind = 1;
@@ -17,9 +17,9 @@ struct UpdateFileSpec {
 
 // A file with the given header fields; every other byte follows a pattern that differs
 // from position to position, so a misplaced or repeated chunk shows.
-inline std::vector<std::uint8_t> BuildUpdateFile(const UpdateFileSpec& spec) {
-  std::vector<std::uint8_t> bytes(spec.totalSize);
-  std::uint32_t state = 0x9E3779B9u ^ spec.totalSize;
+inline std::vector<std::uint8_t> BuildUpdateFile(const UpdateFileRecipe& recipe) {
+  std::vector<std::uint8_t> bytes(recipe.totalSize);
+  std::uint32_t state = 0x9E3779B9u ^ recipe.totalSize;
   for (auto& byte : bytes) {
     state = state * 1664525u + 1013904223u;
     byte = static_cast<std::uint8_t>(state >> 24);
@@ -30,14 +30,14 @@ inline std::vector<std::uint8_t> BuildUpdateFile(const UpdateFileSpec& spec) {
     }
   };
   if (!bytes.empty())
-    bytes[0] = spec.magic;
+    bytes[0] = recipe.magic;
   if (bytes.size() > 1)
-    bytes[1] = spec.portKind;
+    bytes[1] = recipe.portKind;
   if (bytes.size() > 2)
-    bytes[2] = spec.flashKind;
-  put32(3, spec.startAddress);
-  put32(7, static_cast<std::uint32_t>(spec.fileSize));
-  put32(11, static_cast<std::uint32_t>(spec.packetCount));
+    bytes[2] = recipe.flashKind;
+  put32(3, recipe.startAddress);
+  put32(7, static_cast<std::uint32_t>(recipe.fileSize));
+  put32(11, static_cast<std::uint32_t>(recipe.packetCount));
   return bytes;
 }
 

@@ -66,9 +66,9 @@ class TransferTest : public ::testing::Test {
  protected:
   // Fills the job as the update command does: the whole file in one heap block.
   void Load(std::uint32_t fileSize) {
-    UpdateFileSpec spec;
-    spec.totalSize = fileSize;
-    file = BuildUpdateFile(spec);
+    UpdateFileRecipe recipe;
+    recipe.totalSize = fileSize;
+    file = BuildUpdateFile(recipe);
     block = static_cast<std::uint8_t*>(heap.Allocate(fileSize));
     std::memcpy(block, file.data(), fileSize);
     job.payload = block;

@@ -84,9 +84,9 @@ TEST(TransferThreadTest, WorkerStreamsTheFileIntoARealPipeAndClosesIt) {
   WorkerThread readerThread;
   ASSERT_TRUE(readerThread.Start(ReadUntilClosed, &reader));
 
-  UpdateFileSpec spec;
-  spec.totalSize = 1024 + 300000;
-  const auto file = BuildUpdateFile(spec);
+  UpdateFileRecipe recipe;
+  recipe.totalSize = 1024 + 300000;
+  const auto file = BuildUpdateFile(recipe);
   CountingHeap heap;
   TransferJob job;
   job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));

@@ -145,15 +145,15 @@ Events Then(Events events, std::initializer_list<std::string> more) {
 // Fakes around one command; the fixture and the failure table share it.
 struct CommandRig {
   CommandRig() : command(frontEnd, UpdateServices{files, heap, device}, job) {
-    UpdateFileSpec spec;
-    spec.flashKind = 1;  // e-flash: note "1027"
-    spec.totalSize = 5000;
-    fileBytes = BuildUpdateFile(spec);
+    UpdateFileRecipe recipe;
+    recipe.flashKind = 1;  // e-flash: note "1027"
+    recipe.totalSize = 5000;
+    fileBytes = BuildUpdateFile(recipe);
     files.files["update.osv"] = fileBytes;
   }
 
-  void UseFile(const UpdateFileSpec& spec) {
-    fileBytes = BuildUpdateFile(spec);
+  void UseFile(const UpdateFileRecipe& recipe) {
+    fileBytes = BuildUpdateFile(recipe);
     files.files["update.osv"] = fileBytes;
   }
 
@@ -192,14 +192,14 @@ struct FailureRow {
   Events events;
 };
 
-UpdateFileSpec FileSpec(std::uint8_t magic, std::uint8_t port, std::uint8_t flash,
-                        std::uint32_t size) {
-  UpdateFileSpec spec;
-  spec.magic = magic;
-  spec.portKind = port;
-  spec.flashKind = flash;
-  spec.totalSize = size;
-  return spec;
+UpdateFileRecipe FileRecipe(std::uint8_t magic, std::uint8_t port, std::uint8_t flash,
+                            std::uint32_t size) {
+  UpdateFileRecipe recipe;
+  recipe.magic = magic;
+  recipe.portKind = port;
+  recipe.flashKind = flash;
+  recipe.totalSize = size;
+  return recipe;
 }
 
 // Every way the command can end short of a transfer, in the order of its steps.
@@ -215,13 +215,13 @@ const std::vector<FailureRow>& FailureRows() {
        UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
       {"header read error", [](CommandRig& t) { t.files.failHeaderRead = true; },
        UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
-      {"1027 bytes", [](CommandRig& t) { t.UseFile(FileSpec('$', 1, 1, 1027)); },
+      {"1027 bytes", [](CommandRig& t) { t.UseFile(FileRecipe('$', 1, 1, 1027)); },
        UpdateOutcome::TooShort, Then(RESET, {"box:1023"})},
-      {"empty file", [](CommandRig& t) { t.UseFile(FileSpec('$', 1, 1, 0)); },
+      {"empty file", [](CommandRig& t) { t.UseFile(FileRecipe('$', 1, 1, 0)); },
        UpdateOutcome::TooShort, Then(RESET, {"box:1023"})},
-      {"wrong first byte", [](CommandRig& t) { t.UseFile(FileSpec('X', 1, 1, 2000)); },
+      {"wrong first byte", [](CommandRig& t) { t.UseFile(FileRecipe('X', 1, 1, 2000)); },
        UpdateOutcome::NotAnUpdateFile, Then(RESET, {"box:1022"})},
-      {"UART file, note stays", [](CommandRig& t) { t.UseFile(FileSpec('$', 0, 1, 2000)); },
+      {"UART file, note stays", [](CommandRig& t) { t.UseFile(FileRecipe('$', 0, 1, 2000)); },
        UpdateOutcome::MadeForUart, Then(RESET, {"note:1027", "box:1022"})},
       {"no device", [](CommandRig& t) { t.frontEnd.connected = false; }, UpdateOutcome::NoDevice,
        Then(RESET, {"note:1027", "connected?", "box:1021"})},
@@ -290,7 +290,7 @@ TEST_F(UpdateCommandTest, AcceptedFileIsHandedOverWhole) {
 }
 
 TEST_F(UpdateCommandTest, SmallestFileIsAccepted) {
-  UseFile(FileSpec('$', 255, 3, 1028));
+  UseFile(FileRecipe('$', 255, 3, 1028));
   ASSERT_EQ(command.Run(), UpdateOutcome::Started);
   EXPECT_EQ(job.payloadSize, 1028u);
   EXPECT_EQ(frontEnd.events, Then(RESET, {"connected?", "start", "started"}));
@@ -307,7 +307,7 @@ TEST_F(UpdateCommandTest, DoesNothingWhileAWorkerOwnsTheJob) {
 }
 
 TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {
-  UseFile(FileSpec('X', 1, 1, 2000));
+  UseFile(FileRecipe('X', 1, 1, 2000));
   EXPECT_EQ(command.Run(), UpdateOutcome::NotAnUpdateFile);
   EXPECT_EQ(command.UpdateFilePath(), "update.osv");
   frontEnd.chooseOk = false;
@@ -316,7 +316,7 @@ TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {
   // A refusal ends only that run: the next one starts again with the file choice.
   frontEnd.chooseOk = true;
   frontEnd.chosenPath = "other.osv";
-  files.files["other.osv"] = BuildUpdateFile(FileSpec('$', 1, 2, 3000));
+  files.files["other.osv"] = BuildUpdateFile(FileRecipe('$', 1, 2, 3000));
   frontEnd.events.clear();
   EXPECT_EQ(command.Run(), UpdateOutcome::Started);
   EXPECT_EQ(command.UpdateFilePath(), "other.osv");

@@ -1,0 +1,69 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/message_text.h"
+#include "version.h"
+
+std::string ExitCodeList() {
+  std::string list = "Exit codes:\n";
+  for (std::size_t i = 0; i < EXIT_CODE_DESCRIPTION_COUNT; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %d  %s\n", EXIT_CODE_DESCRIPTIONS[i].code,
+                  EXIT_CODE_DESCRIPTIONS[i].meaning);
+    list += line;
+  }
+  return list;
+}
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app{"Writes a firmware update file (.osv) into a GPS receiver on USB.", OSVANE_CLI_NAME};
+  app.set_version_flag("--version", std::string(OSVANE_CLI_NAME " " OSVANE_VERSION_STRING));
+  app.require_subcommand(1);
+  app.footer(
+      "Messages show their catalog key, e.g. [1021]; the texts come from lang.ini "
+      "beside the program, or are built in.\n\n" +
+      ExitCodeList());
+
+  std::string file;
+  bool json = false;
+  bool quiet = false;
+
+  CLI::App* inspect = app.add_subcommand(
+      "inspect", "Show the header fields, sizes, payload SHA-256 and verdict of an update file");
+  inspect->add_option("FILE", file, "The update file")->required();
+  inspect->add_flag("--json", json, "One JSON object instead of text");
+
+  CLI::App* probe = app.add_subcommand("probe", "Tell whether the GPS receiver is connected");
+
+  CLI::App* flash = app.add_subcommand("flash", "Send an update file to the GPS receiver");
+  flash->add_option("FILE", file, "The update file")->required();
+  flash->add_flag("-q,--quiet", quiet, "No progress: only the final line and errors");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    PrintError(std::string(error.what()) + "\nRun '" OSVANE_CLI_NAME " --help' for the usage.");
+    return EXIT_USAGE;
+  }
+
+  if (inspect->parsed()) {
+    return RunInspect(file, json);
+  }
+  if (probe->parsed()) {
+    return RunProbe();
+  }
+  if (flash->parsed()) {
+    return RunFlash(file, quiet);
+  }
+  return EXIT_USAGE;
+}

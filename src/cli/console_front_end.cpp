@@ -1,0 +1,51 @@
+#include "cli/console_front_end.h"
+
+bool ConsoleFrontEnd::ChooseUpdateFile(std::string* path) {
+  if (settings.filePath.empty()) {
+    return false;
+  }
+  *path = settings.filePath;
+  return true;
+}
+
+void ConsoleFrontEnd::ResetProgress() {
+  progress.Reset();
+}
+
+void ConsoleFrontEnd::SetNoteLine(const char* key) {
+  // The command clears the note before it sets one: show each note once, and nothing for
+  // the clearing.
+  if (key == nullptr || settings.quiet || noteShown == key) {
+    return;
+  }
+  noteShown = key;
+  std::fprintf(settings.out, "note: %s\n", KeyedText(key, settings.lookup).c_str());
+  std::fflush(settings.out);
+}
+
+void ConsoleFrontEnd::SetResultLine(const char* key) {
+  // The command only ever clears it; the final line is printed once the worker has ended.
+  if (key != nullptr && !settings.quiet) {
+    std::fprintf(settings.out, "%s\n", KeyedText(key, settings.lookup).c_str());
+    std::fflush(settings.out);
+  }
+}
+
+void ConsoleFrontEnd::ShowMessage(const char* key) {
+  if (key != nullptr) {
+    PrintError(KeyedText(key, settings.lookup), settings.err);
+  }
+}
+
+bool ConsoleFrontEnd::DeviceConnected() {
+  return settings.deviceConnected;
+}
+
+bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
+  context.job = &job;
+  context.observer = &progress;
+  context.heap = &heap;
+  context.stop = &stop;
+  progress.Begin();
+  return worker.Start(TransferThreadProc, &context);
+}

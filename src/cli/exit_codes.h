@@ -1,0 +1,39 @@
+// The exit codes of osvane-cli, and how the outcomes of the core map onto them.
+#ifndef OSVANE_CLI_EXIT_CODES_H
+#define OSVANE_CLI_EXIT_CODES_H
+
+#include <cstddef>
+
+#include "device/presence_check.h"
+#include "update/transfer.h"
+#include "update/update_command.h"
+
+enum ExitCode : int {
+  EXIT_COMPLETE = 0,          // the whole image was sent; inspect: header passes; probe: present
+  EXIT_INTERNAL_FAILURE = 1,  // something that should not happen
+  EXIT_USAGE = 2,             // bad arguments
+  EXIT_CANNOT_OPEN = 3,       // "1020"
+  EXIT_FILE_REFUSED = 4,      // "1022", "1023"
+  EXIT_NO_DEVICE = 5,         // "1021"
+  EXIT_LIBRARY_MISSING = 6,   // "1031"
+  EXIT_INVALID_PIPE = 7,      // "1034"
+  EXIT_CUT_SHORT = 8,         // "1032"
+  EXIT_LOAD_OR_START = 9,     // the whole-file load or the worker start failed
+};
+
+// For an outcome other than Started; Started alone says nothing yet of the transfer.
+int ExitCodeFor(UpdateOutcome outcome);
+int ExitCodeFor(TransferOutcome outcome);
+int ExitCodeFor(Presence presence);
+// For a header refusal key from JudgeHeader; nullptr (a pass) gives EXIT_COMPLETE.
+int ExitCodeForRefusal(const char* refusalKey);
+
+// One line of the exit-code list in --help.
+struct ExitCodeDescription {
+  int code;
+  const char* meaning;
+};
+extern const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[];
+extern const std::size_t EXIT_CODE_DESCRIPTION_COUNT;
+
+#endif

@@ -1,0 +1,193 @@
+#include "cli/inspect_report.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "cli/json_text.h"
+#include "platform/file_io.h"
+#include "platform/sha256.h"
+#include "update/update_constants.h"
+
+namespace {
+
+constexpr std::uint32_t STREAM_BUFFER_SIZE = 64 * 1024;
+constexpr const char* PASS_TEXT = "the header passes every test";
+
+std::string Hex(const std::uint8_t* bytes, std::size_t length) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+std::string Row(const char* label, const std::string& value) {
+  return Format("%-17s %s\n", label, value.c_str());
+}
+
+}  // namespace
+
+const char* PortKindName(std::uint8_t portKind) {
+  // The header test refuses only UART; every other value is taken as USB.
+  return portKind == PORT_KIND_UART ? "UART" : "USB";
+}
+
+const char* FlashKindName(std::uint8_t flashKind) {
+  switch (flashKind) {
+    case FLASH_KIND_EFLASH:
+      return "e-flash";
+    case FLASH_KIND_SERIAL:
+      return "serial flash";
+    case FLASH_KIND_NAND:
+      return "NAND flash";
+    default:
+      return "unknown";
+  }
+}
+
+InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
+  *report = InspectReport{};
+  report->path = path;
+  const PlatformHandle file = OpenFileForReading(path.c_str(), FileShare::Read);
+  if (file == INVALID_PLATFORM_HANDLE) {
+    return InspectRead::CannotOpen;
+  }
+  std::uint8_t header[HEADER_READ_SIZE];
+  std::uint32_t got = 0;
+  if (!ReadFromFile(file, header, HEADER_READ_SIZE, &got)) {
+    ClosePlatformHandle(file);
+    return InspectRead::CannotOpen;
+  }
+  report->headerBytesRead = got;
+  report->actualSize = got;
+  report->fieldsPresent = got >= UPDATE_FILE_HEADER_SIZE;
+  if (report->fieldsPresent) {
+    report->header = DecodeUpdateFileHeader(header);
+  }
+  const HeaderVerdict verdict = JudgeHeader(header, got);
+  report->refusalKey = verdict.refusalKey;
+  report->noteKey = verdict.noteKey;
+
+  Sha256 digest;
+  if (got > HEADER_BLOCK_SIZE) {
+    digest.Update(header + HEADER_BLOCK_SIZE, got - HEADER_BLOCK_SIZE);
+  }
+  // A short header read means the file has ended already.
+  if (got == HEADER_READ_SIZE) {
+    std::vector<std::uint8_t> buffer(STREAM_BUFFER_SIZE);
+    do {
+      if (!ReadFromFile(file, buffer.data(), STREAM_BUFFER_SIZE, &got)) {
+        ClosePlatformHandle(file);
+        return InspectRead::CannotOpen;
+      }
+      digest.Update(buffer.data(), got);
+      report->actualSize += got;
+    } while (got == STREAM_BUFFER_SIZE);
+  }
+  ClosePlatformHandle(file);
+
+  report->payloadLength =
+      report->actualSize > HEADER_BLOCK_SIZE ? report->actualSize - HEADER_BLOCK_SIZE : 0;
+  report->chunkCount = (report->payloadLength + CHUNK_SIZE - 1) / CHUNK_SIZE;
+  std::uint8_t value[SHA256_DIGEST_SIZE];
+  report->digestOk = digest.Ok() && digest.Finish(value);
+  if (report->digestOk) {
+    report->payloadSha256 = Hex(value, sizeof value);
+  }
+  return InspectRead::Done;
+}
+
+std::string RenderInspectText(const InspectReport& report, const MessageLookup& lookup) {
+  std::string text = Row("file", report.path);
+  if (report.fieldsPresent) {
+    const UpdateFileHeader& header = report.header;
+    const auto magic = static_cast<std::uint8_t>(header.magic);
+    text += Row("magic", magic >= 0x20 && magic < 0x7F ? Format("0x%02x '%c'", magic, magic)
+                                                       : Format("0x%02x", magic));
+    text += Row("port kind", Format("%u (%s)", header.portKind, PortKindName(header.portKind)));
+    text += Row("flash kind", Format("%u (%s)", header.flashKind, FlashKindName(header.flashKind)));
+    std::string start =
+        Format("%" PRIu32 " (0x%08" PRIx32 ")", header.startAddress, header.startAddress);
+    if (header.flashKind == FLASH_KIND_NAND) {
+      const std::uint64_t byteAddress = StartByteAddress(header);
+      start += Format(", in 512-byte units: byte address %" PRIu64 " (0x%" PRIx64 ")", byteAddress,
+                      byteAddress);
+    }
+    text += Row("start address", start);
+    text += Row("file size", Format("%" PRIu64 " bytes actual, %" PRId32 " declared%s",
+                                    report.actualSize, header.fileSize,
+                                    static_cast<std::int64_t>(report.actualSize) == header.fileSize
+                                        ? ""
+                                        : " (they differ)"));
+    text += Row("packet count", Format("%" PRId32 " declared", header.packetCount));
+  } else {
+    text += Row("header",
+                Format("only %" PRIu32 " of %u bytes: no header fields", report.headerBytesRead,
+                       static_cast<unsigned>(UPDATE_FILE_HEADER_SIZE)));
+    text += Row("file size", Format("%" PRIu64 " bytes actual", report.actualSize));
+  }
+  text += Row("payload",
+              Format("%" PRIu64 " bytes in %" PRIu64 " chunks of up to %u", report.payloadLength,
+                     report.chunkCount, static_cast<unsigned>(CHUNK_SIZE)));
+  text += Row("payload SHA-256",
+              report.digestOk ? report.payloadSha256 : std::string("(could not be computed)"));
+  text += Row("verdict", report.refusalKey == nullptr
+                             ? std::string("pass: ") + PASS_TEXT
+                             : "refused: " + KeyedText(report.refusalKey, lookup));
+  text += Row("note", report.noteKey == nullptr ? std::string("(none)")
+                                                : KeyedText(report.noteKey, lookup));
+  return text;
+}
+
+std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup) {
+  JsonObject json;
+  json.Field("file", report.path);
+  json.Field("actualSize", report.actualSize);
+  json.Field("headerBytesRead", static_cast<std::uint64_t>(report.headerBytesRead));
+  if (report.fieldsPresent) {
+    const UpdateFileHeader& header = report.header;
+    JsonObject fields;
+    fields.Field("magic", static_cast<std::uint64_t>(static_cast<std::uint8_t>(header.magic)))
+        .Field("portKind", static_cast<std::uint64_t>(header.portKind))
+        .Field("portKindName", PortKindName(header.portKind))
+        .Field("flashKind", static_cast<std::uint64_t>(header.flashKind))
+        .Field("flashKindName", FlashKindName(header.flashKind))
+        .Field("startAddress", static_cast<std::uint64_t>(header.startAddress))
+        .Field("startByteAddress", StartByteAddress(header))
+        .Field("fileSize", static_cast<std::int64_t>(header.fileSize))
+        .Field("packetCount", static_cast<std::int64_t>(header.packetCount));
+    json.Field("header", fields);
+    json.Field("sizeMatchesDeclared",
+               static_cast<std::int64_t>(report.actualSize) == header.fileSize);
+  } else {
+    json.Null("header");
+    json.Null("sizeMatchesDeclared");
+  }
+  json.Field("payloadLength", report.payloadLength);
+  json.Field("chunkCount", report.chunkCount);
+  json.Field("payloadSha256", report.digestOk ? report.payloadSha256.c_str() : nullptr);
+  json.Field("verdict", report.refusalKey == nullptr ? "pass" : report.refusalKey);
+  json.Field("verdictText",
+             report.refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(report.refusalKey));
+  json.Field("noteKey", report.noteKey);
+  if (report.noteKey != nullptr) {
+    json.Field("noteText", lookup(report.noteKey));
+  } else {
+    json.Null("noteText");
+  }
+  return json.Text();
+}

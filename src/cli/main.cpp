@@ -1,0 +1,21 @@
+// osvane-cli: the command-line front-end of the Osvane update workflow.
+#include <cstdio>
+#include <exception>
+
+#include "cli/command_line.h"
+#include "cli/exit_codes.h"
+#include "platform/dynamic_library.h"
+#include "version.h"
+
+int main(int argc, char** argv) {
+  // Before anything could load a library: never from the current directory.
+  HardenLibrarySearch();
+  try {
+    return RunCommandLine(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s: internal failure: %s\n", OSVANE_CLI_NAME, failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: internal failure\n", OSVANE_CLI_NAME);
+  }
+  return EXIT_INTERNAL_FAILURE;
+}

@@ -1,0 +1,119 @@
+#include "cli/progress_format.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int BAR_MAX_WIDTH = 40;
+constexpr int BAR_MIN_WIDTH = 10;
+
+std::string Printf(const char* format, double value, const char* unit) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, value, unit);
+  return text;
+}
+
+}  // namespace
+
+std::string FormatRate(std::uint32_t bytes, std::uint64_t elapsedMs) {
+  if (elapsedMs == 0) {
+    return "-- B/s";
+  }
+  const double perSecond = static_cast<double>(bytes) * 1000.0 / static_cast<double>(elapsedMs);
+  if (perSecond < 1024.0) {
+    return Printf("%.0f %s", perSecond, "B/s");
+  }
+  if (perSecond < 1024.0 * 1024.0) {
+    return Printf("%.1f %s", perSecond / 1024.0, "KiB/s");
+  }
+  return Printf("%.1f %s", perSecond / (1024.0 * 1024.0), "MiB/s");
+}
+
+std::string FormatTimeLeft(std::uint32_t bytesSent, std::uint32_t payloadLength,
+                           std::uint64_t elapsedMs) {
+  if (bytesSent == 0 || elapsedMs == 0 || bytesSent > payloadLength) {
+    return "--:--";
+  }
+  const std::uint64_t remaining = payloadLength - bytesSent;
+  // Rounded up, so that "0:00" shows only when nothing is left.
+  const std::uint64_t leftMs = (remaining * elapsedMs + bytesSent - 1) / bytesSent;
+  const std::uint64_t seconds = (leftMs + 999) / 1000;
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                  static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned long long>(seconds / 60 % 60),
+                  static_cast<unsigned long long>(seconds % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                  static_cast<unsigned long long>(seconds % 60));
+  }
+  return text;
+}
+
+std::string FormatBarLine(const ProgressSample& sample, int columns) {
+  const int width = columns > 1 ? columns - 1 : 0;
+  char counts[64];
+  std::snprintf(counts, sizeof counts, " %3d%%  %lu / %lu bytes  ", sample.position,
+                static_cast<unsigned long>(sample.bytesSent),
+                static_cast<unsigned long>(sample.payloadLength));
+  const std::string tail =
+      counts + FormatRate(sample.bytesSent, sample.elapsedMs) + "  " +
+      FormatTimeLeft(sample.bytesSent, sample.payloadLength, sample.elapsedMs) + " left";
+
+  std::string line;
+  int barWidth = width - static_cast<int>(tail.size()) - 2;
+  if (barWidth > BAR_MAX_WIDTH) {
+    barWidth = BAR_MAX_WIDTH;
+  }
+  if (barWidth >= BAR_MIN_WIDTH) {
+    const int position = sample.position < 0 ? 0 : sample.position > 100 ? 100 : sample.position;
+    const int filled = barWidth * position / 100;
+    line = "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]";
+  }
+  line += tail;
+  // Exactly one width: a shorter line would leave the end of the previous one behind.
+  line.resize(static_cast<std::size_t>(width), ' ');
+  return line;
+}
+
+std::string FormatStepLine(const ProgressSample& sample) {
+  char text[80];
+  std::snprintf(text, sizeof text, "progress %3d%%  %lu of %lu bytes", sample.position,
+                static_cast<unsigned long>(sample.bytesSent),
+                static_cast<unsigned long>(sample.payloadLength));
+  return text;
+}
+
+bool RedrawThrottle::Due(std::uint64_t nowMs, bool final) {
+  if (drawn && !final && nowMs - lastMs < REDRAW_INTERVAL_MS) {
+    return false;
+  }
+  drawn = true;
+  lastMs = nowMs;
+  return true;
+}
+
+bool StepTracker::Due(int position) {
+  const int step = position / 10;
+  if (step <= lastStep) {
+    return false;
+  }
+  lastStep = step;
+  return true;
+}
+
+std::string FormatFinalLine(TransferOutcome outcome, std::uint32_t bytesSent,
+                            std::uint32_t payloadLength, bool interrupted,
+                            const std::string& keyedText) {
+  char text[160];
+  if (outcome == TransferOutcome::Complete) {
+    std::snprintf(text, sizeof text, "complete: the whole image was sent (%lu bytes). ",
+                  static_cast<unsigned long>(payloadLength));
+  } else {
+    std::snprintf(text, sizeof text, "cut short: %lu of %lu payload bytes were sent%s. ",
+                  static_cast<unsigned long>(bytesSent), static_cast<unsigned long>(payloadLength),
+                  interrupted ? " (stopped by Ctrl+C)" : "");
+  }
+  return text + keyedText;
+}

@@ -1,0 +1,62 @@
+// The text of the progress display and of the last line of a transfer, apart from any
+// console so that it can be tested.
+#ifndef OSVANE_CLI_PROGRESS_FORMAT_H
+#define OSVANE_CLI_PROGRESS_FORMAT_H
+
+#include <cstdint>
+#include <string>
+
+#include "update/transfer.h"
+
+struct ProgressSample {
+  int position = 0;  // 0..100, as the transfer reports it
+  std::uint32_t bytesSent = 0;
+  std::uint32_t payloadLength = 0;
+  std::uint64_t elapsedMs = 0;  // since the worker started
+};
+
+// "1.2 MiB/s", "512 B/s"; "-- B/s" while nothing can be measured.
+std::string FormatRate(std::uint32_t bytes, std::uint64_t elapsedMs);
+
+// "m:ss" or "h:mm:ss"; "--:--" while the rate is not known.
+std::string FormatTimeLeft(std::uint32_t bytesSent, std::uint32_t payloadLength,
+                           std::uint64_t elapsedMs);
+
+// One terminal line of exactly `columns - 1` characters (so it never wraps), to be drawn
+// after a '\r': "[#####.....]  40%  419840 / 1048576 bytes  1.2 MiB/s  0:03 left". The bar
+// is left out on a narrow terminal, the tail cut on a very narrow one.
+std::string FormatBarLine(const ProgressSample& sample, int columns);
+
+// A plain line for a log or pipe: "progress  40%  419840 of 1048576 bytes".
+std::string FormatStepLine(const ProgressSample& sample);
+
+// Whether a redraw is due: at most one every REDRAW_INTERVAL_MS, but always the first and
+// the final one.
+class RedrawThrottle {
+ public:
+  static constexpr std::uint64_t REDRAW_INTERVAL_MS = 100;
+  bool Due(std::uint64_t nowMs, bool final);
+  void Reset() { drawn = false; }
+
+ private:
+  bool drawn = false;
+  std::uint64_t lastMs = 0;
+};
+
+// Plain lines at each 10 % step reached: true when `position` reaches a step not yet shown.
+class StepTracker {
+ public:
+  bool Due(int position);
+  void Reset() { lastStep = 0; }
+
+ private:
+  int lastStep = 0;
+};
+
+// The last line of a transfer: "complete: the whole image was sent (N bytes). " or
+// "cut short: X of N payload bytes were sent. ", then `keyedText` (the key and its text).
+std::string FormatFinalLine(TransferOutcome outcome, std::uint32_t bytesSent,
+                            std::uint32_t payloadLength, bool interrupted,
+                            const std::string& keyedText);
+
+#endif

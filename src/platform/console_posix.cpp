@@ -1,0 +1,57 @@
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/console.h"
+
+namespace {
+
+constexpr int DEFAULT_COLUMNS = 80;
+
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+
+void OnInterrupt(int /*signal*/) {
+  // Only lock-free atomics here: anything else is not safe in a signal handler.
+  std::atomic<bool>* flag = interruptFlag.load();
+  if (flag != nullptr) {
+    flag->store(true, std::memory_order_release);
+  }
+}
+
+}  // namespace
+
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+int TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return DEFAULT_COLUMNS;
+  }
+  return size.ws_col;
+}
+
+std::uint64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void RaiseFlagOnInterrupt(std::atomic<bool>* flag) {
+  interruptFlag.store(flag);
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // SA_RESETHAND: the second Ctrl+C gets the default action and ends the process.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void SurviveClosedOutput() {
+  signal(SIGPIPE, SIG_IGN);
+}

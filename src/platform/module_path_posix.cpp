@@ -1,0 +1,17 @@
+#include <unistd.h>
+
+#include "platform/module_path.h"
+
+bool GetExecutablePath(char* buffer, std::size_t size) {
+  if (size == 0) {
+    return false;
+  }
+  // readlink neither terminates nor says it cut the path: a full buffer means it may have.
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, size);
+  if (length <= 0 || static_cast<std::size_t>(length) >= size) {
+    buffer[0] = '\0';
+    return false;
+  }
+  buffer[length] = '\0';
+  return true;
+}

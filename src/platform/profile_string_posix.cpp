@@ -1,0 +1,57 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <new>
+#include <string>
+
+#include "platform/profile_string.h"
+#include "text/profile_reader.h"
+
+namespace {
+
+// The whole file, read afresh. False when it cannot be opened or read.
+bool ReadWholeFile(const char* path, std::string* contents) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat status;
+  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  try {
+    if (ok) {
+      contents->reserve(static_cast<std::size_t>(status.st_size));
+    }
+    char chunk[4096];
+    while (ok) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        ok = got == 0;
+        break;
+      }
+      contents->append(chunk, static_cast<std::size_t>(got));
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;  // a file too big to hold cannot be a text catalog
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void ReadProfileString(const char* path, const char* section, const char* key, char* out,
+                       std::size_t outSize) {
+  if (outSize == 0) {
+    return;
+  }
+  out[0] = '\0';
+  std::string contents;
+  if (path == nullptr || !ReadWholeFile(path, &contents)) {
+    return;
+  }
+  ReadProfileEntry(contents.data(), contents.size(), section, key, out, outSize);
+}

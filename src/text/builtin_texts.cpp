@@ -1,0 +1,67 @@
+#include "text/builtin_texts.h"
+
+#include <cstring>
+
+#include "text/catalog_keys.h"
+
+namespace {
+
+struct BuiltinEntry {
+  const char* section;
+  const char* key;
+  const char* text;
+};
+
+// The English catalog, lang/lang.ini, word for word.
+const BuiltinEntry BUILTIN_ENTRIES[] = {
+    {SECTION_TITLE, KEY_WINDOW_CAPTION, "Osvane Firmware Update"},
+    {SECTION_CONTROL, KEY_CANCEL_BUTTON, "Close"},
+    {SECTION_CONTROL, KEY_UPDATE_BUTTON, "Update Firmware..."},
+    {SECTION_MESSAGE, KEY_NO_FILE,
+     "No update file was opened. Choose an update file (it ends in .osv) and try again."},
+    {SECTION_MESSAGE, KEY_NO_DEVICE,
+     "No GPS receiver is connected. Plug it in with its USB cable, wait until this window says it "
+     "is connected, then try again."},
+    {SECTION_MESSAGE, KEY_FILE_REFUSED,
+     "This file is not an update that can be sent to the receiver over USB. Check that you chose "
+     "the right .osv file."},
+    {SECTION_MESSAGE, KEY_FILE_TOO_SHORT,
+     "This file is too short to be an update file. It may be damaged or incomplete; download it "
+     "again."},
+    {SECTION_MESSAGE, KEY_DEVICE_PRESENT, "GPS receiver connected. You can start the update."},
+    {SECTION_MESSAGE, KEY_DEVICE_ABSENT, "No GPS receiver found. Plug it in with its USB cable."},
+    {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_HIGH,
+     "This update rewrites the serial flash memory of the receiver. Keep the receiver plugged in "
+     "until the end."},
+    {SECTION_MESSAGE, KEY_NOTE_EFLASH,
+     "This update rewrites the built-in flash memory of the receiver. Keep the receiver plugged in "
+     "until the end."},
+    {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_LOW,
+     "This update rewrites the start of the serial flash memory of the receiver. Keep the receiver "
+     "plugged in until the end."},
+    {SECTION_MESSAGE, KEY_TRANSFER_COMPLETE,
+     "The update is complete. You can unplug the receiver now."},
+    {SECTION_MESSAGE, KEY_LIBRARY_MISSING,
+     "The device library NorvekUSB.dll could not be loaded. Install the tool again so that "
+     "NorvekUSB.dll lies beside it."},
+    {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT,
+     "The update was cut short: the receiver stopped taking data. Keep it plugged in and run the "
+     "update again."},
+    {SECTION_MESSAGE, KEY_INVALID_PIPE,
+     "The receiver did not open its data channel. Unplug it, plug it in again, and try the update "
+     "once more."},
+};
+
+}  // namespace
+
+const char* BuiltinText(const char* section, const char* key) {
+  if (section == nullptr || key == nullptr) {
+    return "";
+  }
+  for (const BuiltinEntry& entry : BUILTIN_ENTRIES) {
+    if (std::strcmp(entry.section, section) == 0 && std::strcmp(entry.key, key) == 0) {
+      return entry.text;
+    }
+  }
+  return "";
+}

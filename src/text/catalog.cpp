@@ -1,0 +1,67 @@
+#include "text/catalog.h"
+
+#include <cstring>
+
+#include "platform/module_path.h"
+#include "platform/profile_string.h"
+
+namespace {
+
+// "X:" at the start of a path; other paths (network, POSIX) have no drive.
+std::size_t DriveLength(const char* path) {
+  const char letter = path[0];
+  const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return isLetter && path[1] == ':' ? 2 : 0;
+}
+
+}  // namespace
+
+bool BuildCatalogPath(const char* executablePath, char* out, std::size_t outSize) {
+  if (outSize == 0) {
+    return false;
+  }
+  out[0] = '\0';
+  if (executablePath == nullptr) {
+    return false;
+  }
+  const std::size_t driveLength = DriveLength(executablePath);
+  const char* lastSlash = nullptr;
+  for (const char* cursor = executablePath + driveLength; *cursor != '\0'; ++cursor) {
+    if (*cursor == '\\' || *cursor == '/') {
+      lastSlash = cursor;
+    }
+  }
+  if (lastSlash == nullptr) {
+    return false;
+  }
+  // Drive and directory are both leading parts of the path, so they are copied as one.
+  const std::size_t prefixLength = static_cast<std::size_t>(lastSlash - executablePath) + 1;
+  const std::size_t nameLength = std::strlen(CATALOG_FILE_NAME);
+  if (prefixLength + nameLength >= outSize) {
+    return false;
+  }
+  std::memcpy(out, executablePath, prefixLength);
+  std::memcpy(out + prefixLength, CATALOG_FILE_NAME, nameLength + 1);
+  return true;
+}
+
+const char* TextCatalog::GetLangText(const char* section, const char* key) {
+  char executablePath[CATALOG_PATH_SIZE];
+  if (!GetExecutablePath(executablePath, sizeof executablePath)) {
+    catalogBuffer[0] = '\0';
+    return catalogBuffer;
+  }
+  return LookUpBeside(executablePath, section, key);
+}
+
+const char* TextCatalog::LookUpBeside(const char* executablePath, const char* section,
+                                      const char* key) {
+  catalogBuffer[0] = '\0';
+  char catalogPath[CATALOG_PATH_SIZE];
+  if (!BuildCatalogPath(executablePath, catalogPath, sizeof catalogPath)) {
+    return catalogBuffer;
+  }
+  // Read afresh every time: a catalog replaced while the tool runs is seen at once.
+  ReadProfileString(catalogPath, section, key, catalogBuffer, sizeof catalogBuffer);
+  return catalogBuffer;
+}

@@ -1,0 +1,73 @@
+#include "cli/console_front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stream_capture.h"
+
+namespace {
+
+std::string FixedText(const char* key) {
+  return std::string("TEXT-") + key;
+}
+
+struct FrontEndFixture : ::testing::Test {
+  ConsoleFrontEnd Make(const std::string& path, bool connected, bool quiet) {
+    ConsoleFrontEndSettings settings;
+    settings.filePath = path;
+    settings.deviceConnected = connected;
+    settings.quiet = quiet;
+    settings.out = out.Stream();
+    settings.err = err.Stream();
+    settings.lookup = FixedText;
+    return ConsoleFrontEnd(settings, progress, GeneralHeap(), stop);
+  }
+
+  StreamCapture out;
+  StreamCapture err;
+  ConsoleProgress progress{ProgressStyle::Silent, stdout};
+  std::atomic<bool> stop{false};
+};
+
+}  // namespace
+
+TEST_F(FrontEndFixture, ChoosesTheFileFromTheCommandLineAndAnswersPresence) {
+  ConsoleFrontEnd frontEnd = Make("/some/file.osv", true, false);
+  std::string path;
+  EXPECT_TRUE(frontEnd.ChooseUpdateFile(&path));
+  EXPECT_EQ(path, "/some/file.osv");
+  EXPECT_TRUE(frontEnd.DeviceConnected());
+
+  ConsoleFrontEnd none = Make("", false, false);
+  EXPECT_FALSE(none.ChooseUpdateFile(&path));
+  EXPECT_FALSE(none.DeviceConnected());
+}
+
+TEST_F(FrontEndFixture, ShowsTheNoteOnceAndNothingForClearing) {
+  ConsoleFrontEnd frontEnd = Make("f.osv", true, false);
+  frontEnd.SetNoteLine(nullptr);
+  frontEnd.SetResultLine(nullptr);
+  frontEnd.SetNoteLine("1027");
+  frontEnd.SetNoteLine("1027");
+  EXPECT_EQ(out.Text(), "note: [1027] TEXT-1027\n");
+  EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(FrontEndFixture, QuietHidesTheNoteButNotTheRefusal) {
+  ConsoleFrontEnd frontEnd = Make("f.osv", true, true);
+  frontEnd.SetNoteLine("1026");
+  frontEnd.ShowMessage("1022");
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(err.Text(), "osvane-cli: [1022] TEXT-1022\n");
+}
+
+TEST_F(FrontEndFixture, RefusalWithoutTextStillShowsItsKey) {
+  ConsoleFrontEndSettings settings;
+  settings.err = err.Stream();
+  settings.lookup = [](const char*) { return std::string(); };
+  ConsoleFrontEnd silentCatalog(settings, progress, GeneralHeap(), stop);
+  silentCatalog.ShowMessage("1021");
+  silentCatalog.ShowMessage(nullptr);
+  EXPECT_EQ(err.Text(), "osvane-cli: [1021]\n");
+}

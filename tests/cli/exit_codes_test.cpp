@@ -1,0 +1,73 @@
+#include "cli/exit_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "cli/command_line.h"
+
+// Every outcome of the update command, the key the core shows for it and the exit code.
+TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
+  struct Case {
+    UpdateOutcome outcome;
+    const char* key;
+    int code;
+  };
+  const Case cases[] = {
+      {UpdateOutcome::NoFileChosen, "1020", 3},
+      {UpdateOutcome::CannotOpen, "1020", 3},
+      {UpdateOutcome::TooShort, "1023", 4},
+      {UpdateOutcome::NotAnUpdateFile, "1022", 4},
+      {UpdateOutcome::MadeForUart, "1022", 4},
+      {UpdateOutcome::NoDevice, "1021", 5},
+      {UpdateOutcome::LibraryMissing, "1031", 6},
+      {UpdateOutcome::InvalidPipe, "1034", 7},
+      {UpdateOutcome::LoadFailed, nullptr, 9},
+      {UpdateOutcome::WorkerNotStarted, nullptr, 9},
+      {UpdateOutcome::Busy, nullptr, 1},
+      {UpdateOutcome::Started, nullptr, 1},  // the transfer's outcome decides, never this
+  };
+  for (const Case& c : cases) {
+    const int outcome = static_cast<int>(c.outcome);
+    EXPECT_EQ(ExitCodeFor(c.outcome), c.code) << outcome;
+    const char* key = MessageKeyFor(c.outcome);
+    if (c.key == nullptr) {
+      EXPECT_EQ(key, nullptr) << outcome;
+    } else {
+      ASSERT_NE(key, nullptr) << outcome;
+      EXPECT_STREQ(key, c.key) << outcome;
+      // The refusal keys of the header tests give the same code through either path.
+      if (c.code == EXIT_FILE_REFUSED) {
+        EXPECT_EQ(ExitCodeForRefusal(key), c.code);
+      }
+    }
+  }
+}
+
+TEST(ExitCodes, TransferPresenceAndHeaderVerdict) {
+  EXPECT_EQ(ExitCodeFor(TransferOutcome::Complete), 0);
+  EXPECT_EQ(ExitCodeFor(TransferOutcome::CutShort), 8);
+  EXPECT_EQ(ExitCodeFor(Presence::Present), 0);
+  EXPECT_EQ(ExitCodeFor(Presence::Absent), 5);
+  EXPECT_EQ(ExitCodeFor(Presence::LibraryMissing), 6);
+  EXPECT_EQ(ExitCodeForRefusal(nullptr), 0);
+  EXPECT_EQ(ExitCodeForRefusal("1022"), 4);
+  EXPECT_EQ(ExitCodeForRefusal("1023"), 4);
+  EXPECT_EQ(ExitCodeForRefusal("9999"), 1);
+}
+
+TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {
+  std::set<int> seen;
+  for (std::size_t i = 0; i < EXIT_CODE_DESCRIPTION_COUNT; ++i) {
+    EXPECT_EQ(EXIT_CODE_DESCRIPTIONS[i].code, static_cast<int>(i));
+    EXPECT_TRUE(seen.insert(EXIT_CODE_DESCRIPTIONS[i].code).second);
+    EXPECT_GT(std::strlen(EXIT_CODE_DESCRIPTIONS[i].meaning), 0u);
+  }
+  EXPECT_EQ(seen.size(), 10u);
+  const std::string list = ExitCodeList();
+  EXPECT_EQ(list.rfind("Exit codes:\n", 0), 0u);
+  EXPECT_NE(list.find("\n  5  no receiver is connected [1021]\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("\n  8  the transfer was cut short [1032]\n"), std::string::npos) << list;
+}

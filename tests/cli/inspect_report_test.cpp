@@ -1,0 +1,208 @@
+#include "cli/inspect_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/update_file_builder.h"
+
+namespace {
+
+std::string FixedText(const char* key) {
+  return std::string("TEXT-") + key;
+}
+
+class InspectFixture : public ::testing::Test {
+ protected:
+  std::string Write(const std::vector<std::uint8_t>& bytes) {
+    const std::string path = ::testing::TempDir() + "osvane_inspect_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".osv";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr) {
+      if (!bytes.empty()) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+      }
+      std::fclose(file);
+    }
+    paths.push_back(path);
+    return path;
+  }
+  void TearDown() override {
+    for (const std::string& path : paths) {
+      std::remove(path.c_str());
+    }
+  }
+
+  InspectReport Read(const std::vector<std::uint8_t>& bytes) {
+    InspectReport report;
+    EXPECT_EQ(ReadInspectReport(Write(bytes), &report), InspectRead::Done);
+    return report;
+  }
+
+  std::vector<std::string> paths;
+};
+
+}  // namespace
+
+TEST_F(InspectFixture, StreamsThePayloadDigestPastTheBuffer) {
+  // One million 'a' after the header block: a known digest over many buffer refills.
+  UpdateFileRecipe recipe;
+  recipe.flashKind = FLASH_KIND_NAND;
+  recipe.startAddress = 0x00801234;
+  recipe.fileSize = 999;
+  recipe.packetCount = 7;
+  recipe.totalSize = 1024 + 1000000;
+  std::vector<std::uint8_t> bytes = BuildUpdateFile(recipe);
+  std::fill(bytes.begin() + 1024, bytes.end(), 'a');
+  const InspectReport report = Read(bytes);
+  EXPECT_EQ(report.actualSize, 1024u + 1000000u);
+  EXPECT_EQ(report.headerBytesRead, 1028u);
+  EXPECT_TRUE(report.fieldsPresent);
+  EXPECT_EQ(report.header.startAddress, 0x00801234u);
+  EXPECT_EQ(report.header.fileSize, 999);
+  EXPECT_EQ(report.header.packetCount, 7);
+  EXPECT_EQ(report.payloadLength, 1000000u);
+  EXPECT_EQ(report.chunkCount, 489u);  // 488 full chunks and one of 576 bytes
+  ASSERT_TRUE(report.digestOk);
+  EXPECT_EQ(report.payloadSha256,
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(report.refusalKey, nullptr);
+  EXPECT_EQ(report.noteKey, nullptr);
+}
+
+TEST_F(InspectFixture, SizesAndVerdictAtTheEdges) {
+  struct Case {
+    std::uint32_t totalSize;
+    std::uint8_t portKind;
+    std::uint64_t payloadLength;
+    std::uint64_t chunkCount;
+    const char* refusalKey;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, "1023"},
+      {14, 1, 0, 0, "1023"},
+      {15, 1, 0, 0, "1023"},
+      {1024, 1, 0, 0, "1023"},
+      {1027, 1, 3, 1, "1023"},
+      {1028, 1, 4, 1, nullptr},
+      {1028, 0, 4, 1, "1022"},
+      {1024 + 2048, 1, 2048, 1, nullptr},
+      {1024 + 2049, 1, 2049, 2, nullptr},
+      {1024 + 64 * 1024 + 5, 1, 64 * 1024 + 5, 33, nullptr},
+  };
+  for (const Case& c : cases) {
+    UpdateFileRecipe recipe;
+    recipe.portKind = c.portKind;
+    recipe.totalSize = c.totalSize;
+    const InspectReport report = Read(BuildUpdateFile(recipe));
+    SCOPED_TRACE(c.totalSize);
+    EXPECT_EQ(report.actualSize, c.totalSize);
+    EXPECT_EQ(report.fieldsPresent, c.totalSize >= UPDATE_FILE_HEADER_SIZE);
+    EXPECT_EQ(report.payloadLength, c.payloadLength);
+    EXPECT_EQ(report.chunkCount, c.chunkCount);
+    EXPECT_TRUE(report.digestOk);
+    EXPECT_EQ(report.payloadSha256.size(), 64u);
+    if (c.refusalKey == nullptr) {
+      EXPECT_EQ(report.refusalKey, nullptr);
+    } else {
+      ASSERT_NE(report.refusalKey, nullptr);
+      EXPECT_STREQ(report.refusalKey, c.refusalKey);
+    }
+  }
+}
+
+TEST_F(InspectFixture, ShortPayloadDigestIsOfTheBytesThatExist) {
+  UpdateFileRecipe recipe;
+  recipe.totalSize = 1027;
+  std::vector<std::uint8_t> bytes = BuildUpdateFile(recipe);
+  bytes[1024] = 'a';
+  bytes[1025] = 'b';
+  bytes[1026] = 'c';
+  EXPECT_EQ(Read(bytes).payloadSha256,
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(InspectFixture, MissingFileCannotBeOpened) {
+  InspectReport report;
+  EXPECT_EQ(ReadInspectReport(::testing::TempDir() + "osvane_no_such_file.osv", &report),
+            InspectRead::CannotOpen);
+}
+
+TEST(InspectRender, JsonHasStableFieldsAndEscapesThePath) {
+  InspectReport report;
+  report.path = "C:\\updates\\\"odd\".osv";
+  report.actualSize = 11024;
+  report.headerBytesRead = 1028;
+  report.fieldsPresent = true;
+  report.header = UpdateFileHeader{'$', 1, FLASH_KIND_NAND, 0x00801234, 999, 7};
+  report.payloadLength = 10000;
+  report.chunkCount = 5;
+  report.digestOk = true;
+  report.payloadSha256 = std::string(64, 'f');
+  report.noteKey = "1026";
+  EXPECT_EQ(RenderInspectJson(report, FixedText),
+            "{\"file\":\"C:\\\\updates\\\\\\\"odd\\\".osv\",\"actualSize\":11024,"
+            "\"headerBytesRead\":1028,\"header\":{\"magic\":36,\"portKind\":1,"
+            "\"portKindName\":\"USB\",\"flashKind\":3,\"flashKindName\":\"NAND flash\","
+            "\"startAddress\":8393268,\"startByteAddress\":4297353216,\"fileSize\":999,"
+            "\"packetCount\":7},\"sizeMatchesDeclared\":false,\"payloadLength\":10000,"
+            "\"chunkCount\":5,\"payloadSha256\":\"" +
+                std::string(64, 'f') +
+                "\",\"verdict\":\"pass\",\"verdictText\":\"the header passes every test\","
+                "\"noteKey\":\"1026\",\"noteText\":\"TEXT-1026\"}");
+}
+
+TEST(InspectRender, JsonOfAFileTooShortForFields) {
+  InspectReport report;
+  report.path = "tiny.osv";
+  report.actualSize = 9;
+  report.headerBytesRead = 9;
+  report.refusalKey = "1023";
+  const std::string json = RenderInspectJson(report, FixedText);
+  EXPECT_NE(json.find("\"header\":null,\"sizeMatchesDeclared\":null,"), std::string::npos);
+  EXPECT_NE(json.find("\"payloadSha256\":null,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"verdict\":\"1023\",\"verdictText\":\"TEXT-1023\","
+                      "\"noteKey\":null,\"noteText\":null}"),
+            std::string::npos)
+      << json;
+}
+
+TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
+  InspectReport report;
+  report.path = "a.osv";
+  report.actualSize = 3072;
+  report.headerBytesRead = 1028;
+  report.fieldsPresent = true;
+  report.header = UpdateFileHeader{'$', 0, FLASH_KIND_NAND, 8, 3072, 1};
+  report.payloadLength = 2048;
+  report.chunkCount = 1;
+  report.digestOk = true;
+  report.payloadSha256 = "ab";
+  report.refusalKey = "1022";
+  const std::string text = RenderInspectText(report, FixedText);
+  for (const char* row : {
+           "file              a.osv\n",
+           "magic             0x24 '$'\n",
+           "port kind         0 (UART)\n",
+           "flash kind        3 (NAND flash)\n",
+           "start address     8 (0x00000008), in 512-byte units: byte address 4096 (0x1000)\n",
+           "file size         3072 bytes actual, 3072 declared\n",
+           "packet count      1 declared\n",
+           "payload           2048 bytes in 1 chunks of up to 2048\n",
+           "payload SHA-256   ab\n",
+           "verdict           refused: [1022] TEXT-1022\n",
+           "note              (none)\n",
+       }) {
+    EXPECT_NE(text.find(row), std::string::npos) << row << "in:\n" << text;
+  }
+  report.header.flashKind = 9;
+  report.header.magic = 0x01;
+  const std::string other = RenderInspectText(report, FixedText);
+  EXPECT_NE(other.find("flash kind        9 (unknown)\n"), std::string::npos) << other;
+  EXPECT_NE(other.find("start address     8 (0x00000008)\n"), std::string::npos) << other;
+  EXPECT_NE(other.find("magic             0x01\n"), std::string::npos) << other;
+}

@@ -1,0 +1,122 @@
+#include "cli/progress_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(FormatRate, PicksTheUnitAndNeedsElapsedTime) {
+  struct Case {
+    std::uint32_t bytes;
+    std::uint64_t elapsedMs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1000, 0, "-- B/s"},
+      {0, 1000, "0 B/s"},
+      {1023, 1000, "1023 B/s"},
+      {1024, 1000, "1.0 KiB/s"},
+      {1536, 500, "3.0 KiB/s"},
+      {1048576, 1000, "1.0 MiB/s"},
+      {4294967295u, 1, "4096000.0 MiB/s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatRate(c.bytes, c.elapsedMs), c.expected) << c.bytes << " in " << c.elapsedMs;
+  }
+}
+
+TEST(FormatTimeLeft, RoundsUpAndSwitchesToHours) {
+  struct Case {
+    std::uint32_t sent;
+    std::uint32_t total;
+    std::uint64_t elapsedMs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 100, 1000, "--:--"},                  // nothing sent yet: no rate
+      {50, 100, 0, "--:--"},                    // no time passed
+      {100, 100, 5000, "0:00"},                 // done
+      {99, 100, 1000, "0:01"},                  // a sliver left is a second, not zero
+      {50, 100, 30000, "0:30"},                 //
+      {1, 100, 1000, "1:39"},                   // 99 s
+      {1, 3601, 1000, "1:00:00"},               // an hour
+      {1, 4294967295u, 1000, "1193046:28:14"},  // the largest payload: no overflow
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatTimeLeft(c.sent, c.total, c.elapsedMs), c.expected)
+        << c.sent << "/" << c.total << " in " << c.elapsedMs;
+  }
+}
+
+TEST(FormatBarLine, FillsExactlyOneWidthLessThanTheTerminal) {
+  ProgressSample sample{40, 419840, 1048576, 2000};
+  for (int columns : {20, 40, 60, 80, 120, 300}) {
+    EXPECT_EQ(FormatBarLine(sample, columns).size(), static_cast<std::size_t>(columns - 1))
+        << columns;
+  }
+  EXPECT_EQ(FormatBarLine(sample, 1), "");
+  EXPECT_EQ(FormatBarLine(sample, 0), "");
+}
+
+TEST(FormatBarLine, ShowsBarPercentCountsRateAndTimeLeft) {
+  const std::string line = FormatBarLine(ProgressSample{40, 419840, 1048576, 2000}, 120);
+  EXPECT_EQ(line.rfind("[################........................]  40%  419840 / 1048576 bytes"
+                       "  205.0 KiB/s  0:03 left",
+                       0),
+            0u)
+      << line;
+  EXPECT_EQ(line.find_last_not_of(' ') + 1, line.find(" left") + 5);
+}
+
+TEST(FormatBarLine, BarEndsFullAndEmptyAndDropsOutWhenNarrow) {
+  EXPECT_EQ(FormatBarLine(ProgressSample{0, 0, 100, 0}, 120).substr(0, 42),
+            "[" + std::string(40, '.') + "]");
+  EXPECT_EQ(FormatBarLine(ProgressSample{100, 100, 100, 10}, 120).substr(0, 42),
+            "[" + std::string(40, '#') + "]");
+  // Too narrow for a bar of ten: the counts alone, cut to the width.
+  const std::string narrow = FormatBarLine(ProgressSample{40, 419840, 1048576, 2000}, 40);
+  EXPECT_EQ(narrow.find('['), std::string::npos);
+  EXPECT_EQ(narrow.rfind("  40%  419840 / 1048576 bytes", 0), 0u) << narrow;
+}
+
+TEST(FormatStepLine, IsThePlainLogLine) {
+  EXPECT_EQ(FormatStepLine(ProgressSample{40, 419840, 1048576, 0}),
+            "progress  40%  419840 of 1048576 bytes");
+  EXPECT_EQ(FormatStepLine(ProgressSample{100, 4, 4, 0}), "progress 100%  4 of 4 bytes");
+  EXPECT_EQ(FormatStepLine(ProgressSample{100, 4294967295u, 4294967295u, 0}),
+            "progress 100%  4294967295 of 4294967295 bytes");
+}
+
+TEST(RedrawThrottle, AtMostTenTimesASecondButAlwaysFirstAndFinal) {
+  RedrawThrottle throttle;
+  EXPECT_TRUE(throttle.Due(1000, false));
+  EXPECT_FALSE(throttle.Due(1050, false));
+  EXPECT_FALSE(throttle.Due(1099, false));
+  EXPECT_TRUE(throttle.Due(1100, false));
+  EXPECT_TRUE(throttle.Due(1101, true));
+  EXPECT_FALSE(throttle.Due(1150, false));
+  throttle.Reset();
+  EXPECT_TRUE(throttle.Due(1150, false));
+}
+
+TEST(StepTracker, OneLinePerTenPercentStepReached) {
+  StepTracker steps;
+  std::string shown;
+  for (int position : {0, 5, 9, 10, 11, 19, 20, 45, 46, 99, 100, 100}) {
+    if (steps.Due(position)) {
+      shown += std::to_string(position) + " ";
+    }
+  }
+  // A jump over several steps gives one line.
+  EXPECT_EQ(shown, "10 20 45 99 100 ");
+  steps.Reset();
+  EXPECT_TRUE(steps.Due(100));
+}
+
+TEST(FormatFinalLine, SaysPlainlyHowTheTransferEnded) {
+  EXPECT_EQ(FormatFinalLine(TransferOutcome::Complete, 1048576, 1048576, false, "[1030] Done."),
+            "complete: the whole image was sent (1048576 bytes). [1030] Done.");
+  EXPECT_EQ(FormatFinalLine(TransferOutcome::CutShort, 133120, 1048576, false, "[1032] Cut."),
+            "cut short: 133120 of 1048576 payload bytes were sent. [1032] Cut.");
+  EXPECT_EQ(FormatFinalLine(TransferOutcome::CutShort, 0, 4, true, "[1032]"),
+            "cut short: 0 of 4 payload bytes were sent (stopped by Ctrl+C). [1032]");
+}

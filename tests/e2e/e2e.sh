@@ -1,0 +1,605 @@
+#!/usr/bin/env bash
+# End-to-end tests of osvane-cli against the device simulator.
+#
+#   e2e.sh native BIN_DIR CASE...   the Linux build: osvane-cli, devsim, libNorvekUSB.so
+#   e2e.sh wine   BIN_DIR CASE...   the Windows build under Wine: osvane-cli.exe, devsim.exe,
+#                                   NorvekUSB.dll, all in one WINEPREFIX (one wineserver)
+#   e2e.sh MODE BIN_DIR all         every case in turn
+#
+# Each case starts its own simulator on its own endpoint, so cases may run in parallel.
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/../.." && pwd)
+mode=${1:?mode: native or wine}
+bin=$(cd "${2:?bin dir}" && pwd)
+shift 2
+
+if [ "$mode" = wine ]; then
+  exe=.exe
+  library=NorvekUSB.dll
+  library_prefix=""
+  library_suffix=.dll
+  wine_run=("$top/scripts/wine-run.sh")
+  export WINEPREFIX=${WINEPREFIX:-${OSVANE_WINEPREFIX:-$top/build/wineprefix}}
+else
+  exe=""
+  library=libNorvekUSB.so
+  library_prefix=lib
+  library_suffix=.so
+  wine_run=()
+fi
+cli_program=$bin/osvane-cli$exe
+devsim_program=$bin/devsim$exe
+generator=(python3 "$here/../../tools/make_update_file.py")
+
+failures=0
+case_name=""
+work=""
+
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Paths as the program under test sees them.
+host_path() {
+  if [ "$mode" = wine ]; then
+    winepath -w "$1" 2>/dev/null
+  else
+    printf '%s\n' "$1"
+  fi
+}
+
+# run PROGRAM ARGS...: runs with stdout in $work/out, stderr in $work/err (line ends made
+# Unix), exit code in $rc.
+run() {
+  local program=$1
+  shift
+  "${wine_run[@]}" "$program" "$@" >"$work/out.raw" 2>"$work/err.raw"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  # Wine's own harmless complaint about the root drive is not ours.
+  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  return 0
+}
+
+cli() { run "$cli_program" "$@"; }
+
+expect_rc() {
+  [ "$rc" = "$1" ] || fail "exit code $rc, expected $1 (${2:-}); stdout: $(head -c 600 "$work/out"); stderr: $(head -c 600 "$work/err")"
+}
+
+expect_in() {  # expect_in FILE TEXT
+  grep -qF -- "$2" "$work/$1" || fail "$1 lacks '$2'; it holds: $(head -c 800 "$work/$1")"
+}
+
+expect_not_in() {
+  ! grep -qF -- "$2" "$work/$1" || fail "$1 holds '$2'"
+}
+
+last_line() { tail -n 1 "$work/$1"; }
+
+# Sample update files, in $work.
+make_file() {  # make_file NAME ARGS...
+  local name=$1
+  shift
+  "${generator[@]}" "$work/$name" "$@" || fail "generator failed for $name"
+  printf '%s\n' "$work/$name"
+}
+
+# The bytes the device must receive for a file: the command block, then the payload.
+expected_stream() {
+  head -c 20 "$1"
+  tail -c +1025 "$1"
+}
+
+# --- the simulator ---------------------------------------------------------------------
+sim_endpoint=""
+sim_pid=""
+
+start_sim() {  # start_sim [serve options]
+  if [ "$mode" = wine ]; then
+    sim_endpoint="\\\\.\\pipe\\osvane-e2e-$$-$case_name"
+  else
+    sim_endpoint="$work/sim.sock"
+  fi
+  rm -f "$work/ready" "$work/record"
+  : >"$work/record"
+  "${wine_run[@]}" "$devsim_program" serve --endpoint "$sim_endpoint" \
+    --record "$(host_path "$work/record")" --ready-file "$(host_path "$work/ready")" "$@" \
+    >"$work/sim.out" 2>&1 &
+  sim_pid=$!
+  local waited=0
+  while [ ! -e "$work/ready" ]; do
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      fail "the simulator did not start: $(cat "$work/sim.out")"
+      sim_pid=""
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -gt 300 ]; then
+      fail "the simulator was not ready within 30 s"
+      return 1
+    fi
+  done
+  export OSVANE_DEVSIM=$sim_endpoint
+}
+
+sim_control() {  # sim_control COMMAND [options]
+  local command=$1
+  shift
+  "${wine_run[@]}" "$devsim_program" "$command" --endpoint "$sim_endpoint" "$@" \
+    >"$work/control.out" 2>&1
+}
+
+wait_idle() {
+  sim_control wait-idle --timeout 20 || fail "the simulator did not become idle: $(cat "$work/control.out")"
+}
+
+stop_sim() {
+  [ -n "$sim_pid" ] || return 0
+  sim_control stop || true
+  local waited=0
+  while kill -0 "$sim_pid" 2>/dev/null && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=""
+  unset OSVANE_DEVSIM
+}
+
+# A copy of the program in a directory of its own, with only the files named beside it.
+copy_program() {  # copy_program DIR [FILE_IN_BIN[=NEW_NAME]...]
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cp "$cli_program" "$dir/"
+  local item
+  for item in "$@"; do
+    cp "$bin/${item%%=*}" "$dir/${item#*=}"
+  done
+}
+
+# --- the cases -------------------------------------------------------------------------
+
+case_complete() {
+  # A few MiB, sent byte-exact; the file is left as it was.
+  local file
+  file=$(make_file big.osv --payload $((3 * 1024 * 1024 + 1000)) --seed 7)
+  local sum_before mtime_before
+  sum_before=$(sha256sum <"$file")
+  mtime_before=$(stat -c %y "$file")
+  start_sim || return
+  cli flash "$(host_path "$file")"
+  expect_rc 0 "complete transfer"
+  wait_idle
+  local payload=$((3 * 1024 * 1024 + 1000))
+  last_line out | grep -qF "complete: the whole image was sent ($payload bytes). [1030] " ||
+    fail "last line: $(last_line out)"
+  expect_in out "note: [1027] "
+  [ "$(grep -c '^progress ' "$work/out")" = 10 ] || fail "expected 10 progress steps: $(cat "$work/out")"
+  grep '^progress ' "$work/out" | tail -n 1 | grep -qF "progress 100%  $payload of $payload bytes" ||
+    fail "last step: $(grep '^progress ' "$work/out" | tail -n 1)"
+  expected_stream "$file" | cmp -s - "$work/record" ||
+    fail "record differs from bytes 0..19 + 1024..end ($(stat -c %s "$work/record") bytes recorded)"
+  [ "$(sha256sum <"$file")" = "$sum_before" ] || fail "the update file changed"
+  [ "$(stat -c %y "$file")" = "$mtime_before" ] || fail "the update file's mtime changed"
+  [ ! -s "$work/err" ] || fail "stderr not empty: $(cat "$work/err")"
+  stop_sim
+}
+
+case_quiet() {
+  # --quiet: the final line alone; a serial-flash note is not shown either.
+  local file
+  file=$(make_file small.osv --flash 2 --start 0x00010000 --payload 5000 --seed 3)
+  start_sim || return
+  cli flash --quiet "$(host_path "$file")"
+  expect_rc 0 "quiet complete transfer"
+  wait_idle
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "quiet output has more than one line: $(cat "$work/out")"
+  expect_in out "complete: the whole image was sent (5000 bytes). [1030]"
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs"
+  # Without --quiet the same file shows its note once.
+  cli flash "$(host_path "$file")"
+  expect_rc 0 "complete transfer with note"
+  [ "$(grep -c '^note: \[1026\] ' "$work/out")" = 1 ] || fail "note 1026 not shown once: $(cat "$work/out")"
+  stop_sim
+}
+
+case_unplug() {
+  # The receiver goes away after 100000 bytes: the writes fail for their retries, then the
+  # transfer is cut short.
+  local file
+  file=$(make_file unplug.osv --payload $((1024 * 1024)) --seed 11)
+  start_sim --vanish-after 100000 || return
+  cli flash "$(host_path "$file")"
+  expect_rc 8 "unplugged mid-transfer"
+  wait_idle
+  # The device took exactly 100000 bytes; the writer may have handed a little more to the
+  # operating system's buffers, never the whole payload.
+  local recorded line sent
+  recorded=$(stat -c %s "$work/record")
+  [ "$recorded" = 100000 ] || fail "recorded $recorded bytes"
+  cmp -s <(expected_stream "$file" | head -c "$recorded") "$work/record" ||
+    fail "the recorded bytes are not the start of the stream"
+  line=$(last_line out)
+  sent=$(printf '%s\n' "$line" | sed -n 's/^cut short: \([0-9]*\) of 1048576 payload bytes were sent\. \[1032\] .*/\1/p')
+  # Everything recorded was sent, give or take a chunk that failed part-way and so was not
+  # counted.
+  if [ -z "$sent" ]; then
+    fail "last line: $line"
+  elif [ "$sent" -ge 1048576 ] || [ "$sent" -lt $((recorded - 20 - 2048)) ]; then
+    fail "sent $sent bytes, recorded $recorded"
+  fi
+  stop_sim
+}
+
+case_interrupt() {
+  # Ctrl+C (SIGINT) on a slow link ends the transfer cleanly as cut short.
+  local file
+  file=$(make_file slow.osv --payload $((1024 * 1024)) --seed 5)
+  start_sim --rate 150000 || return
+  "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  sleep 1.5
+  kill -INT "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "interrupted"
+  last_line out | grep -qE '^cut short: [0-9]+ of 1048576 payload bytes were sent \(stopped by Ctrl\+C\)\. \[1032\] ' ||
+    fail "last line: $(last_line out)"
+  wait_idle
+  stop_sim
+}
+
+case_closed_output() {
+  # The reader of standard output quits after the first line: the transfer goes on to the end.
+  local file
+  file=$(make_file closed.osv --payload $((400 * 1024)) --seed 13)
+  start_sim --rate 400000 || return
+  "${wine_run[@]}" "$cli_program" flash "$(host_path "$file")" 2>"$work/err" | head -n 1 >"$work/out"
+  rc=${PIPESTATUS[0]}
+  expect_rc 0 "standard output closed early"
+  expect_in out "note: [1027] "
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs"
+  stop_sim
+}
+
+case_absent() {
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  start_sim --detached || return
+  cli flash "$(host_path "$file")"
+  expect_rc 5 "detached device"
+  grep -qE '^osvane-cli: \[1021\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  cli probe
+  expect_rc 5 "probe, detached"
+  expect_in out "absent: [1025]"
+  # Attached again, the same simulator takes the file.
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  cli probe
+  expect_rc 0 "probe, attached"
+  expect_in out "present: [1024]"
+  cli flash --quiet "$(host_path "$file")"
+  expect_rc 0 "after attach"
+  stop_sim
+}
+
+case_no_simulator() {
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  unset OSVANE_DEVSIM
+  cli flash "$(host_path "$file")"
+  expect_rc 5 "OSVANE_DEVSIM unset"
+  expect_in err "[1021] "
+  if [ "$mode" = wine ]; then
+    export OSVANE_DEVSIM="\\\\.\\pipe\\osvane-e2e-nobody-$$"
+  else
+    export OSVANE_DEVSIM="$work/nobody.sock"
+  fi
+  cli flash "$(host_path "$file")"
+  expect_rc 5 "nobody listening"
+  expect_in err "[1021] "
+  cli probe
+  expect_rc 5 "probe, nobody listening"
+  unset OSVANE_DEVSIM
+}
+
+case_library_missing() {
+  # A copy without the library beside it, run from a directory that holds a working one:
+  # the planted library must not be loaded, or the transfer would go through.
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  copy_program "$work/app" lang.ini
+  mkdir -p "$work/cwd"
+  cp "$bin/$library" "$work/cwd/"
+  start_sim || return
+  pushd "$work/cwd" >/dev/null || return
+  run_copy "$work/app" flash "$(host_path "$file")"
+  expect_rc 6 "library missing, one planted in the current directory"
+  grep -qE '^osvane-cli: \[1031\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  run_copy "$work/app" probe
+  expect_rc 6 "probe, library missing"
+  expect_in err "[1031] "
+  # The same planted library, beside the program, is found and works.
+  cp "$bin/$library" "$work/app/"
+  run_copy "$work/app" probe
+  expect_rc 0 "probe, library beside the program"
+  popd >/dev/null || return
+  wait_idle
+  [ ! -s "$work/record" ] || fail "something reached the device"
+  stop_sim
+}
+
+run_copy() {  # run_copy DIR ARGS...: the copied program in DIR, from $work
+  local dir=$1
+  shift
+  run "$dir/osvane-cli$exe" "$@"
+}
+
+case_library_incomplete() {
+  # Libraries lacking one entry point each count as missing.
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  copy_program "$work/no-open-dev" \
+    "${library_prefix}NorvekUSBNoOpenDev${library_suffix}=$library"
+  copy_program "$work/no-open-file" \
+    "${library_prefix}NorvekUSBNoOpenFile${library_suffix}=$library"
+  start_sim || return
+  run_copy "$work/no-open-dev" flash "$(host_path "$file")"
+  expect_rc 6 "library without open_dev"
+  expect_in err "[1031]"
+  run_copy "$work/no-open-dev" probe
+  expect_rc 6 "probe, library without open_dev"
+  expect_in err "[1031]"
+  # This one answers open_dev, always with "no device": the device test refuses first.
+  run_copy "$work/no-open-file" flash "$(host_path "$file")"
+  expect_rc 5 "library without open_file"
+  expect_in err "[1021]"
+  wait_idle
+  [ ! -s "$work/record" ] || fail "something reached the device"
+  stop_sim
+}
+
+case_catalog() {
+  # No lang.ini: built-in English with the key. A translated lang.ini: its text.
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  copy_program "$work/bare" "$library"
+  start_sim --detached || return
+  run_copy "$work/bare" flash "$(host_path "$file")"
+  expect_rc 5 "no catalog, no device"
+  grep -qE '^osvane-cli: \[1021\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  run_copy "$work/bare" flash "$(host_path "$work/missing.osv")"
+  expect_rc 3 "no catalog, missing file"
+  grep -qE '^osvane-cli: \[1020\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
+
+  copy_program "$work/translated" "$library"
+  printf '[message]\r\n1021=KATALOG EINS NULL ZWEI EINS\r\n1027=KATALOG NOTIZ\r\n' \
+    >"$work/translated/lang.ini"
+  run_copy "$work/translated" flash "$(host_path "$file")"
+  expect_rc 5 "translated catalog, no device"
+  expect_in err "osvane-cli: [1021] KATALOG EINS NULL ZWEI EINS"
+  expect_in out "note: [1027] KATALOG NOTIZ"
+  # A key the translation lacks falls back to the built-in text.
+  run_copy "$work/translated" flash "$(host_path "$work/missing.osv")"
+  expect_rc 3 "translated catalog without 1020"
+  grep -qE '^osvane-cli: \[1020\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  stop_sim
+}
+
+case_refusals() {
+  # Each refused file, with a device that would take it: nothing is sent.
+  start_sim || return
+  local recipe name expected key
+  while IFS='|' read -r name expected key recipe; do
+    # shellcheck disable=SC2086
+    make_file "$name" $recipe >/dev/null
+    cli flash "$(host_path "$work/$name")"
+    expect_rc "$expected" "flash $name"
+    expect_in err "osvane-cli: [$key] "
+    cli inspect --json "$(host_path "$work/$name")"
+    expect_rc "$expected" "inspect $name"
+    expect_in out "\"verdict\":\"$key\""
+  done <<'EOF'
+short.osv|4|1023|--total 1027
+tiny.osv|4|1023|--total 10
+magic.osv|4|1022|--magic 0x23 --payload 3000
+uart.osv|4|1022|--port 0 --payload 3000
+EOF
+  # A UART file shows its flash note before the refusal.
+  cli flash "$(host_path "$work/uart.osv")"
+  expect_in out "note: [1027] "
+  cli flash "$(host_path "$work/missing.osv")"
+  expect_rc 3 "missing file"
+  expect_in err "osvane-cli: [1020] "
+  cli inspect "$(host_path "$work/missing.osv")"
+  expect_rc 3 "inspect missing file"
+  expect_in err "[1020] "
+  # A directory opens on POSIX but cannot be read as a file.
+  mkdir -p "$work/dir.osv"
+  cli flash "$(host_path "$work/dir.osv")"
+  expect_rc 3 "a directory"
+  cli flash ""
+  expect_rc 3 "an empty file name"
+  expect_in err "[1020] "
+  wait_idle
+  [ ! -s "$work/record" ] || fail "something reached the device"
+  stop_sim
+}
+
+case_arguments() {
+  local args
+  while IFS= read -r args; do
+    # shellcheck disable=SC2086
+    cli $args
+    expect_rc 2 "arguments: '$args'"
+    expect_in err "osvane-cli: "
+    [ ! -s "$work/out" ] || fail "'$args' wrote to stdout: $(cat "$work/out")"
+  done <<'EOF'
+
+bogus
+flash
+inspect
+flash --bogus x.osv
+inspect --json
+probe extra
+flash a.osv b.osv
+--quiet flash
+EOF
+  cli --help
+  expect_rc 0 "--help"
+  local word
+  for word in "Usage: osvane-cli" inspect probe flash "Exit codes:" "  0  " "  9  "; do
+    expect_in out "$word"
+  done
+  cli flash --help
+  expect_rc 0 "flash --help"
+  expect_in out "--quiet"
+  cli --version
+  expect_rc 0 "--version"
+  [ "$(cat "$work/out")" = "osvane-cli 1.1.0.0" ] || fail "--version: $(cat "$work/out")"
+}
+
+# json_checks: each line of stdin is a Python expression over `j`, the JSON object in
+# $work/out; every one that is not true is a failure.
+json_checks() {
+  local failed
+  failed=$(python3 -c '
+import json, sys
+try:
+    j = json.load(open(sys.argv[1]))
+except ValueError as error:
+    print("not JSON: %s" % error)
+    sys.exit()
+for check in sys.stdin.read().splitlines():
+    if check.strip() and eval(check) is not True:
+        print(check)
+' "$work/out")
+  [ -z "$failed" ] || fail "JSON checks failed: $failed; JSON: $(cat "$work/out")"
+}
+
+case_inspect() {
+  local file
+  file=$(make_file nand.osv --flash 3 --start 0x00801234 --file-size 999 --packets 7 \
+    --payload 10000 --seed 9)
+  local sha
+  sha=$(tail -c +1025 "$file" | sha256sum | cut -d' ' -f1)
+  cli inspect "$(host_path "$file")"
+  expect_rc 0 "inspect text"
+  local line
+  while IFS= read -r line; do
+    grep -qE -- "$line" "$work/out" || fail "text lacks /$line/: $(cat "$work/out")"
+  done <<EOF
+^magic +0x24 '\\$'$
+^port kind +1 \\(USB\\)$
+^flash kind +3 \\(NAND flash\\)$
+^start address +8393268 \\(0x00801234\\).*byte address 4297353216 \\(0x100246800\\)$
+^file size +11024 bytes actual, 999 declared
+^packet count +7 declared$
+^payload +10000 bytes in 5 chunks
+^payload SHA-256 +$sha$
+^verdict +pass
+^note +\\(none\\)$
+EOF
+  cli inspect --json "$(host_path "$file")"
+  expect_rc 0 "inspect json"
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "JSON on more than one line"
+  json_checks <<EOF
+j['header']['magic'] == 36
+j['header']['portKind'] == 1 and j['header']['portKindName'] == 'USB'
+j['header']['flashKind'] == 3 and j['header']['flashKindName'] == 'NAND flash'
+j['header']['startAddress'] == 0x00801234
+j['header']['startByteAddress'] == 0x00801234 << 9
+j['header']['fileSize'] == 999 and j['header']['packetCount'] == 7
+j['actualSize'] == 11024 and j['sizeMatchesDeclared'] is False
+j['payloadLength'] == 10000 and j['chunkCount'] == 5
+j['payloadSha256'] == '$sha'
+j['verdict'] == 'pass' and j['noteKey'] is None and j['noteText'] is None
+EOF
+
+  # The notes of the other flash kinds, the UART refusal, and a file too short for fields.
+  make_file serial-high.osv --flash 2 --start 0x00050000 --payload 2048 >/dev/null
+  cli inspect --json "$(host_path "$work/serial-high.osv")"
+  json_checks <<<"j['noteKey'] == '1026' and len(j['noteText']) > 0 and j['chunkCount'] == 1"
+  make_file serial-low.osv --flash 2 --start 0x0000ffff --payload 2049 >/dev/null
+  cli inspect --json "$(host_path "$work/serial-low.osv")"
+  json_checks <<<"j['noteKey'] == '1028' and j['chunkCount'] == 2"
+  make_file uart.osv --port 0 --flash 1 --payload 100 >/dev/null
+  cli inspect "$(host_path "$work/uart.osv")"
+  expect_rc 4 "inspect UART"
+  grep -qE '^port kind +0 \(UART\)$' "$work/out" || fail "UART port: $(cat "$work/out")"
+  grep -qE '^verdict +refused: \[1022\] .+' "$work/out" || fail "UART verdict: $(cat "$work/out")"
+  grep -qE '^note +\[1027\] .+' "$work/out" || fail "UART note: $(cat "$work/out")"
+  make_file short.osv --total 1026 --flash 3 >/dev/null
+  cli inspect --json "$(host_path "$work/short.osv")"
+  expect_rc 4 "inspect short"
+  json_checks <<'EOF'
+j['verdict'] == '1023' and len(j['verdictText']) > 0 and j['header']['flashKind'] == 3
+j['payloadLength'] == 2 and j['chunkCount'] == 1 and j['actualSize'] == 1026
+EOF
+  make_file tiny.osv --total 9 >/dev/null
+  cli inspect --json "$(host_path "$work/tiny.osv")"
+  expect_rc 4 "inspect tiny"
+  json_checks <<'EOF'
+j['verdict'] == '1023' and j['header'] is None and j['sizeMatchesDeclared'] is None
+j['payloadLength'] == 0 and j['chunkCount'] == 0 and j['headerBytesRead'] == 9
+EOF
+  cli inspect "$(host_path "$work/tiny.osv")"
+  grep -qE '^verdict +refused: \[1023\] .+' "$work/out" || fail "tiny text: $(cat "$work/out")"
+
+  # Strings in the JSON are escaped: a path with a quote, a backslash and a tab (POSIX only).
+  if [ "$mode" = native ]; then
+    local odd="$work/o\"dd\\na	me.osv"
+    cp "$file" "$odd"
+    cli inspect --json "$odd"
+    python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(j["file"] != sys.argv[2])' \
+      "$work/out" "$odd" || fail "escaped path: $(cat "$work/out")"
+  fi
+}
+
+run_case() {
+  case_name=$1
+  local function=case_${1//-/_}
+  if ! declare -F "$function" >/dev/null; then
+    echo "unknown case: $1" >&2
+    failures=$((failures + 1))
+    return
+  fi
+  work=$(mktemp -d "${TMPDIR:-/tmp}/osvane-e2e-$1.XXXXXX")
+  local before=$failures
+  local started=$SECONDS
+  "$function"
+  stop_sim
+  if [ "$failures" = "$before" ]; then
+    echo "ok   $1 ($((SECONDS - started)) s)"
+    rm -rf "$work"
+  else
+    echo "FAIL $1 (files kept in $work)"
+  fi
+}
+
+native_only=" interrupt "
+all_cases=(complete quiet unplug interrupt closed-output absent no-simulator library-missing
+  library-incomplete catalog refusals arguments inspect)
+
+trap 'stop_sim' EXIT
+[ $# -gt 0 ] || set -- all
+for name in "$@"; do
+  if [ "$name" = all ]; then
+    for each in "${all_cases[@]}"; do
+      if [ "$mode" = wine ] && [[ $native_only == *" $each "* ]]; then
+        continue
+      fi
+      run_case "$each"
+    done
+  else
+    run_case "$name"
+  fi
+done
+[ "$failures" = 0 ]

@@ -1,0 +1,158 @@
+// The catalog as the program uses it: lang.ini beside the running executable, read afresh.
+#include "text/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "catalog_test_support.h"
+#include "platform/module_path.h"
+#include "text/profile_reader.h"
+
+namespace {
+
+using catalog_test::ScratchDirectory;
+using catalog_test::WriteBytes;
+
+const char* const DEVICE_ABSENT_TEXT = "No GPS receiver found. Plug it in with its USB cable.";
+const char* const DEVICE_PRESENT_TEXT = "GPS receiver connected. You can start the update.";
+
+// Bytes right behind the catalog, to see that no lookup writes past its buffer.
+struct GuardedCatalog {
+  TextCatalog catalog;
+  char guard[64];
+  GuardedCatalog() { std::memset(guard, '#', sizeof guard); }
+  bool GuardIntact() const {
+    for (char c : guard) {
+      if (c != '#') {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// An executable path inside `directory`; the file itself need not exist.
+std::string ExecutableIn(const std::filesystem::path& directory) {
+  return (directory / "osvane.exe").string();
+}
+
+TEST(ExecutablePath, IsTheTestProgramsOwnFullPath) {
+  char path[CATALOG_PATH_SIZE];
+  ASSERT_TRUE(GetExecutablePath(path, sizeof path));
+  const std::filesystem::path executable(path);
+  EXPECT_TRUE(executable.is_absolute()) << path;
+  EXPECT_EQ("text_tests", executable.stem().string());
+  EXPECT_TRUE(std::filesystem::exists(executable)) << path;
+}
+
+TEST(ExecutablePath, TooSmallABufferGivesNothing) {
+  char path[8];
+  std::memset(path, '#', sizeof path);
+  EXPECT_FALSE(GetExecutablePath(path, sizeof path));
+  EXPECT_STREQ("", path);
+}
+
+TEST(CatalogLookup, FindsTheCatalogBesideTheExecutable) {
+  TextCatalog catalog;
+  EXPECT_STREQ(DEVICE_ABSENT_TEXT, catalog.GetLangText("message", "1025"));
+  EXPECT_STREQ("Osvane Firmware Update", catalog.GetLangText("title", "100"));
+  EXPECT_STREQ("", catalog.GetLangText("message", "9999"));
+  EXPECT_STREQ("", catalog.GetLangText("nosuchsection", "1025"));
+}
+
+TEST(CatalogLookup, DoesNotLookInTheCurrentDirectory) {
+  ScratchDirectory scratch("osvane_catalog_cwd");
+  WriteBytes(scratch.Path() / CATALOG_FILE_NAME,
+             "[message]\r\n1025=from the current directory\r\n1099=only here\r\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.Path());
+  TextCatalog catalog;
+  const std::string absent = catalog.GetLangText("message", "1025");
+  const std::string onlyHere = catalog.GetLangText("message", "1099");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(DEVICE_ABSENT_TEXT, absent);
+  EXPECT_EQ("", onlyHere);
+}
+
+TEST(CatalogLookup, EachLookupReusesTheOneBuffer) {
+  TextCatalog catalog;
+  const char* first = catalog.GetLangText("message", "1025");
+  const char* second = catalog.GetLangText("message", "1024");
+  EXPECT_EQ(first, second);
+  EXPECT_STREQ(DEVICE_PRESENT_TEXT, first);
+  const char* missing = catalog.GetLangText("message", "9999");
+  EXPECT_EQ(first, missing);
+  EXPECT_STREQ("", first);
+}
+
+TEST(CatalogLookup, ReadsTheFileAfreshEveryTime) {
+  ScratchDirectory scratch("osvane_catalog_afresh");
+  const std::filesystem::path file = scratch.Path() / CATALOG_FILE_NAME;
+  const std::string executable = ExecutableIn(scratch.Path());
+  TextCatalog catalog;
+  EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+  WriteBytes(file, "[message]\n1025=first text\n");
+  EXPECT_STREQ("first text", catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+  WriteBytes(file, "[message]\n1025=a second, longer text\n");
+  EXPECT_STREQ("a second, longer text",
+               catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+  std::filesystem::remove(file);
+  EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+}
+
+TEST(CatalogLookup, PathWithoutDirectoryFindsNothing) {
+  GuardedCatalog guarded;
+  EXPECT_STREQ("", guarded.catalog.LookUpBeside("osvane.exe", "message", "1025"));
+  EXPECT_STREQ("", guarded.catalog.LookUpBeside("", "message", "1025"));
+  EXPECT_TRUE(guarded.GuardIntact());
+}
+
+TEST(CatalogLookup, TooLongADirectoryFindsNothing) {
+  GuardedCatalog guarded;
+  const std::string deep = "C:\\" + std::string(300, 'd') + "\\osvane.exe";
+  EXPECT_STREQ("", guarded.catalog.LookUpBeside(deep.c_str(), "message", "1025"));
+  EXPECT_TRUE(guarded.GuardIntact());
+}
+
+#ifndef _WIN32
+// A real directory whose own path, with its closing '/', is `length` characters long: the
+// catalog path inside it is then length + 8 characters.
+std::filesystem::path MakeDirectoryOfLength(const std::filesystem::path& base, std::size_t length) {
+  std::string path = base.string();
+  while (length - path.size() > 201) {
+    path += "/" + std::string(199, 'd');  // names stay under the 255-byte limit
+  }
+  path += "/" + std::string(length - path.size() - 2, 'd') + "/";
+  EXPECT_EQ(length, path.size());
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+TEST(CatalogLookup, RealCatalogAtTheLengthLimit) {
+  ScratchDirectory scratch("osvane_catalog_limit");
+  struct LimitCase {
+    std::size_t directoryLength;
+    const char* expected;
+  };
+  const LimitCase cases[] = {
+      {251, "found at 259 characters"},  // catalog path of exactly 259 characters
+      {252, ""},                         // 260: one over, though the file is there
+      {400, ""},                         // far deeper than the buffer
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.directoryLength);
+    const std::filesystem::path directory =
+        MakeDirectoryOfLength(scratch.Path(), c.directoryLength);
+    WriteBytes(directory / CATALOG_FILE_NAME, "[message]\n1025=found at 259 characters\n");
+    GuardedCatalog guarded;
+    EXPECT_STREQ(c.expected,
+                 guarded.catalog.LookUpBeside(ExecutableIn(directory).c_str(), "message", "1025"));
+    EXPECT_TRUE(guarded.GuardIntact());
+  }
+}
+#endif
+
+}  // namespace

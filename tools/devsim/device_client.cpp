@@ -1,0 +1,78 @@
+// The handshakes of the library's two entry points; the transport is in device_client_*.cpp.
+#include "device_client.h"
+
+#include "devsim_protocol.h"
+
+namespace devsim {
+
+namespace {
+
+// Sends the request byte and returns the reply byte, or 0 when none came.
+char Handshake(DeviceNativeHandle handle, char request) {
+  char reply = 0;
+  if (!SendBytes(handle, &request, 1)) {
+    return 0;
+  }
+  if (ReceiveBytes(handle, &reply, 1, HANDSHAKE_TIMEOUT_MS) != 1) {
+    return 0;
+  }
+  return reply;
+}
+
+bool ReceiveExactly(DeviceNativeHandle handle, unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    long got = ReceiveBytes(handle, data, size, HANDSHAKE_TIMEOUT_MS);
+    if (got <= 0) {
+      return false;
+    }
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+DeviceNativeHandle ProbeSimulator(const char* endpoint) {
+  DeviceNativeHandle handle = ConnectToSimulator(endpoint);
+  if (handle == InvalidDeviceHandle()) {
+    return handle;
+  }
+  if (Handshake(handle, REQUEST_PROBE) != REPLY_PRESENT) {
+    CloseDeviceHandle(handle);
+    return InvalidDeviceHandle();
+  }
+  return handle;
+}
+
+DeviceNativeHandle OpenSimulatorSession(const char* endpoint) {
+  DeviceNativeHandle handle = ConnectToSimulator(endpoint);
+  if (handle == InvalidDeviceHandle()) {
+    return handle;
+  }
+  switch (Handshake(handle, REQUEST_SESSION)) {
+    case REPLY_ACCEPTED:
+      return handle;
+    case REPLY_THROTTLED: {
+      unsigned char size[4];
+      if (!ReceiveExactly(handle, size, sizeof size)) {
+        break;
+      }
+      LimitSendBuffer(handle, size[0] | size[1] << 8 | size[2] << 16 | unsigned{size[3]} << 24);
+      return handle;
+    }
+    case REPLY_REJECTED: {
+      // Wait for the simulator's close so that the caller's first write fails for certain.
+      char scratch[16];
+      while (ReceiveBytes(handle, scratch, sizeof scratch, HANDSHAKE_TIMEOUT_MS) > 0) {
+      }
+      return handle;
+    }
+    default:
+      break;
+  }
+  CloseDeviceHandle(handle);
+  return InvalidDeviceHandle();
+}
+
+}  // namespace devsim

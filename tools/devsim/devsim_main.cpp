@@ -1,0 +1,35 @@
+// devsim: plays the USB GPS receiver behind the stand-in device library. See USAGE.
+#include <cstdio>
+#include <string>
+
+#include "control_client.h"
+#include "devsim_options.h"
+#include "server.h"
+#include "simulator.h"
+
+int main(int argc, char** argv) {
+  devsim::Options options;
+  std::string error;
+  if (!devsim::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "devsim: %s\n%s", error.c_str(), devsim::USAGE);
+    return 2;
+  }
+  switch (options.command) {
+    case devsim::Command::Help:
+      std::printf("%s", devsim::USAGE);
+      return 0;
+    case devsim::Command::Serve: {
+      devsim::Simulator simulator(options.serve);
+      if (!simulator.PrepareRecord(error)) {
+        std::fprintf(stderr, "devsim: cannot create the record %s: %s\n",
+                     options.serve.recordPath.c_str(), error.c_str());
+        return 1;
+      }
+      return devsim::RunServer(options.serve, simulator);
+    }
+    case devsim::Command::Feed:
+      return devsim::RunFeed(options);
+    default:
+      return devsim::RunControl(options);
+  }
+}

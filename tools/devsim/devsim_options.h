@@ -1,0 +1,39 @@
+// The devsim command line.
+#ifndef OSVANE_TOOLS_DEVSIM_DEVSIM_OPTIONS_H
+#define OSVANE_TOOLS_DEVSIM_DEVSIM_OPTIONS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct ServeOptions {
+  std::string endpoint;
+  std::string recordPath;
+  std::string readyFile;  // empty: print "ready" on stdout instead
+  bool detached = false;
+  bool reject = false;
+  std::int64_t vanishAfter = -1;  // -1: never
+  std::int64_t stallAfter = -1;   // -1: never
+  std::uint64_t rate = 0;         // bytes per second; 0: as fast as the client writes
+};
+
+enum class Command { Serve, Attach, Detach, Stop, Status, WaitIdle, Feed, Help };
+
+struct Options {
+  Command command = Command::Help;
+  ServeOptions serve;  // endpoint is set for every command
+  double timeoutSeconds = 10.0;
+  std::vector<std::string> feedCommand;
+};
+
+// Parses argv[1..]; on failure returns false with `error` set. The endpoint falls back to
+// OSVANE_DEVSIM.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+extern const char* const USAGE;
+
+}  // namespace devsim
+
+#endif

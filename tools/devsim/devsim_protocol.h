@@ -1,0 +1,79 @@
+// The wire protocol between the stand-in device library (and the devsim control commands) and
+// the simulator process `devsim serve`.
+//
+// The endpoint is a Unix stream socket path on Linux, a named-pipe name on Windows. Every
+// connection starts with one request byte from the client:
+//
+//   REQUEST_PROBE    reply one byte: REPLY_PRESENT or REPLY_ABSENT, then the simulator closes
+//                    its end. The library hands the connected handle to the caller as the
+//                    device handle, which the caller closes.
+//   REQUEST_SESSION  open a data session (what open_file("PIPE00") does). Reply one byte:
+//                      REPLY_ACCEPTED   the simulator records everything the client writes
+//                                       until either side closes;
+//                      REPLY_THROTTLED  the same, but the link is rate limited; a 4-byte
+//                                       little-endian buffer size follows, to which the
+//                                       client shrinks its send buffer so that the throttle
+//                                       is what the writer sees;
+//                      REPLY_REJECTED   accepted, but the simulator closes its end right after
+//                                       the reply: the client waits for that close before it
+//                                       returns the handle, so its first write fails;
+//                      REPLY_ABSENT     no device (detached): the client returns no handle.
+//   REQUEST_ATTACH, REQUEST_DETACH, REQUEST_STOP, REQUEST_STATUS
+//                    control commands: the reply is one line of text ending in '\n' ("ok" or,
+//                    for status, the key=value line), then the simulator closes.
+//   REQUEST_WAIT_IDLE followed by a 4-byte little-endian timeout in milliseconds: the reply
+//                    line is "idle" once no data session is open and everything received is
+//                    in the record file, or "busy" when the timeout ran out first.
+#ifndef OSVANE_TOOLS_DEVSIM_DEVSIM_PROTOCOL_H
+#define OSVANE_TOOLS_DEVSIM_DEVSIM_PROTOCOL_H
+
+#include <cstdint>
+
+namespace devsim {
+
+constexpr char REQUEST_PROBE = 'P';
+constexpr char REQUEST_SESSION = 'D';
+constexpr char REQUEST_ATTACH = 'a';
+constexpr char REQUEST_DETACH = 'd';
+constexpr char REQUEST_STOP = 's';
+constexpr char REQUEST_STATUS = 'q';
+constexpr char REQUEST_WAIT_IDLE = 'w';
+
+constexpr char REPLY_PRESENT = 'Y';
+constexpr char REPLY_ABSENT = 'N';
+constexpr char REPLY_ACCEPTED = 'A';
+constexpr char REPLY_THROTTLED = 'T';
+constexpr char REPLY_REJECTED = 'R';
+
+// The environment variable that names the simulator's endpoint.
+constexpr const char* ENDPOINT_VARIABLE = "OSVANE_DEVSIM";
+
+// The only pipe name the device has.
+constexpr const char* DATA_PIPE_NAME = "PIPE00";
+
+// Link rates of the --rate presets, in bytes per second.
+constexpr std::uint64_t FULL_SPEED_RATE = 1216000;
+constexpr std::uint64_t HIGH_SPEED_RATE = 53248000;
+
+// OS buffer size on a throttled link: about a millisecond of the link, at least 4 KiB (at
+// high speed a smaller buffer would throttle below the rate by itself). On an unthrottled
+// link the buffers are large.
+constexpr unsigned MIN_THROTTLED_BUFFER_SIZE = 4096;
+constexpr unsigned MAX_THROTTLED_BUFFER_SIZE = 1024 * 1024;
+constexpr unsigned FAST_BUFFER_SIZE = 256 * 1024;
+
+inline unsigned ThrottledBufferSize(std::uint64_t rate) {
+  std::uint64_t size = rate / 1000;
+  return size < MIN_THROTTLED_BUFFER_SIZE   ? MIN_THROTTLED_BUFFER_SIZE
+         : size > MAX_THROTTLED_BUFFER_SIZE ? MAX_THROTTLED_BUFFER_SIZE
+                                            : static_cast<unsigned>(size);
+}
+
+// How long a client waits for the handshake reply. A new data session waits for the previous
+// one to drain for SESSION_HANDOVER_MS at most, so this must be longer.
+constexpr unsigned HANDSHAKE_TIMEOUT_MS = 10000;
+constexpr unsigned SESSION_HANDOVER_MS = 5000;
+
+}  // namespace devsim
+
+#endif
