@@ -9,22 +9,29 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 build=build/release
-rounds=${OSVANE_BENCH_ROUNDS:-5}
+rounds=${OSVANE_BENCH_ROUNDS:-7}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSVANE_TESTS=OFF >/dev/null
 cmake --build "$build" --target transfer_bench osvane-cli devsim NorvekUSB >/dev/null
 bin="$build/bin"
 
 echo "== transfer engine against a plain loop, 64 MiB into memory"
-"$bin/transfer_bench" --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true \
+"$bin/transfer_bench" --benchmark_repetitions=$((rounds * 3)) --benchmark_enable_random_interleaving=true \
   --benchmark_format=json >"$build/transfer_bench.json"
+# This machine's memory bandwidth wanders: the fastest repetition of each is the fairest
+# comparison, the median is shown beside it.
 python3 - "$build/transfer_bench.json" <<'PY'
-import json, sys
-runs = {b["run_name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
-plain, engine = runs["PlainLoop"], runs["TransferEngine"]
-for name, b in (("plain loop", plain), ("transfer engine", engine)):
-    print(f"  {name:16} {b['real_time']:8.2f} ms  {b['bytes_per_second'] / 1e9:6.2f} GB/s (median)")
-print(f"  ratio engine / plain loop: {engine['real_time'] / plain['real_time']:.3f} (goal: at most 1.05)")
+import json, statistics, sys
+times = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        times.setdefault(b["run_name"].split("/")[0], []).append(b["real_time"])
+plain, engine = times["PlainLoop"], times["TransferEngine"]
+mib = 64
+for name, t in (("plain loop", plain), ("transfer engine", engine)):
+    print(f"  {name:16} fastest {min(t):6.2f} ms ({mib / 1024 / (min(t) / 1000):5.2f} GiB/s), "
+          f"median {statistics.median(t):6.2f} ms, {len(t)} runs")
+print(f"  ratio engine / plain loop: fastest {min(engine) / min(plain):.3f}, "
+      f"median {statistics.median(engine) / statistics.median(plain):.3f} (goal: at most 1.05)")
 PY
 
 echo "== osvane-cli flash against dd bs=2048, 64 MiB to the unthrottled simulator"
@@ -47,10 +54,12 @@ for round in $(seq "$rounds"); do
 done
 python3 - "${cli_times[*]}" "${dd_times[*]}" <<'PY'
 import statistics, sys
-cli = statistics.median(map(int, sys.argv[1].split())) / 1e9
-dd = statistics.median(map(int, sys.argv[2].split())) / 1e9
+cli = [int(t) / 1e9 for t in sys.argv[1].split()]
+dd = [int(t) / 1e9 for t in sys.argv[2].split()]
 mib = 64
-print(f"  osvane-cli flash  {cli:6.3f} s  {mib / cli:7.1f} MiB/s (median)")
-print(f"  dd bs=2048        {dd:6.3f} s  {mib / dd:7.1f} MiB/s (median)")
-print(f"  ratio osvane-cli / dd: {cli / dd:.3f}")
+for name, t in (("osvane-cli flash", cli), ("dd bs=2048", dd)):
+    print(f"  {name:17} fastest {min(t):6.3f} s ({mib / min(t):6.1f} MiB/s), "
+          f"median {statistics.median(t):6.3f} s, {len(t)} runs")
+print(f"  ratio osvane-cli / dd: fastest {min(cli) / min(dd):.3f}, "
+      f"median {statistics.median(cli) / statistics.median(dd):.3f}")
 PY

@@ -14,6 +14,10 @@ constexpr std::uint32_t PAYLOAD_SIZE = 64u << 20;
 constexpr std::uint32_t FILE_SIZE = PAYLOAD_SIZE + HEADER_BLOCK_SIZE;
 
 struct Buffers {
+  Buffers() {
+    // Touch every page now, so that neither benchmark pays for the first faults.
+    std::memset(sink.data(), 0xA5, sink.size());
+  }
   std::vector<std::uint8_t> file = std::vector<std::uint8_t>(FILE_SIZE, 0x5A);
   std::vector<std::uint8_t> sink = std::vector<std::uint8_t>(PAYLOAD_SIZE + CHUNK_SIZE);
 };
@@ -27,7 +31,8 @@ Buffers& TheBuffers() {
 class MemorySinkPort : public PipePort {
  public:
   explicit MemorySinkPort(std::uint8_t* sink) : sink(sink) {}
-  bool Write(const std::uint8_t* data, std::uint32_t length) override {
+  // Out of line, so that both benchmarks run the very same copy for each write.
+  [[gnu::noipa]] bool Write(const std::uint8_t* data, std::uint32_t length) override {
     std::memcpy(sink + offset, data, length);
     offset = (offset + length) % PAYLOAD_SIZE;
     return true;
@@ -86,9 +91,10 @@ void PlainLoop(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PAYLOAD_SIZE);
 }
 
-// Interleaved repetitions, so that both see the same machine.
-BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
-BENCHMARK(TransferEngine)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+// Run with --benchmark_repetitions and --benchmark_enable_random_interleaving (bench/run.sh
+// does), so that both see the same machine.
+BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TransferEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -40,12 +40,12 @@ head -c 20 "$work/sample.osv" >"$work/expected.bin"
 tail -c +1025 "$work/sample.osv" >>"$work/expected.bin"
 echo "recorded $(stat -c %s "$work/received.bin") bytes; expected 20 + $(( $(stat -c %s "$work/sample.osv") - 1024 ))"
 echo "first 20 bytes of the update file:"
-head -c 20 "$work/sample.osv" | xxd
+xxd -l 20 "$work/sample.osv"
 echo "first 20 bytes received (the command block):"
-head -c 20 "$work/received.bin" | xxd
-echo "file bytes 1024.. and received bytes 20.. (the payload):"
-tail -c +1025 "$work/sample.osv" | head -c 16 | xxd
-tail -c +21 "$work/received.bin" | head -c 16 | xxd
+xxd -l 20 "$work/received.bin"
+echo "file bytes from 1024, then received bytes from 20 (the payload):"
+xxd -s 1024 -l 16 "$work/sample.osv"
+xxd -s 20 -l 16 "$work/received.bin"
 if cmp -s "$work/expected.bin" "$work/received.bin"; then
   say "The stream is exactly the command block followed by the payload."
 else

@@ -230,6 +230,13 @@ TEST_F(DevsimTest, RejectMakesTheFirstWriteFail) {
   EXPECT_EQ(Record(), "");
 }
 
+TEST_F(DevsimTest, NoChannelAnswersTheProbeButOpensNoPipe) {
+  StartServer({"--no-channel"});
+  EXPECT_TRUE(Probe());
+  EXPECT_FALSE(IsValid(OpenPipe()));
+  EXPECT_EQ(Status()["sessions"], "0");
+}
+
 TEST_F(DevsimTest, VanishKeepsExactlyTheFirstBytesThenUnplugs) {
   StartServer({"--vanish-after", "5000"});
   const std::string data = PatternData(2 * 1024 * 1024, 4);

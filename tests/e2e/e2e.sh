@@ -290,6 +290,21 @@ case_absent() {
   stop_sim
 }
 
+case_invalid_pipe() {
+  # The receiver answers the probe but opens no data channel: refused at once, and with
+  # nothing sent, instead of thousands of failing writes.
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  start_sim --no-channel || return
+  local started=$SECONDS
+  cli flash "$(host_path "$file")"
+  expect_rc 7 "no data channel"
+  grep -qE '^osvane-cli: \[1034\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  [ $((SECONDS - started)) -lt 10 ] || fail "the refusal took $((SECONDS - started)) s"
+  [ ! -s "$work/record" ] || fail "the device received bytes"
+  stop_sim
+}
+
 case_no_simulator() {
   local file
   file=$(make_file ok.osv --payload 3000)
@@ -585,7 +600,7 @@ run_case() {
 }
 
 native_only=" interrupt "
-all_cases=(complete quiet unplug interrupt closed-output absent no-simulator library-missing
+all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect)
 
 trap 'stop_sim' EXIT

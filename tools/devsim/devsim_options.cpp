@@ -9,7 +9,7 @@
 namespace devsim {
 
 const char* const USAGE =
-    "usage: devsim serve [--endpoint E] --record FILE [--detached] [--reject]\n"
+    "usage: devsim serve [--endpoint E] --record FILE [--detached] [--reject] [--no-channel]\n"
     "                    [--vanish-after N] [--stall-after N]\n"
     "                    [--rate BYTES_PER_SECOND|full|high] [--ready-file F]\n"
     "       devsim attach|detach|stop|status|wait-idle [--endpoint E] [--timeout SECONDS]\n"
@@ -94,8 +94,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       break;
     }
     // Options without a value.
-    if (serve && (name == "--detached" || name == "--reject")) {
-      (name == "--detached" ? options.serve.detached : options.serve.reject) = true;
+    if (serve && name == "--detached") {
+      options.serve.detached = true;
+      continue;
+    }
+    if (serve && name == "--reject") {
+      options.serve.reject = true;
+      continue;
+    }
+    if (serve && name == "--no-channel") {
+      options.serve.noChannel = true;
       continue;
     }
     std::string value;

@@ -14,6 +14,7 @@ struct ServeOptions {
   std::string readyFile;  // empty: print "ready" on stdout instead
   bool detached = false;
   bool reject = false;
+  bool noChannel = false;         // present to probes, but no data pipe opens
   std::int64_t vanishAfter = -1;  // -1: never
   std::int64_t stallAfter = -1;   // -1: never
   std::uint64_t rate = 0;         // bytes per second; 0: as fast as the client writes

@@ -229,7 +229,7 @@ void Simulator::ServeSession(Link& link) {
       }
     }
     std::string error;
-    if (attached && !stopping) {
+    if (attached && !stopping && !options.noChannel) {
       if (record.Open(options.recordPath, error)) {
         sessionOpen = true;
         sessionEnding = false;
