@@ -209,6 +209,8 @@ const std::vector<FailureRow>& FailureRows() {
        [](CommandRig& t) { t.frontEnd.chooseOk = false; },
        UpdateOutcome::NoFileChosen,
        {"choose", "box:1020"}},
+      {"no header buffer", [](CommandRig& t) { t.heap.failAllocation = 1; },
+       UpdateOutcome::LoadFailed, RESET},
       {"file cannot be opened", [](CommandRig& t) { t.files.failHeaderOpen = true; },
        UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
       {"file vanished after the dialog", [](CommandRig& t) { t.files.files.clear(); },

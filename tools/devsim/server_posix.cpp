@@ -33,21 +33,7 @@ class SocketLink : public Link {
     return got < 0 ? -1 : static_cast<long>(got);
   }
 
-  bool Write(const void* data, std::size_t size) override {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-      ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
-      if (sent < 0 && errno == EINTR) {
-        continue;
-      }
-      if (sent <= 0) {
-        return false;
-      }
-      bytes += sent;
-      size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-  }
+  bool Write(const void* data, std::size_t size) override { return SendBytes(fd, data, size); }
 
   // A shutdown wakes a blocked read with end-of-file and makes the peer's writes fail.
   void Interrupt() override { shutdown(fd, SHUT_RDWR); }
