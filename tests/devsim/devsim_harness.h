@@ -15,8 +15,8 @@ namespace devsim_test {
 // The directory of the test executable, where devsim and the libraries are built too.
 std::string BinDirectory();
 std::string DevsimPath();
-// "NorvekUSB" -> libNorvekUSB.so or NorvekUSB.dll in the bin directory.
-std::string LibraryPath(const std::string& baseName);
+// "NorvekUSB" -> libNorvekUSB.so or NorvekUSB.dll, the file name the tool loads beside itself.
+std::string LibraryFileName(const std::string& baseName);
 
 std::string JoinPath(const std::string& directory, const std::string& name);
 std::string MakeTempDirectory();
@@ -61,9 +61,10 @@ struct LibraryCall {
   PlatformHandle handle = INVALID_PLATFORM_HANDLE;
 };
 
-// As the tool does it: load the library, call one entry point, unload it again.
-LibraryCall CallOpenDev(const std::string& libraryPath);
-LibraryCall CallOpenFile(const std::string& libraryPath, const char* pipeName);
+// As the tool does it, through the same loader: load the library from beside the executable,
+// call one entry point, unload it again.
+LibraryCall CallOpenDev(const std::string& libraryFileName);
+LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeName);
 
 // One write call of at most one block, the way the tool writes; false when it fails.
 bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size);

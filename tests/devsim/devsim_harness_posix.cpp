@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -33,8 +32,8 @@ std::string DevsimPath() {
   return JoinPath(BinDirectory(), "devsim");
 }
 
-std::string LibraryPath(const std::string& baseName) {
-  return JoinPath(BinDirectory(), "lib" + baseName + ".so");
+std::string LibraryFileName(const std::string& baseName) {
+  return "lib" + baseName + ".so";
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -158,36 +157,6 @@ void Process::Terminate() {
 void Process::Kill() {
   kill(static_cast<pid_t>(handle), SIGKILL);
   Wait(5000);
-}
-
-namespace {
-
-LibraryCall Call(const std::string& libraryPath, const char* entryName, const char* pipeName) {
-  LibraryCall call;
-  void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    return call;
-  }
-  call.loaded = true;
-  void* entry = dlsym(library, entryName);
-  if (entry != nullptr) {
-    call.entryFound = true;
-    int fd = pipeName == nullptr ? reinterpret_cast<int (*)()>(entry)()
-                                 : reinterpret_cast<int (*)(const char*)>(entry)(pipeName);
-    call.handle = fd;
-  }
-  dlclose(library);
-  return call;
-}
-
-}  // namespace
-
-LibraryCall CallOpenDev(const std::string& libraryPath) {
-  return Call(libraryPath, "open_dev", nullptr);
-}
-
-LibraryCall CallOpenFile(const std::string& libraryPath, const char* pipeName) {
-  return Call(libraryPath, "open_file", pipeName);
 }
 
 bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size) {

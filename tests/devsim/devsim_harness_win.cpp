@@ -19,8 +19,8 @@ std::string DevsimPath() {
   return JoinPath(BinDirectory(), "devsim.exe");
 }
 
-std::string LibraryPath(const std::string& baseName) {
-  return JoinPath(BinDirectory(), baseName + ".dll");
+std::string LibraryFileName(const std::string& baseName) {
+  return baseName + ".dll";
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -176,38 +176,6 @@ void Process::Terminate() {
 void Process::Kill() {
   TerminateProcess(reinterpret_cast<HANDLE>(handle), 137);
   Wait(5000);
-}
-
-namespace {
-
-LibraryCall Call(const std::string& libraryPath, const char* entryName, const char* pipeName) {
-  LibraryCall call;
-  HMODULE library = LoadLibraryA(libraryPath.c_str());
-  if (library == nullptr) {
-    return call;
-  }
-  call.loaded = true;
-  FARPROC entry = GetProcAddress(library, entryName);
-  if (entry != nullptr) {
-    call.entryFound = true;
-    void* native = pipeName == nullptr
-                       ? reinterpret_cast<void*(__cdecl*)()>(reinterpret_cast<void*>(entry))()
-                       : reinterpret_cast<void*(__cdecl*)(const char*)>(
-                             reinterpret_cast<void*>(entry))(pipeName);
-    call.handle = FromDeviceNativeHandle(native);
-  }
-  FreeLibrary(library);
-  return call;
-}
-
-}  // namespace
-
-LibraryCall CallOpenDev(const std::string& libraryPath) {
-  return Call(libraryPath, "open_dev", nullptr);
-}
-
-LibraryCall CallOpenFile(const std::string& libraryPath, const char* pipeName) {
-  return Call(libraryPath, "open_file", pipeName);
 }
 
 bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size) {

@@ -124,14 +124,14 @@ class DevsimTest : public ::testing::Test {
   std::string Record() { return ReadWholeFile(recordPath); }
 
   static bool Probe(const std::string& library = "NorvekUSB") {
-    LibraryCall call = CallOpenDev(LibraryPath(library));
+    LibraryCall call = CallOpenDev(LibraryFileName(library));
     EXPECT_TRUE(call.loaded && call.entryFound);
     CloseNative(call.handle);
     return IsValid(call.handle);
   }
 
   static PlatformHandle OpenPipe(const char* pipeName = "PIPE00") {
-    LibraryCall call = CallOpenFile(LibraryPath("NorvekUSB"), pipeName);
+    LibraryCall call = CallOpenFile(LibraryFileName("NorvekUSB"), pipeName);
     EXPECT_TRUE(call.loaded && call.entryFound);
     return call.handle;
   }
@@ -360,17 +360,17 @@ TEST_F(DevsimTest, NoDeviceWithoutAReachableSimulator) {
 
 TEST_F(DevsimTest, BrokenLibrariesLackOneEntryAndFindNoDevice) {
   StartServer();
-  LibraryCall probe = CallOpenDev(LibraryPath("NorvekUSBNoOpenFile"));
+  LibraryCall probe = CallOpenDev(LibraryFileName("NorvekUSBNoOpenFile"));
   EXPECT_TRUE(probe.loaded && probe.entryFound);
   EXPECT_EQ(probe.handle, INVALID_PLATFORM_HANDLE);
-  LibraryCall missing = CallOpenFile(LibraryPath("NorvekUSBNoOpenFile"), "PIPE00");
+  LibraryCall missing = CallOpenFile(LibraryFileName("NorvekUSBNoOpenFile"), "PIPE00");
   EXPECT_TRUE(missing.loaded);
   EXPECT_FALSE(missing.entryFound);
 
-  LibraryCall pipe = CallOpenFile(LibraryPath("NorvekUSBNoOpenDev"), "PIPE00");
+  LibraryCall pipe = CallOpenFile(LibraryFileName("NorvekUSBNoOpenDev"), "PIPE00");
   EXPECT_TRUE(pipe.loaded && pipe.entryFound);
   EXPECT_EQ(pipe.handle, INVALID_PLATFORM_HANDLE);
-  missing = CallOpenDev(LibraryPath("NorvekUSBNoOpenDev"));
+  missing = CallOpenDev(LibraryFileName("NorvekUSBNoOpenDev"));
   EXPECT_TRUE(missing.loaded);
   EXPECT_FALSE(missing.entryFound);
 }

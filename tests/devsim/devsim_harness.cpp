@@ -1,0 +1,37 @@
+#include "devsim_harness.h"
+#include "device/device_link.h"
+#include "platform/dynamic_library.h"
+
+namespace devsim_test {
+
+namespace {
+
+template <typename Entry, typename Invoke>
+LibraryCall Call(const std::string& libraryFileName, const char* entryName, Invoke invoke) {
+  LibraryCall call;
+  void* library = LoadLibraryFromSafeDirectories(libraryFileName.c_str());
+  if (library == nullptr) {
+    return call;
+  }
+  call.loaded = true;
+  if (void* entry = FindLibraryEntry(library, entryName)) {
+    call.entryFound = true;
+    call.handle = FromDeviceNativeHandle(invoke(reinterpret_cast<Entry>(entry)));
+  }
+  UnloadLibrary(library);
+  return call;
+}
+
+}  // namespace
+
+LibraryCall CallOpenDev(const std::string& libraryFileName) {
+  return Call<ProbeEntry>(libraryFileName, PROBE_ENTRY_NAME,
+                          [](ProbeEntry openDev) { return openDev(); });
+}
+
+LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeName) {
+  return Call<OpenPipeEntry>(libraryFileName, OPEN_PIPE_ENTRY_NAME,
+                             [pipeName](OpenPipeEntry openFile) { return openFile(pipeName); });
+}
+
+}  // namespace devsim_test
