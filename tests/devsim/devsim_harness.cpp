@@ -1,4 +1,6 @@
 #include "devsim_harness.h"
+#include <algorithm>
+
 #include "device/device_link.h"
 #include "platform/dynamic_library.h"
 
@@ -32,6 +34,18 @@ LibraryCall CallOpenDev(const std::string& libraryFileName) {
 LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeName) {
   return Call<OpenPipeEntry>(libraryFileName, OPEN_PIPE_ENTRY_NAME,
                              [pipeName](OpenPipeEntry openFile) { return openFile(pipeName); });
+}
+
+void AsyncWriter::Run(void* raw) {
+  AsyncWriter& self = *static_cast<AsyncWriter*>(raw);
+  while (self.written < self.data.size()) {
+    std::size_t size = std::min(self.blockSize, self.data.size() - self.written);
+    if (!WriteOnce(self.handle, self.data.data() + self.written, size)) {
+      self.failed = true;
+      return;
+    }
+    self.written += size;
+  }
 }
 
 }  // namespace devsim_test

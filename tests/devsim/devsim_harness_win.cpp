@@ -215,16 +215,4 @@ bool AsyncWriter::WaitDone(unsigned timeoutMs) {
   return WaitForSingleObject(reinterpret_cast<HANDLE>(thread), timeoutMs) == WAIT_OBJECT_0;
 }
 
-void AsyncWriter::Run(void* raw) {
-  AsyncWriter& self = *static_cast<AsyncWriter*>(raw);
-  while (self.written < self.data.size()) {
-    std::size_t size = std::min(self.blockSize, self.data.size() - self.written);
-    if (!WriteOnce(self.handle, self.data.data() + self.written, size)) {
-      self.failed = true;
-      return;
-    }
-    self.written += size;
-  }
-}
-
 }  // namespace devsim_test
