@@ -18,6 +18,11 @@ class WorkerThread {
   // Waits for the thread to end. Harmless when none was started.
   void Join();
   bool Started() const { return native != nullptr; }
+  // Makes a write that blocks the thread fail at once, so that a stalled device cannot hold
+  // it. False when the platform has no such means or nothing was pending.
+  bool CancelBlockingWrite();
+  // The platform's thread handle, for waits that must go on serving window messages.
+  void* NativeHandle() const { return native; }
 
  private:
   void* native = nullptr;

@@ -46,6 +46,11 @@ void WorkerThread::Join() {
   native = nullptr;
 }
 
+bool WorkerThread::CancelBlockingWrite() {
+  // No means here: a send blocked on a stalled device ends only when the device goes away.
+  return false;
+}
+
 WorkerThread::~WorkerThread() {
   Join();
 }

@@ -47,6 +47,10 @@ void WorkerThread::Join() {
   native = nullptr;
 }
 
+bool WorkerThread::CancelBlockingWrite() {
+  return native != nullptr && CancelSynchronousIo(static_cast<HANDLE>(native)) != 0;
+}
+
 WorkerThread::~WorkerThread() {
   Join();
 }

@@ -47,6 +47,8 @@ const BuiltinEntry BUILTIN_ENTRIES[] = {
     {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT,
      "The update was cut short: the receiver stopped taking data. Keep it plugged in and run the "
      "update again."},
+    {SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER,
+     "An update is in progress. Closing now can leave the receiver unusable. Close anyway?"},
     {SECTION_MESSAGE, KEY_INVALID_PIPE,
      "The receiver did not open its data channel. Unplug it, plug it in again, and try the update "
      "once more."},

@@ -24,6 +24,7 @@ constexpr const char* KEY_NOTE_SERIAL_FLASH_LOW = "1028";   // serial flash, byt
 constexpr const char* KEY_TRANSFER_COMPLETE = "1030";
 constexpr const char* KEY_LIBRARY_MISSING = "1031";
 constexpr const char* KEY_TRANSFER_CUT_SHORT = "1032";
+constexpr const char* KEY_CLOSE_DURING_TRANSFER = "1033";  // asks before a close
 constexpr const char* KEY_INVALID_PIPE = "1034";
 
 // The one message text that never comes from the catalog.

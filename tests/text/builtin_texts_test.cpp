@@ -24,7 +24,8 @@ const CatalogEntry SHIPPED_ENTRIES[] = {
     {SECTION_MESSAGE, KEY_DEVICE_ABSENT},      {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_HIGH},
     {SECTION_MESSAGE, KEY_NOTE_EFLASH},        {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_LOW},
     {SECTION_MESSAGE, KEY_TRANSFER_COMPLETE},  {SECTION_MESSAGE, KEY_LIBRARY_MISSING},
-    {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT}, {SECTION_MESSAGE, KEY_INVALID_PIPE},
+    {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT}, {SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER},
+    {SECTION_MESSAGE, KEY_INVALID_PIPE},
 };
 
 // The source tree's lang/lang.ini, the English catalog the built-in texts must repeat.
@@ -43,7 +44,7 @@ TEST(BuiltinTexts, EqualTheShippedCatalog) {
 
 TEST(BuiltinTexts, UnknownEntriesAreEmpty) {
   EXPECT_STREQ("", BuiltinText(SECTION_MESSAGE, "1029"));
-  EXPECT_STREQ("", BuiltinText(SECTION_MESSAGE, "1033"));
+  EXPECT_STREQ("", BuiltinText(SECTION_MESSAGE, "1035"));
   EXPECT_STREQ("", BuiltinText(SECTION_TITLE, KEY_NO_FILE));  // a key of another section
   EXPECT_STREQ("", BuiltinText("nosuchsection", KEY_WINDOW_CAPTION));
   EXPECT_STREQ("", BuiltinText(nullptr, KEY_NO_FILE));

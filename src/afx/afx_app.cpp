@@ -1,0 +1,75 @@
+#include "afx/afx_app.h"
+
+#include "afx/afx_wnd.h"
+
+namespace {
+
+CWinApp* theApplication = nullptr;
+
+}  // namespace
+
+CWinApp::CWinApp(const char* appName) : appName(appName != nullptr ? appName : "") {
+  theApplication = this;
+}
+
+CWinApp::~CWinApp() {
+  if (theApplication == this) {
+    theApplication = nullptr;
+  }
+}
+
+BOOL CWinApp::InitInstance() {
+  return TRUE;
+}
+
+int CWinApp::Run() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return ExitInstance();
+}
+
+HICON CWinApp::LoadIcon(UINT id) const {
+  return ::LoadIconA(instance, MAKEINTRESOURCEA(id));
+}
+
+void CWinApp::TakeNameFromExecutable() {
+  if (!appName.empty()) {
+    return;
+  }
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(instance, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    return;
+  }
+  std::string name(path, length);
+  name.erase(0, name.find_last_of("\\/") + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) {
+    name.erase(dot);
+  }
+  appName = name;
+}
+
+CWinApp* AfxGetApp() {
+  return theApplication;
+}
+
+HINSTANCE AfxGetInstanceHandle() {
+  return theApplication != nullptr ? theApplication->Instance() : GetModuleHandleA(nullptr);
+}
+
+int AfxRunApplication(HINSTANCE instance) {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) {
+    return 1;
+  }
+  app->instance = instance;
+  app->TakeNameFromExecutable();
+  if (!app->InitInstance()) {
+    return app->ExitInstance();
+  }
+  return app->Run();
+}

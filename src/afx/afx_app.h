@@ -1,0 +1,51 @@
+// The application object: one static instance per program, whose InitInstance runs the
+// program once the platform's entry point has started.
+#ifndef OSVANE_AFX_AFX_APP_H
+#define OSVANE_AFX_AFX_APP_H
+
+#include <windows.h>
+
+#include <string>
+
+class CWnd;
+
+class CWinApp {
+ public:
+  // Without a name the application takes its executable's file name, less the extension.
+  explicit CWinApp(const char* appName = nullptr);
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // True: the application's message loop runs next; false: the program ends.
+  virtual BOOL InitInstance();
+  virtual int ExitInstance() { return 0; }
+  // The message loop for applications that keep running after InitInstance.
+  virtual int Run();
+
+  // Icon resource `id` at the system's standard icon size.
+  HICON LoadIcon(UINT id) const;
+  // Names the root of the settings store. Nothing of this program is ever stored there.
+  void SetRegistryKey(const char* rootName) { registryKey = rootName; }
+
+  const char* AppName() const { return appName.c_str(); }
+  HINSTANCE Instance() const { return instance; }
+
+  CWnd* mainWindow = nullptr;
+
+ private:
+  friend int AfxRunApplication(HINSTANCE instance);
+  void TakeNameFromExecutable();
+
+  std::string appName;
+  std::string registryKey;
+  HINSTANCE instance = nullptr;
+};
+
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+
+// The program's entry: starts the one application object.
+int AfxRunApplication(HINSTANCE instance);
+
+#endif

@@ -1,0 +1,106 @@
+#include "afx/afx_dialog.h"
+
+#include "afx/afx_app.h"
+
+void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
+  if (!control.SubclassDlgItem(id, exchange->dialog)) {
+    exchange->failed = true;
+  }
+}
+
+INT_PTR CDialog::DoModal() {
+  HWND owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
+  return DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(templateId), owner,
+                         &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+void CDialog::EndDialog(int result) {
+  ::EndDialog(hwnd, result);
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  CDataExchange exchange(*this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return !exchange.failed;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(false);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+  EndDialog(IDCANCEL);
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<CDialog*>(lParam);
+    SetWindowLongPtrA(window, DWLP_USER, lParam);
+    self->hwnd = window;
+    RECT before;
+    GetWindowRect(window, &before);
+    const BOOL result = self->OnInitDialog();
+    // A dialog that its template and its initialisation leave where the dialog manager put
+    // it is centred over its owner, or on the screen.
+    RECT after;
+    GetWindowRect(window, &after);
+    if (EqualRect(&before, &after)) {
+      self->CenterWindow();
+    }
+    return result;
+  }
+  auto* self = reinterpret_cast<CDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+  if (self == nullptr) {
+    return FALSE;  // before the dialog's initialisation: the dialog manager's defaults
+  }
+  const INT_PTR handled = self->HandleMessage(message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(window, DWLP_USER, 0);
+    self->hwnd = nullptr;
+  }
+  return handled;
+}
+
+INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (DispatchMessageMap(GetMessageMap(), *this, message, wParam, lParam, &result)) {
+    switch (message) {
+      // The few messages whose answer a dialog procedure returns itself.
+      case WM_CTLCOLORMSGBOX:
+      case WM_CTLCOLOREDIT:
+      case WM_CTLCOLORLISTBOX:
+      case WM_CTLCOLORBTN:
+      case WM_CTLCOLORDLG:
+      case WM_CTLCOLORSCROLLBAR:
+      case WM_CTLCOLORSTATIC:
+      case WM_COMPAREITEM:
+      case WM_VKEYTOITEM:
+      case WM_CHARTOITEM:
+      case WM_QUERYDRAGICON:
+        return static_cast<INT_PTR>(result);
+      default:
+        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+  }
+  // Enter, Escape, the close box and the buttons with the standard ids all arrive as a click
+  // (notification code 0) of IDOK or IDCANCEL.
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    if (LOWORD(wParam) == IDOK) {
+      OnOK();
+      return TRUE;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+      OnCancel();
+      return TRUE;
+    }
+  }
+  return FALSE;
+}

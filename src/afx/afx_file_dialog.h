@@ -1,0 +1,30 @@
+// The common file-open dialog.
+#ifndef OSVANE_AFX_AFX_FILE_DIALOG_H
+#define OSVANE_AFX_AFX_FILE_DIALOG_H
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <string>
+
+class CWnd;
+
+class CFileDialog {
+ public:
+  // `filter` lists display texts and patterns separated by '|' and ends with "||".
+  CFileDialog(bool openFileDialog, DWORD flags, const char* filter, CWnd* parent);
+
+  // IDOK when a file was chosen; IDCANCEL when the dialog ended any other way.
+  INT_PTR DoModal();
+  const std::string& GetPathName() const { return pathName; }
+
+ private:
+  bool openFileDialog;
+  DWORD flags;
+  std::string filter;  // in the platform's form: '\0' between the parts
+  CWnd* parent;
+  std::string pathName;
+};
+
+#endif

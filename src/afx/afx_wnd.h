@@ -1,0 +1,51 @@
+// A thin wrapper over a window handle, and the subclassing that lets a C++ object take over
+// a control's messages.
+#ifndef OSVANE_AFX_AFX_WND_H
+#define OSVANE_AFX_AFX_WND_H
+
+#include <windows.h>
+
+#include "afx/afx_message_map.h"
+
+class CWnd {
+ public:
+  CWnd() = default;
+  virtual ~CWnd();
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  HWND GetSafeHwnd() const { return hwnd; }
+
+  HWND GetDlgItem(int id) const { return ::GetDlgItem(hwnd, id); }
+  void SetWindowText(const char* text) { ::SetWindowTextA(hwnd, text); }
+  void SetDlgItemText(int id, const char* text) { ::SetDlgItemTextA(hwnd, id, text); }
+  HMENU GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(hwnd, revert); }
+  HICON SetIcon(HICON icon, BOOL big);
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::SendMessageA(hwnd, message, wParam, lParam);
+  }
+  UINT_PTR SetTimer(UINT_PTR id, UINT periodMs) { return ::SetTimer(hwnd, id, periodMs, nullptr); }
+  BOOL IsIconic() const { return ::IsIconic(hwnd); }
+  void GetClientRect(RECT* rect) const { ::GetClientRect(hwnd, rect); }
+  // Centres the window over its owner, or on its screen's work area when it has none that
+  // is shown, keeping it inside the work area.
+  void CenterWindow();
+
+  // Takes over the messages of dialog control `id` of `parent`: they reach this object's
+  // message table first, and the control's own procedure gets what the table leaves.
+  bool SubclassDlgItem(int id, CWnd& parent);
+
+ protected:
+  // The message-table accessor: each class returns its own table, chained to its base's.
+  virtual const MessageMap* GetMessageMap() const;
+
+  HWND hwnd = nullptr;
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Unsubclass();
+
+  WNDPROC originalProc = nullptr;
+};
+
+#endif

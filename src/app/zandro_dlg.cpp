@@ -1,0 +1,152 @@
+#include "app/zandro_dlg.h"
+
+#include "afx/afx_app.h"
+#include "afx/afx_gdi.h"
+#include "afx/afx_message_box.h"
+#include "app/about_dlg.h"
+#include "app/window_messages.h"
+#include "text/catalog_keys.h"
+#include "update/block_allocator.h"
+#include "update/transfer_job.h"
+
+namespace {
+
+// The colours of the bar at start-up and at the start of every update.
+constexpr Colour BAR_START_COLOUR = 0x808000;  // green 128, blue 128
+constexpr Colour BAR_END_COLOUR = 0x800000;    // blue 128
+constexpr Colour BAR_TEXT_COLOUR = 0x008000;   // green 128
+
+}  // namespace
+
+CZandroDlg::CZandroDlg(CWnd* parent)
+    : CDialog(IDD_OSVANE_DIALOG, parent),
+      windowIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
+      presence(deviceLink, *this),
+      command(*this, UpdateServices{files, GeneralHeap(), deviceLink}, TheTransferJob()) {}
+
+const MessageMap* CZandroDlg::GetMessageMap() const {
+  static const MessageMapEntry entries[] = {
+      AFX_ON_SYSCOMMAND(CZandroDlg, OnSysCommand),
+      AFX_ON_PAINT(CZandroDlg, OnPaint),
+      AFX_ON_QUERYDRAGICON(CZandroDlg, OnQueryDragIcon),
+      AFX_ON_TIMER(CZandroDlg, OnTimer),
+      AFX_ON_BN_CLICKED(CZandroDlg, IDC_UPDATE_FILE, OnUpdateFile),
+      AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_PROGRESS, OnTransferProgress),
+      AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferFinished),
+      AFX_ON_MESSAGE(CZandroDlg, WM_QUERYENDSESSION, OnQueryEndSession),
+  };
+  static const MessageMap map{CDialog::GetMessageMap(), entries,
+                              sizeof entries / sizeof entries[0]};
+  return &map;
+}
+
+void CZandroDlg::DoDataExchange(CDataExchange* exchange) {
+  CDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, IDC_PROGRESS_BAR, progressBar);
+}
+
+BOOL CZandroDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  AddAboutItem();
+  SetIcon(windowIcon, TRUE);
+  SetIcon(windowIcon, FALSE);
+
+  SetWindowText(GetLangText(SECTION_TITLE, KEY_WINDOW_CAPTION));
+  SetDlgItemText(IDC_UPDATE_FILE, GetLangText(SECTION_CONTROL, KEY_UPDATE_BUTTON));
+  SetDlgItemText(IDCANCEL, GetLangText(SECTION_CONTROL, KEY_CANCEL_BUTTON));
+  SetDlgItemText(IDC_DEVICE_STATUS, GetLangText(SECTION_MESSAGE, KEY_DEVICE_ABSENT));
+
+  ResetProgressBar();
+  SetTimer(PRESENCE_TIMER_ID, PRESENCE_FIRST_POLL_MS);
+  return TRUE;  // the focus goes to the first tab stop, the Cancel button
+}
+
+void CZandroDlg::AddAboutItem() {
+  HMENU systemMenu = GetSystemMenu(FALSE);
+  if (systemMenu == nullptr) {
+    return;
+  }
+  char text[256];
+  if (LoadStringA(AfxGetInstanceHandle(), IDS_ABOUTBOX, text, sizeof text) <= 0) {
+    return;
+  }
+  AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
+}
+
+void CZandroDlg::ResetProgressBar() {
+  progressBar.SetRange(0, 100);
+  progressBar.SetPos(0);
+  progressBar.ShowPercent(true);
+  progressBar.SetStartColor(BAR_START_COLOUR);
+  progressBar.SetEndColor(BAR_END_COLOUR);
+  progressBar.SetTextColor(BAR_TEXT_COLOUR);
+}
+
+bool CZandroDlg::OnSysCommand(UINT commandId, LPARAM) {
+  if ((commandId & 0xFFF0) != IDM_ABOUTBOX) {
+    return false;  // Move, Close and the rest as the platform does them
+  }
+  CAboutDlg about(this);
+  about.DoModal();
+  return true;
+}
+
+bool CZandroDlg::OnPaint() {
+  if (!IsIconic()) {
+    return false;  // the dialog's own painting
+  }
+  CPaintDC dc(*this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  const int iconWidth = GetSystemMetrics(SM_CXICON);
+  const int iconHeight = GetSystemMetrics(SM_CYICON);
+  RECT client;
+  GetClientRect(&client);
+  const int x = (client.right - client.left - iconWidth + 1) / 2;
+  const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+  dc.DrawIcon(x, y, windowIcon);
+  return true;
+}
+
+HICON CZandroDlg::OnQueryDragIcon() {
+  return windowIcon;
+}
+
+bool CZandroDlg::OnTimer(UINT_PTR timerId) {
+  if (timerId != PRESENCE_TIMER_ID) {
+    return false;
+  }
+  presence.Tick();
+  return true;
+}
+
+void CZandroDlg::OnOK() {
+  CloseAfterAsking(IDOK);
+}
+
+void CZandroDlg::OnCancel() {
+  CloseAfterAsking(IDCANCEL);
+}
+
+void CZandroDlg::CloseAfterAsking(int endCode) {
+  if (transfer.Running()) {
+    if (closeQuestionOpen) {
+      return;  // asked already: the box is still open
+    }
+    closeQuestionOpen = true;
+    const int answer = AfxMessageBox(GetLangText(SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER),
+                                     MB_YESNO | MB_DEFBUTTON2);
+    closeQuestionOpen = false;
+    if (answer != IDYES) {
+      return;
+    }
+    // It may have ended while the question was open; if not, it ends now, cleanly.
+    transfer.StopAndCollect();
+  }
+  EndDialog(endCode);
+}
+
+LRESULT CZandroDlg::OnQueryEndSession(WPARAM, LPARAM) {
+  // The user's session must not end under a running transfer.
+  return transfer.Running() ? FALSE : TRUE;
+}

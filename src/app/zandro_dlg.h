@@ -1,0 +1,80 @@
+// The main window: device status, the update button, the gradient bar, the flash-kind note
+// and the result line. It is the update command's and the presence poll's front-end.
+#ifndef OSVANE_APP_ZANDRO_DLG_H
+#define OSVANE_APP_ZANDRO_DLG_H
+
+#include <windows.h>
+
+#include "afx/afx_dialog.h"
+#include "app/resource.h"
+#include "app/transfer_run.h"
+#include "controls/gradient_progress_ctrl.h"
+#include "device/device_link.h"
+#include "device/presence_monitor.h"
+#include "text/catalog.h"
+#include "update/file_access.h"
+#include "update/update_command.h"
+#include "update/update_front_end.h"
+
+class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDisplay {
+ public:
+  explicit CZandroDlg(CWnd* parent = nullptr);
+  ~CZandroDlg() override = default;
+
+ protected:
+  const MessageMap* GetMessageMap() const override;
+  void DoDataExchange(CDataExchange* exchange) override;
+  BOOL OnInitDialog() override;
+  // Enter, Escape, Cancel and the close box: during a transfer they ask first.
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  // Message handlers.
+  bool OnSysCommand(UINT commandId, LPARAM parameter);
+  bool OnPaint();
+  HICON OnQueryDragIcon();
+  bool OnTimer(UINT_PTR timerId);
+  void OnUpdateFile();
+  LRESULT OnTransferProgress(WPARAM position, LPARAM);
+  LRESULT OnTransferFinished(WPARAM outcome, LPARAM);
+  LRESULT OnQueryEndSession(WPARAM, LPARAM);
+
+  // The update command's front-end.
+  bool ChooseUpdateFile(std::string* path) override;
+  void ResetProgress() override;
+  void SetNoteLine(const char* key) override;
+  void SetResultLine(const char* key) override;
+  void ShowMessage(const char* key) override;
+  bool DeviceConnected() override;
+  bool StartWorker(TransferJob& job) override;
+  void TransferStarted() override;
+
+  // The presence poll's front-end.
+  void ShowDeviceStatus(const char* key) override;
+  void ArmPresenceTimer(std::uint32_t periodMs) override;
+  void ShowLibraryUnloaded() override;
+
+  // Every lookup overwrites the catalog's one buffer: hand each text on before the next.
+  const char* GetLangText(const char* section, const char* key) {
+    return catalog.GetLangText(section, key);
+  }
+  void AddAboutItem();
+  void ResetProgressBar();
+  void SetMessageLine(int controlId, const char* key);
+  void EnableUpdateButton(bool enable);
+  void CloseAfterAsking(int endCode);
+
+  HICON windowIcon;
+  CGradientProgressCtrl progressBar;
+  TextCatalog catalog;
+  DeviceLink deviceLink;
+  PlatformFileAccess files;
+  PresenceMonitor presence;
+  UpdateCommand command;
+  bool closeQuestionOpen = false;
+  // Last, so that it goes first: the worker ends before anything it reports to.
+  TransferRun transfer;
+};
+
+#endif

@@ -1,0 +1,107 @@
+// The main window as the front-end of the update command, the transfer and the presence poll.
+#include "afx/afx_file_dialog.h"
+#include "afx/afx_message_box.h"
+#include "app/zandro_dlg.h"
+#include "text/catalog_keys.h"
+
+namespace {
+
+// The file dialog's two entries: update files, and every file.
+constexpr const char* UPDATE_FILE_FILTER = "(*.osv,*.OSV) | *.osv;*.OSV | All File(*.*)|*.*||";
+constexpr DWORD UPDATE_FILE_DIALOG_FLAGS = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+
+}  // namespace
+
+void CZandroDlg::OnUpdateFile() {
+  // The button is disabled during a transfer; a click that reaches us all the same does
+  // nothing, and the command itself refuses while a worker owns the job.
+  if (transfer.Running()) {
+    return;
+  }
+  command.Run();
+}
+
+bool CZandroDlg::ChooseUpdateFile(std::string* path) {
+  CFileDialog dialog(true, UPDATE_FILE_DIALOG_FLAGS, UPDATE_FILE_FILTER, this);
+  if (dialog.DoModal() != IDOK) {
+    return false;
+  }
+  *path = dialog.GetPathName();
+  return true;
+}
+
+void CZandroDlg::ResetProgress() {
+  ResetProgressBar();
+}
+
+void CZandroDlg::SetMessageLine(int controlId, const char* key) {
+  SetDlgItemText(controlId, key != nullptr ? GetLangText(SECTION_MESSAGE, key) : "");
+}
+
+void CZandroDlg::SetNoteLine(const char* key) {
+  SetMessageLine(IDC_FLASH_NOTE, key);
+}
+
+void CZandroDlg::SetResultLine(const char* key) {
+  SetMessageLine(IDC_RESULT_LINE, key);
+}
+
+void CZandroDlg::ShowMessage(const char* key) {
+  if (key != nullptr) {
+    AfxMessageBox(GetLangText(SECTION_MESSAGE, key));
+  }
+}
+
+bool CZandroDlg::DeviceConnected() {
+  return presence.DeviceConnected();
+}
+
+bool CZandroDlg::StartWorker(TransferJob& job) {
+  if (!transfer.Start(job, GetSafeHwnd())) {
+    return false;
+  }
+  EnableUpdateButton(false);
+  return true;
+}
+
+void CZandroDlg::TransferStarted() {
+  ArmPresenceTimer(PRESENCE_PRESENT_PERIOD_MS);
+}
+
+void CZandroDlg::EnableUpdateButton(bool enable) {
+  HWND button = GetDlgItem(IDC_UPDATE_FILE);
+  if (!enable && GetFocus() == button) {
+    // A disabled control must not keep the focus, or the keyboard goes dead.
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDCANCEL)), TRUE);
+  }
+  EnableWindow(button, enable);
+}
+
+LRESULT CZandroDlg::OnTransferProgress(WPARAM position, LPARAM) {
+  progressBar.SetPos(static_cast<int>(position));
+  return 0;
+}
+
+LRESULT CZandroDlg::OnTransferFinished(WPARAM outcome, LPARAM) {
+  if (!transfer.Running()) {
+    return 0;  // stopped and collected on the way to closing
+  }
+  // The worker has done its end steps; what is left of it ends at once.
+  transfer.Collect();
+  const bool complete = static_cast<TransferOutcome>(outcome) == TransferOutcome::Complete;
+  SetResultLine(complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT);
+  EnableUpdateButton(true);
+  return 0;
+}
+
+void CZandroDlg::ShowDeviceStatus(const char* key) {
+  SetMessageLine(IDC_DEVICE_STATUS, key);
+}
+
+void CZandroDlg::ArmPresenceTimer(std::uint32_t periodMs) {
+  SetTimer(PRESENCE_TIMER_ID, periodMs);
+}
+
+void CZandroDlg::ShowLibraryUnloaded() {
+  AfxMessageBox(LIBRARY_UNLOADED_TEXT);
+}

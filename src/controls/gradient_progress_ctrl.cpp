@@ -1,0 +1,94 @@
+#include "controls/gradient_progress_ctrl.h"
+
+#include <string>
+
+#include "afx/afx_gdi.h"
+#include "controls/mem_dc.h"
+
+namespace {
+
+constexpr UINT CENTRED_TEXT = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+
+}  // namespace
+
+CGradientProgressCtrl::CGradientProgressCtrl() : backgroundColor(GetSysColor(COLOR_BTNFACE)) {}
+
+void CGradientProgressCtrl::SetRange(int lower, int upper) {
+  lowerBound = lower;
+  upperBound = upper;
+  position.store(lower, std::memory_order_release);
+  CProgressCtrl::SetRange(lower, upper);
+}
+
+void CGradientProgressCtrl::SetPos(int pos) {
+  // Stored before the control is told, so the repaint that follows sees the new value.
+  position.store(pos, std::memory_order_release);
+  CProgressCtrl::SetPos(pos);
+}
+
+BarState CGradientProgressCtrl::State() const {
+  BarState state;
+  state.lowerBound = lowerBound;
+  state.upperBound = upperBound;
+  state.position = position.load(std::memory_order_acquire);
+  state.startColor = startColor;
+  state.endColor = endColor;
+  state.backgroundColor = backgroundColor;
+  state.textColor = textColor;
+  state.showPercent = showPercent;
+  return state;
+}
+
+BOOL CGradientProgressCtrl::OnEraseBkgnd(HDC) {
+  return TRUE;  // the paint covers every pixel itself
+}
+
+bool CGradientProgressCtrl::OnPaint() {
+  CPaintDC dc(*this);
+  RECT client;
+  GetClientRect(&client);
+  const BarPicture picture =
+      PlanBar(State(), client.right, client.bottom, GetSysColor(COLOR_BTNFACE));
+  if (picture.flat) {
+    CBrush brush;
+    brush.CreateSolidBrush(picture.flatColour);
+    dc.FillRect(client, brush);
+    return true;
+  }
+  DrawGradient(dc, picture);
+  if (picture.blank) {
+    dc.SetTextColor(backgroundColor);
+    dc.SetBkColor(backgroundColor);
+    dc.SetBkMode(OPAQUE);
+    // Blanks the centre of a bar at its lower bound, background on background.
+    const std::string blanking(BLANK_TEXT_LENGTH, ' ');
+    dc.DrawText(blanking.c_str(), client, CENTRED_TEXT);
+  }
+  if (picture.percent) {
+    dc.SetTextColor(textColor);
+    dc.SetBkMode(TRANSPARENT);
+    dc.DrawText(picture.percentText.c_str(), client, CENTRED_TEXT);
+  }
+  return true;
+}
+
+void CGradientProgressCtrl::DrawGradient(CDC& target, const BarPicture& picture) {
+  CBrush brush;
+  CMemDC buffer(target);
+  for (const BarFill& fill : picture.fills) {
+    const RECT rect{fill.rect.left, fill.rect.top, fill.rect.right, fill.rect.bottom};
+    brush.CreateSolidBrush(fill.colour);
+    buffer.FillRect(rect, brush);
+    brush.DeleteObject();
+  }
+}
+
+const MessageMap* CGradientProgressCtrl::GetMessageMap() const {
+  static const MessageMapEntry entries[] = {
+      AFX_ON_ERASEBKGND(CGradientProgressCtrl, OnEraseBkgnd),
+      AFX_ON_PAINT(CGradientProgressCtrl, OnPaint),
+  };
+  static const MessageMap map{CProgressCtrl::GetMessageMap(), entries,
+                              sizeof entries / sizeof entries[0]};
+  return &map;
+}

@@ -1,0 +1,48 @@
+// The progress bar: a gradient of solid bands revealed up to the position, with a centred
+// percentage. It keeps its own range and position and paints only from them; the platform
+// control underneath is told of both, so that it asks for a repaint, but is never shown.
+#ifndef OSVANE_CONTROLS_GRADIENT_PROGRESS_CTRL_H
+#define OSVANE_CONTROLS_GRADIENT_PROGRESS_CTRL_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "afx/afx_progress.h"
+#include "controls/gradient_geometry.h"
+
+class CGradientProgressCtrl : public CProgressCtrl {
+ public:
+  CGradientProgressCtrl();
+  ~CGradientProgressCtrl() override = default;
+
+  void SetRange(int lower, int upper);
+  void SetPos(int pos);
+  int GetPos() const { return position.load(std::memory_order_acquire); }
+  void ShowPercent(bool show) { showPercent = show; }
+  void SetStartColor(Colour colour) { startColor = colour; }
+  void SetEndColor(Colour colour) { endColor = colour; }
+  void SetTextColor(Colour colour) { textColor = colour; }
+
+  // Message handlers.
+  BOOL OnEraseBkgnd(HDC dc);
+  bool OnPaint();
+
+ protected:
+  const MessageMap* GetMessageMap() const override;
+
+ private:
+  BarState State() const;
+  void DrawGradient(CDC& target, const BarPicture& picture);
+
+  std::int32_t lowerBound = 0;
+  std::int32_t upperBound = 100;
+  // Read by the paint on the window thread while a setter may store it: one atomic value.
+  std::atomic<std::int32_t> position{0};
+  Colour startColor = 0x800000;
+  Colour endColor = 0xFF0000;
+  Colour backgroundColor;
+  Colour textColor = 0xFFFFFF;
+  bool showPercent = false;
+};
+
+#endif

@@ -1,0 +1,48 @@
+// The presence poll: on every tick of the window's presence timer it probes for the device,
+// records the answer, shows it on the status line and sets the next tick's period.
+#ifndef OSVANE_DEVICE_PRESENCE_MONITOR_H
+#define OSVANE_DEVICE_PRESENCE_MONITOR_H
+
+#include <cstdint>
+
+#include "device/device_link.h"
+
+constexpr std::uintptr_t PRESENCE_TIMER_ID = 1;
+constexpr std::uint32_t PRESENCE_FIRST_POLL_MS = 100;  // armed when the window opens
+constexpr std::uint32_t PRESENCE_ABSENT_PERIOD_MS = 800;
+constexpr std::uint32_t PRESENCE_PRESENT_PERIOD_MS = 1000;  // also when an update starts
+
+// What the poll asks of the window that runs it.
+class PresenceDisplay {
+ public:
+  virtual ~PresenceDisplay() = default;
+  // `key` is the "message" catalog key of the status line.
+  virtual void ShowDeviceStatus(const char* key) = 0;
+  // Replaces the running timer: the next tick comes one full period from now.
+  virtual void ArmPresenceTimer(std::uint32_t periodMs) = 0;
+  // The modal box with the fixed text for a library that cannot be loaded; returns when the
+  // user has closed it. Ticks go on arriving while it is open.
+  virtual void ShowLibraryUnloaded() = 0;
+};
+
+class PresenceMonitor {
+ public:
+  PresenceMonitor(DeviceAccess& device, PresenceDisplay& display)
+      : device(device), display(display) {}
+
+  // One tick of the presence timer.
+  void Tick();
+
+  // True when the last probe found the device; false until one has.
+  bool DeviceConnected() const { return deviceConnected; }
+
+ private:
+  DeviceAccess& device;
+  PresenceDisplay& display;
+  bool deviceConnected = false;
+  // The failure box runs its own message loop, so further ticks come in while it is open:
+  // they must not pile more boxes on top of it.
+  bool failureBoxOpen = false;
+};
+
+#endif
