@@ -1,71 +1,105 @@
 #!/usr/bin/env bash
-# The demo: builds Osvane, starts the simulated GPS receiver, makes a sample update file,
-# flashes it with osvane-cli, and shows that the receiver got the 20-byte command block
-# followed by the payload (file bytes 1024 to the end), byte for byte.
+# The demo: Osvane.exe, the Windows program, under Wine against the simulated GPS receiver.
+# With a display it opens the window for you to use, the receiver attached and a sample
+# update file ready to choose; without one it runs one update through the window on a
+# virtual display and leaves screenshots. Either way it then checks that the receiver got the
+# 20-byte command block followed by the payload (file bytes 1024 to the end), byte for byte.
+# The command line's own demo is scripts/demo-cli.sh.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 
-build=build/native
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target osvane-cli devsim NorvekUSB
+build=build/win
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build" --target Osvane devsim NorvekUSB osvane-cli window_run
 bin="$top/$build/bin"
 
-work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
-export OSVANE_DEVSIM="$work/device.sock"
-"$bin/devsim" serve --record "$work/received.bin" --rate high --ready-file "$work/ready" \
-  >"$work/devsim.log" 2>&1 &
-simulator=$!
-trap '"$bin/devsim" stop >/dev/null 2>&1 || kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
-for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
-[ -e "$work/ready" ] || { echo "demo: the simulator did not start" >&2; cat "$work/devsim.log" >&2; exit 1; }
+export WINEPREFIX="$top/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
 
 say() { printf '\n\033[1m%s\033[0m\n' "$*"; }
 
-say "A sample update file: serial flash, 8 MiB of image after the 1024-byte header"
+work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
+say "A sample update file: serial flash, 4 MiB of image after the 1024-byte header"
 python3 tools/make_update_file.py "$work/sample.osv" --flash 2 --start 0x00010000 \
-  --payload $((8 << 20)) --seed 7
-"$bin/osvane-cli" inspect "$work/sample.osv"
-
-say "Is the receiver there?"
-"$bin/osvane-cli" probe
-
-say "Flashing it (the simulated link runs at USB high speed)"
-"$bin/osvane-cli" flash "$work/sample.osv"
-"$bin/devsim" wait-idle >/dev/null
-
-say "What the receiver recorded"
+  --payload $((4 << 20)) --seed 7
 head -c 20 "$work/sample.osv" >"$work/expected.bin"
 tail -c +1025 "$work/sample.osv" >>"$work/expected.bin"
-echo "recorded $(stat -c %s "$work/received.bin") bytes; expected 20 + $(( $(stat -c %s "$work/sample.osv") - 1024 ))"
-echo "first 20 bytes of the update file:"
-xxd -l 20 "$work/sample.osv"
-echo "first 20 bytes received (the command block):"
-xxd -l 20 "$work/received.bin"
-echo "file bytes from 1024, then received bytes from 20 (the payload):"
-xxd -s 1024 -l 16 "$work/sample.osv"
-xxd -s 20 -l 16 "$work/received.bin"
-if cmp -s "$work/expected.bin" "$work/received.bin"; then
-  say "The stream is exactly the command block followed by the payload."
+
+export OSVANE_DEVSIM="\\\\.\\pipe\\osvane-demo-$$"
+record_win=$(winepath -w "$work/received.bin" 2>/dev/null)
+ready_win=$(winepath -w "$work/ready" 2>/dev/null)
+sample_win=$(winepath -w "$work/sample.osv" 2>/dev/null)
+
+# Runs the demo's part on the current display: the simulator, then the window.
+run_on_display() {
+  local mode=$1
+  wine "$bin/devsim.exe" serve --record "$record_win" --rate full --ready-file "$ready_win" \
+    >"$work/devsim.log" 2>&1 &
+  local simulator=$!
+  for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+  [ -e "$work/ready" ] || { echo "demo: the simulator did not start" >&2; cat "$work/devsim.log" >&2; return 1; }
+  local status=0
+  if [ "$mode" = interactive ]; then
+    (cd "$work" && wine "$bin/Osvane.exe") || status=$?
+  else
+    mkdir -p "$work/shots"
+    wine explorer /desktop=osvane-demo,1024x768 "$bin/window_run.exe" window "$bin" \
+      "$sample_win" "$(winepath -w "$work/shots")" || status=$?
+  fi
+  wine "$bin/devsim.exe" stop >/dev/null 2>&1 || kill "$simulator" 2>/dev/null || true
+  wait "$simulator" 2>/dev/null || true
+  return $status
+}
+
+if [ -n "${DISPLAY:-}" ] && import -window root -crop 1x1+0+0 "$work/display-check.png" 2>/dev/null; then
+  rm -f "$work/display-check.png"
+  say "Osvane opens now. The simulated receiver is attached (USB full speed, about 1.2 MB/s)."
+  echo "Press the update button and choose sample.osv (it is in the folder the dialog opens:"
+  echo "$sample_win). Watch the bar; close the window when you are done."
+  run_on_display interactive
 else
-  say "MISMATCH: the recorded stream differs from the command block and payload"
-  cmp "$work/expected.bin" "$work/received.bin" || true
-  exit 1
+  say "No display: one update through the window on a virtual display (Xvfb)"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  status=0
+  run_on_display scripted || status=$?
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  [ "$status" = 0 ] || echo "demo: the scripted update failed (exit $status)" >&2
+  for bmp in "$work"/shots/*.bmp; do
+    [ -e "$bmp" ] || continue
+    convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+  done
 fi
 
-say "An unplug half-way: the simulator vanishes after 1 MiB"
-"$bin/devsim" stop >/dev/null
-wait "$simulator" 2>/dev/null || true
-rm -f "$work/ready"
-"$bin/devsim" serve --record "$work/received.bin" --vanish-after $((1 << 20)) \
-  --ready-file "$work/ready" >>"$work/devsim.log" 2>&1 &
-simulator=$!
-for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
-set +e
-"$bin/osvane-cli" flash "$work/sample.osv"
-code=$?
-set -e
-echo "osvane-cli exit code: $code (8: cut short)"
+say "What the receiver recorded"
+if [ ! -s "$work/received.bin" ]; then
+  echo "nothing: no update was made."
+else
+  echo "recorded $(stat -c %s "$work/received.bin") bytes; a complete update is 20 + $(( $(stat -c %s "$work/sample.osv") - 1024 ))"
+  echo "first 20 bytes of the update file, then the first 20 received (the command block):"
+  xxd -l 20 "$work/sample.osv"
+  xxd -l 20 "$work/received.bin"
+  if cmp -s "$work/expected.bin" "$work/received.bin"; then
+    say "The stream is exactly the command block followed by the payload."
+  else
+    say "The stream is not the whole update (cut short, or a different file was chosen)."
+    cmp "$work/expected.bin" "$work/received.bin" || true
+  fi
+fi
 echo
-echo "Files of this demo are in $work"
+echo "Files of this demo are in $work:"
+echo "  sample.osv (the update file), received.bin (the stream the receiver recorded)"
+if ls "$work"/shots/*.png >/dev/null 2>&1; then
+  echo "  shots/start.png, shots/mid.png, shots/end.png (the window at start, mid-transfer, end)"
+fi

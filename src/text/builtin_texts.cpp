@@ -45,8 +45,7 @@ const BuiltinEntry BUILTIN_ENTRIES[] = {
      "The device library NorvekUSB.dll could not be loaded. Install the tool again so that "
      "NorvekUSB.dll lies beside it."},
     {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT,
-     "The update was cut short: the receiver stopped taking data. Keep it plugged in and run the "
-     "update again."},
+     "Update cut short: the receiver stopped taking data. Try again."},
     {SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER,
      "An update is in progress. Closing now can leave the receiver unusable. Close anyway?"},
     {SECTION_MESSAGE, KEY_INVALID_PIPE,

@@ -63,9 +63,14 @@ UpdateOutcome UpdateCommand::Refuse(UpdateOutcome outcome) {
 
 UpdateOutcome UpdateCommand::Run() {
   // The running worker owns the job until its end steps are done.
-  if (job.ownedByWorker.load(std::memory_order_acquire)) {
+  if (running || job.ownedByWorker.load(std::memory_order_acquire)) {
     return UpdateOutcome::Busy;
   }
+  running = true;
+  struct RunEnd {
+    bool& running;
+    ~RunEnd() { running = false; }
+  } runEnd{running};
 
   std::string chosenPath;
   if (!frontEnd.ChooseUpdateFile(&chosenPath)) {

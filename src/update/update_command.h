@@ -13,7 +13,7 @@
 
 enum class UpdateOutcome {
   Started,           // the worker runs and owns the job
-  Busy,              // a worker still owns the job: nothing was done
+  Busy,              // a worker still owns the job, or a run is under way: nothing was done
   NoFileChosen,      // "1020"
   CannotOpen,        // "1020"
   TooShort,          // "1023" (also when the file shrank before the whole-file load)
@@ -54,6 +54,9 @@ class UpdateCommand {
   UpdateServices services;
   TransferJob& job;
   std::string updateFilePath;
+  // The file dialog and the message boxes run message loops, in which a posted click could
+  // start a second run over the first one's half-filled job.
+  bool running = false;
 };
 
 #endif

@@ -1,10 +1,24 @@
 #include "devsim_harness.h"
 #include <algorithm>
+#include <sstream>
 
 #include "device/device_link.h"
 #include "platform/dynamic_library.h"
 
 namespace devsim_test {
+
+std::map<std::string, std::string> ParseStatusLine(const std::string& line) {
+  std::map<std::string, std::string> fields;
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word) {
+    std::size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+      fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+  }
+  return fields;
+}
 
 namespace {
 

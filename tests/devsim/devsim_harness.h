@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ void RemoveTempDirectory(const std::string& directory);
 std::string FreshEndpoint(const std::string& directory);
 
 bool FileExists(const std::string& path);
+// The key=value fields of a `devsim status` line.
+std::map<std::string, std::string> ParseStatusLine(const std::string& line);
 std::string ReadWholeFile(const std::string& path);
 
 // nullptr unsets it.

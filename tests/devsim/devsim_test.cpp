@@ -93,16 +93,7 @@ class DevsimTest : public ::testing::Test {
   std::map<std::string, std::string> Status() {
     std::string line;
     EXPECT_EQ(Devsim({"status"}, &line), 0) << line;
-    std::map<std::string, std::string> fields;
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-      std::size_t equals = word.find('=');
-      if (equals != std::string::npos) {
-        fields[word.substr(0, equals)] = word.substr(equals + 1);
-      }
-    }
-    return fields;
+    return ParseStatusLine(line);
   }
 
   // Polls the status until `key` has `value`.
@@ -167,6 +158,41 @@ TEST_F(DevsimTest, ProbeFollowsAttachAndDetach) {
   ASSERT_EQ(Devsim({"attach"}), 0);
   EXPECT_TRUE(Probe());
   EXPECT_EQ(Status()["probes"], "3");
+}
+
+TEST_F(DevsimTest, ProbeLogStampsEveryProbeWithItsAnswer) {
+  const std::string logPath = JoinPath(directory, "probes.log");
+  StartServer({"--probe-log", logPath});
+  std::uint64_t before = NowMs();
+  EXPECT_TRUE(Probe());
+  SleepMs(300);
+  ASSERT_EQ(Devsim({"detach"}), 0);
+  EXPECT_EQ(Status()["probes"], "1") << "control requests are not probes";
+  EXPECT_FALSE(Probe());
+  std::uint64_t after = NowMs();
+
+  std::istringstream lines(ReadWholeFile(logPath));
+  std::vector<std::uint64_t> stamps;
+  std::vector<std::string> answers;
+  std::uint64_t stamp = 0;
+  std::string answer;
+  while (lines >> stamp >> answer) {
+    stamps.push_back(stamp);
+    answers.push_back(answer);
+  }
+  ASSERT_EQ(answers, (std::vector<std::string>{"present", "absent"})) << ReadWholeFile(logPath);
+  // The stamps are milliseconds: their gap spans the sleep and fits in what the test saw.
+  EXPECT_GE(stamps[1] - stamps[0], 299u);
+  EXPECT_LE(stamps[1] - stamps[0], after - before + 1);
+}
+
+TEST_F(DevsimTest, UncreatableProbeLogExitsOne) {
+  std::string output;
+  EXPECT_EQ(RunProcess({DevsimPath(), "serve", "--endpoint", endpoint, "--record", recordPath,
+                        "--probe-log", JoinPath(directory, JoinPath("no-such-dir", "probes.log"))},
+                       &output),
+            1);
+  EXPECT_NE(output.find("cannot create the probe log"), std::string::npos) << output;
 }
 
 TEST_F(DevsimTest, DetachedServerStartsUnplugged) {

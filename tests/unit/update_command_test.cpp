@@ -19,6 +19,9 @@ class FakeFrontEnd : public UpdateFrontEnd {
  public:
   bool ChooseUpdateFile(std::string* path) override {
     events.push_back("choose");
+    if (whileChoosing) {
+      whileChoosing();  // what the dialog's message loop may dispatch meanwhile
+    }
     if (!chooseOk)
       return false;
     *path = chosenPath;
@@ -44,6 +47,7 @@ class FakeFrontEnd : public UpdateFrontEnd {
 
   static std::string Text(const char* key) { return key == nullptr ? "" : key; }
 
+  std::function<void()> whileChoosing;
   bool chooseOk = true;
   std::string chosenPath = "update.osv";
   bool connected = true;
@@ -306,6 +310,20 @@ TEST_F(UpdateCommandTest, DoesNothingWhileAWorkerOwnsTheJob) {
   EXPECT_EQ(job.pipe, 9);
   EXPECT_EQ(files.opens, 0);
   EXPECT_EQ(device.pipeOpens, 0);
+}
+
+TEST_F(UpdateCommandTest, ARunIsNeverEnteredTwice) {
+  UpdateOutcome nested = UpdateOutcome::Started;
+  frontEnd.whileChoosing = [&] {
+    frontEnd.whileChoosing = nullptr;
+    nested = command.Run();
+  };
+  EXPECT_EQ(command.Run(), UpdateOutcome::Started);
+  EXPECT_EQ(nested, UpdateOutcome::Busy);
+  // One file dialog, one pipe, one worker.
+  EXPECT_EQ(frontEnd.events, Then(RESET, {"note:1027", "connected?", "start", "started"}));
+  EXPECT_EQ(device.pipeOpens, 1);
+  ExpectNothingHeldUnlessStarted(UpdateOutcome::Started);
 }
 
 TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {

@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
                      options.serve.recordPath.c_str(), error.c_str());
         return 1;
       }
+      if (!simulator.OpenProbeLog(error)) {
+        std::fprintf(stderr, "devsim: cannot create the probe log %s: %s\n",
+                     options.serve.probeLogPath.c_str(), error.c_str());
+        return 1;
+      }
       return devsim::RunServer(options.serve, simulator);
     }
     case devsim::Command::Feed:

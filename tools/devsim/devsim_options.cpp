@@ -12,6 +12,7 @@ const char* const USAGE =
     "usage: devsim serve [--endpoint E] --record FILE [--detached] [--reject] [--no-channel]\n"
     "                    [--vanish-after N] [--stall-after N]\n"
     "                    [--rate BYTES_PER_SECOND|full|high] [--ready-file F]\n"
+    "                    [--probe-log FILE]\n"
     "       devsim attach|detach|stop|status|wait-idle [--endpoint E] [--timeout SECONDS]\n"
     "       devsim feed [--endpoint E] -- COMMAND [ARGS...]\n";
 
@@ -130,6 +131,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       haveRecord = !value.empty();
     } else if (serve && name == "--ready-file") {
       options.serve.readyFile = value;
+    } else if (serve && name == "--probe-log") {
+      options.serve.probeLogPath = value;
     } else if (serve && name == "--rate") {
       if (!ParseRate(value, options.serve.rate)) {
         error = "bad --rate '" + value + "' (a positive number of bytes per second, full or high)";

@@ -11,7 +11,8 @@ namespace devsim {
 struct ServeOptions {
   std::string endpoint;
   std::string recordPath;
-  std::string readyFile;  // empty: print "ready" on stdout instead
+  std::string readyFile;     // empty: print "ready" on stdout instead
+  std::string probeLogPath;  // empty: no log; else one line per probe: "<ms> present|absent"
   bool detached = false;
   bool reject = false;
   bool noChannel = false;         // present to probes, but no data pipe opens

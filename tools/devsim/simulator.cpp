@@ -68,6 +68,34 @@ struct Simulator::ThreadStart {
 
 Simulator::Simulator(const ServeOptions& options) : options(options), attached(!options.detached) {}
 
+Simulator::~Simulator() {
+  if (probeLog != nullptr) {
+    std::fclose(probeLog);
+  }
+}
+
+bool Simulator::OpenProbeLog(std::string& error) {
+  if (options.probeLogPath.empty()) {
+    return true;
+  }
+  probeLog = std::fopen(options.probeLogPath.c_str(), "w");
+  if (probeLog == nullptr) {
+    error = "cannot create the file";
+    return false;
+  }
+  return true;
+}
+
+void Simulator::LogProbeLocked(bool present) {
+  if (probeLog == nullptr) {
+    return;
+  }
+  // Flushed line by line: a reader looks at the log while the simulator runs.
+  std::fprintf(probeLog, "%llu %s\n", static_cast<unsigned long long>(NowMicros() / 1000),
+               present ? "present" : "absent");
+  std::fflush(probeLog);
+}
+
 bool Simulator::PrepareRecord(std::string& error) {
   RecordFile probe;
   return probe.Open(options.recordPath, error);
@@ -176,6 +204,7 @@ void Simulator::Serve(Link& link) {
         Locked locked(mutex);
         ++probes;
         present = attached && !stopping;
+        LogProbeLocked(present);
       }
       char reply = present ? REPLY_PRESENT : REPLY_ABSENT;
       link.Write(&reply, 1);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@ namespace devsim {
 class Simulator {
  public:
   explicit Simulator(const ServeOptions& options);
+  ~Simulator();
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
   // Creates the record file empty; false (with the reason) when it cannot be written.
   bool PrepareRecord(std::string& error);
+  // Creates the probe log when one was asked for; false (with the reason) when it cannot be.
+  bool OpenProbeLog(std::string& error);
 
   // Takes over an accepted connection and serves it on a thread of its own. The link is
   // deleted when done (at once when the simulator is stopping).
@@ -49,11 +53,14 @@ class Simulator {
   // Called with the mutex held.
   void EndSessionLocked();
   std::string StatusLine();
+  // Called with the mutex held, so the lines keep the order of the probes.
+  void LogProbeLocked(bool present);
 
   const ServeOptions options;
   Mutex mutex;
   Condition changed;
   RecordFile record;
+  std::FILE* probeLog = nullptr;
 
   bool attached;
   bool stopRequested = false;

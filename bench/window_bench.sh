@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The window's transfer under Wine, side by side in one run:
+#  1. Osvane.exe's window sending 16 MiB to the unthrottled simulator against `osvane-cli
+#     flash` of the same file (and of a 1028-byte file, the command line's fixed costs);
+#  2. the window sending 8 MiB to the simulator throttled to USB full speed, against the
+#     link's ideal time for the stream (goal: at most 1.02 times).
+# Each transfer is timed from the file dialog's OK (the command line: from its start) until
+# the result line (the command line: its exit). Not a timed test: figures only.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+bash scripts/setup.sh
+rounds=${OSVANE_BENCH_ROUNDS:-5}
+build=build/win
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build" --target Osvane devsim NorvekUSB osvane-cli window_run >/dev/null
+bin="$top/$build/bin"
+export WINEPREFIX="$top/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1 || true; wineserver -w || true; }
+
+work=$(mktemp -d /tmp/osvane-window-bench.XXXXXX)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+simulator=
+cleanup() {
+  [ -n "$simulator" ] && { wine "$bin/devsim.exe" stop >/dev/null 2>&1 || true; wait "$simulator" 2>/dev/null || true; }
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export OSVANE_DEVSIM="\\\\.\\pipe\\osvane-bench-$$"
+win() { winepath -w "$1" 2>/dev/null; }
+
+serve() {
+  rm -f "$work/ready"
+  wine "$bin/devsim.exe" serve --record "$(win "$work/received.bin")" \
+    --ready-file "$(win "$work/ready")" "$@" >"$work/devsim.log" 2>&1 &
+  simulator=$!
+  for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+}
+unserve() {
+  wine "$bin/devsim.exe" stop >/dev/null 2>&1 || true
+  wait "$simulator" 2>/dev/null || true
+  simulator=
+}
+# Prints the milliseconds of one run: "window" or "cli", then the file.
+run_ms() {
+  local line
+  # A Wine desktop of its own, as a window manager gives one: without it, Wine spends a
+  # couple of seconds on the file dialog's closing on a bare X display.
+  line=$(wine explorer /desktop=osvane-bench,1024x768 "$bin/window_run.exe" "$1" "$bin" \
+    "$(win "$2")" 2>>"$work/errors.log")
+  wine "$bin/devsim.exe" wait-idle >/dev/null 2>&1 || true
+  sed -n 's/.* bytes in \([0-9]*\) ms.*/\1/p' <<<"$line"
+}
+
+python3 tools/make_update_file.py "$work/big.osv" --payload $((16 << 20)) --seed 3
+python3 tools/make_update_file.py "$work/full.osv" --payload $((8 << 20)) --seed 4
+python3 tools/make_update_file.py "$work/tiny.osv" --payload 4 --seed 5
+
+echo "== the window against osvane-cli flash, 16 MiB to the unthrottled simulator, $rounds runs each"
+serve
+window=() cli=() tiny=()
+for _ in $(seq "$rounds"); do
+  window+=("$(run_ms window "$work/big.osv")")
+  cli+=("$(run_ms cli "$work/big.osv")")
+  tiny+=("$(run_ms cli "$work/tiny.osv")")
+done
+unserve
+
+echo "== the window at USB full speed (1,216,000 bytes/s), 8 MiB, $rounds runs"
+serve --rate full
+full=()
+for _ in $(seq "$rounds"); do
+  full+=("$(run_ms window "$work/full.osv")")
+done
+unserve
+
+python3 - "${window[*]}" "${cli[*]}" "${tiny[*]}" "${full[*]}" <<'PY'
+import statistics, sys
+window, cli, tiny, full = ([int(x) for x in arg.split()] for arg in sys.argv[1:5])
+mib = 16
+def line(name, t):
+    print(f"  {name:34} fastest {min(t):6d} ms ({mib / (min(t) / 1000):5.1f} MiB/s), "
+          f"median {statistics.median(t):8.1f} ms")
+line("window, 16 MiB", window)
+line("osvane-cli flash, 16 MiB", cli)
+print(f"  {'osvane-cli flash, 1028-byte file':34} fastest {min(tiny):6d} ms, "
+      f"median {statistics.median(tiny):8.1f} ms (start-up, probe, exit)")
+print(f"  ratio window / command line: fastest {min(window) / min(cli):.3f}, "
+      f"median {statistics.median(window) / statistics.median(cli):.3f}; against the command "
+      f"line less its fixed costs: {min(window) / (min(cli) - min(tiny)):.3f}")
+ideal_ms = (20 + (8 << 20)) / 1216000 * 1000
+print(f"  full speed, 8 MiB: ideal {ideal_ms:.0f} ms; window fastest {min(full)} ms, "
+      f"median {statistics.median(full):.0f} ms; ratio fastest {min(full) / ideal_ms:.3f}, "
+      f"median {statistics.median(full) / ideal_ms:.3f} (goal: at most 1.02)")
+PY

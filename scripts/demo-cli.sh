@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The command line's demo: builds Osvane, starts the simulated GPS receiver, makes a sample update file,
+# flashes it with osvane-cli, and shows that the receiver got the 20-byte command block
+# followed by the payload (file bytes 1024 to the end), byte for byte.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+bash scripts/setup.sh
+
+build=build/native
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target osvane-cli devsim NorvekUSB
+bin="$top/$build/bin"
+
+work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
+export OSVANE_DEVSIM="$work/device.sock"
+"$bin/devsim" serve --record "$work/received.bin" --rate high --ready-file "$work/ready" \
+  >"$work/devsim.log" 2>&1 &
+simulator=$!
+trap '"$bin/devsim" stop >/dev/null 2>&1 || kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
+for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+[ -e "$work/ready" ] || { echo "demo: the simulator did not start" >&2; cat "$work/devsim.log" >&2; exit 1; }
+
+say() { printf '\n\033[1m%s\033[0m\n' "$*"; }
+
+say "A sample update file: serial flash, 8 MiB of image after the 1024-byte header"
+python3 tools/make_update_file.py "$work/sample.osv" --flash 2 --start 0x00010000 \
+  --payload $((8 << 20)) --seed 7
+"$bin/osvane-cli" inspect "$work/sample.osv"
+
+say "Is the receiver there?"
+"$bin/osvane-cli" probe
+
+say "Flashing it (the simulated link runs at USB high speed)"
+"$bin/osvane-cli" flash "$work/sample.osv"
+"$bin/devsim" wait-idle >/dev/null
+
+say "What the receiver recorded"
+head -c 20 "$work/sample.osv" >"$work/expected.bin"
+tail -c +1025 "$work/sample.osv" >>"$work/expected.bin"
+echo "recorded $(stat -c %s "$work/received.bin") bytes; expected 20 + $(( $(stat -c %s "$work/sample.osv") - 1024 ))"
+echo "first 20 bytes of the update file:"
+xxd -l 20 "$work/sample.osv"
+echo "first 20 bytes received (the command block):"
+xxd -l 20 "$work/received.bin"
+echo "file bytes from 1024, then received bytes from 20 (the payload):"
+xxd -s 1024 -l 16 "$work/sample.osv"
+xxd -s 20 -l 16 "$work/received.bin"
+if cmp -s "$work/expected.bin" "$work/received.bin"; then
+  say "The stream is exactly the command block followed by the payload."
+else
+  say "MISMATCH: the recorded stream differs from the command block and payload"
+  cmp "$work/expected.bin" "$work/received.bin" || true
+  exit 1
+fi
+
+say "An unplug half-way: the simulator vanishes after 1 MiB"
+"$bin/devsim" stop >/dev/null
+wait "$simulator" 2>/dev/null || true
+rm -f "$work/ready"
+"$bin/devsim" serve --record "$work/received.bin" --vanish-after $((1 << 20)) \
+  --ready-file "$work/ready" >>"$work/devsim.log" 2>&1 &
+simulator=$!
+for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+set +e
+"$bin/osvane-cli" flash "$work/sample.osv"
+code=$?
+set -e
+echo "osvane-cli exit code: $code (8: cut short)"
+echo
+echo "Files of this demo are in $work"

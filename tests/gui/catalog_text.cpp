@@ -1,0 +1,14 @@
+#include "catalog_text.h"
+
+#include <windows.h>
+
+namespace gui {
+
+std::string CatalogText(const std::string& catalogPath, const char* section, int key) {
+  char text[4096] = "";
+  DWORD length = GetPrivateProfileStringA(section, std::to_string(key).c_str(), "", text,
+                                          sizeof text, catalogPath.c_str());
+  return std::string(text, length);
+}
+
+}  // namespace gui

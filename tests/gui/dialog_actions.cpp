@@ -1,0 +1,60 @@
+#include "dialog_actions.h"
+
+#include "osvane_window.h"
+#include "window_query.h"
+
+namespace gui {
+
+bool ClickButton(HWND dialog, int id) {
+  return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(Item(dialog, id))) != FALSE;
+}
+
+bool PostSystemCommand(HWND window, UINT command) {
+  return PostMessageA(window, WM_SYSCOMMAND, command, 0) != FALSE;
+}
+
+bool PostClose(HWND window) {
+  return PostMessageA(window, WM_CLOSE, 0, 0) != FALSE;
+}
+
+bool PostKey(HWND target, UINT virtualKey) {
+  UINT scanCode = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+  LPARAM down = 1 | static_cast<LPARAM>(scanCode) << 16;
+  LPARAM up = down | 1L << 30 | static_cast<LPARAM>(1u << 31);
+  return PostMessageA(target, WM_KEYDOWN, virtualKey, down) &&
+         PostMessageA(target, WM_KEYUP, virtualKey, up);
+}
+
+bool ChooseFile(HWND fileDialog, const std::string& path) {
+  HWND name = Item(fileDialog, ID_FILE_NAME);
+  if (name == nullptr ||
+      !SendWithTimeout(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()))) {
+    return false;
+  }
+  return ClickButton(fileDialog, IDOK);
+}
+
+bool CancelFileDialog(HWND fileDialog) {
+  return ClickButton(fileDialog, IDCANCEL);
+}
+
+std::optional<int> DefaultButton(HWND dialog) {
+  for (HWND child : ChildWindows(dialog)) {
+    if (ClassName(child) == "Button" && Visible(child) &&
+        (Style(child) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      return ControlId(child);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> QueryEndSession(HWND window) {
+  std::optional<LRESULT> answer = SendWithTimeout(window, WM_QUERYENDSESSION, 0, 0);
+  if (!answer) {
+    return std::nullopt;
+  }
+  return *answer != 0;
+}
+
+}  // namespace gui

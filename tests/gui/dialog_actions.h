@@ -1,0 +1,34 @@
+// Acting on another process's windows the way a user would, by posted messages, so the driver
+// never waits on a modal loop it has just opened.
+#ifndef OSVANE_TESTS_GUI_DIALOG_ACTIONS_H
+#define OSVANE_TESTS_GUI_DIALOG_ACTIONS_H
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace gui {
+
+// WM_COMMAND(id, BN_CLICKED) with the button's window, as a click sends it.
+bool ClickButton(HWND dialog, int id);
+bool PostSystemCommand(HWND window, UINT command);
+bool PostClose(HWND window);
+// WM_KEYDOWN then WM_KEYUP of `virtualKey` to `target` (the focused control, for the dialog
+// manager to see).
+bool PostKey(HWND target, UINT virtualKey);
+
+// Types `path` into the file dialog and confirms it.
+bool ChooseFile(HWND fileDialog, const std::string& path);
+bool CancelFileDialog(HWND fileDialog);
+
+// The id of the dialog's push button drawn as the default one (BS_DEFPUSHBUTTON); nothing
+// when none is. (DM_GETDEFID keeps the template's id in message boxes under Wine.)
+std::optional<int> DefaultButton(HWND dialog);
+
+// WM_QUERYENDSESSION as a shutdown sends it; nothing when the window did not answer.
+std::optional<bool> QueryEndSession(HWND window);
+
+}  // namespace gui
+
+#endif

@@ -1,0 +1,47 @@
+// What the driver knows of Osvane's windows: the control ids of the main dialog, and how to
+// tell its main dialog, message boxes, file dialog and About box apart.
+#ifndef OSVANE_TESTS_GUI_OSVANE_WINDOW_H
+#define OSVANE_TESTS_GUI_OSVANE_WINDOW_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace gui {
+
+// Controls of the main dialog.
+constexpr int ID_CLOSE_BUTTON = IDCANCEL;
+constexpr int ID_UPDATE_BUTTON = 1000;
+constexpr int ID_UPDATE_GROUP = 1001;
+constexpr int ID_STATUS_LINE = 1002;
+constexpr int ID_PROGRESS_BAR = 1003;
+constexpr int ID_NOTE_LINE = 1004;
+constexpr int ID_RESULT_LINE = 1005;
+constexpr int ID_WEB_ADDRESS = 1006;
+
+constexpr UINT SYSTEM_COMMAND_ABOUT = 0x10;
+constexpr int ID_FILE_NAME = 1148;             // the file dialog's file-name box
+constexpr int ID_BOX_TEXT = 0xFFFF;            // a message box's text
+constexpr UINT PROGRESS_GET_POSITION = 0x408;  // PBM_GETPOS
+
+constexpr const char* DIALOG_CLASS = "#32770";
+constexpr const char* PROGRESS_CLASS = "msctls_progress32";
+constexpr const char* ABOUT_CAPTION = "About Download";
+
+// The main dialog: the one with the progress bar. nullptr when it is not (yet) there.
+HWND FindMainWindow(DWORD processId);
+// Visible dialogs of the process that are message boxes with `caption`.
+std::vector<HWND> FindMessageBoxes(DWORD processId, const std::string& caption);
+HWND FindFileDialog(DWORD processId);
+HWND FindDialogWithCaption(DWORD processId, const std::string& caption);
+
+// A static's texts of a dialog in z-order, for boxes without fixed ids.
+std::vector<std::string> StaticTexts(HWND dialog);
+
+// PBM_GETPOS of the bar; -1 when it does not answer.
+int ProgressPosition(HWND mainWindow);
+
+}  // namespace gui
+
+#endif

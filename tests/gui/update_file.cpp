@@ -1,0 +1,39 @@
+#include "update_file.h"
+
+#include <cstdio>
+
+#include "support/update_file_builder.h"
+
+namespace gui {
+
+std::string MakeUpdateFile(const UpdateFileShape& shape) {
+  UpdateFileRecipe recipe;
+  recipe.magic = shape.magic;
+  recipe.portKind = shape.port;
+  recipe.flashKind = shape.flash;
+  recipe.startAddress = shape.startAddress;
+  recipe.totalSize = shape.totalSize;
+  recipe.fileSize = static_cast<std::int32_t>(shape.totalSize);
+  recipe.packetCount = static_cast<std::int32_t>(
+      shape.totalSize > 1024 ? (shape.totalSize - 1024 + 2047) / 2048 : 0);
+  std::vector<std::uint8_t> bytes = BuildUpdateFile(recipe);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ExpectedStream(const std::string& file) {
+  if (file.size() <= 1024) {
+    return file.substr(0, 20);
+  }
+  return file.substr(0, 20) + file.substr(1024);
+}
+
+bool WriteBinaryFile(const std::string& path, const std::string& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    return false;
+  }
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace gui

@@ -1,0 +1,171 @@
+// Accepted updates: what reaches the device, how the bar and the button behave on the way,
+// and the bar's picture on the screen; also an unplug half-way through.
+#include <cstdio>
+
+#include "bar_pixels.h"
+#include "dialog_actions.h"
+#include "gui_clock.h"
+#include "gui_scenario.h"
+#include "osvane_window.h"
+#include "window_query.h"
+
+namespace gui_test {
+namespace {
+
+// What the driver saw while an update ran: the button's state and the bar's positions.
+struct Watch {
+  bool buttonDisabled = false;
+  bool buttonEnabledEarly = false;  // enabled again before the result line was written
+  std::vector<int> positions;
+  bool positionsRise = true;
+  std::uint64_t elapsedMs = 0;  // from the file dialog's closing to the end
+  std::uint64_t fullBarMs = 0;  // from the same moment to the bar's first 100
+};
+
+class Update : public GuiScenario {
+ protected:
+  void SetUp() override {
+    GuiScenario::SetUp();
+    Install();
+  }
+
+  // Starts the update of `path` and watches it until the result line shows `result` and the
+  // button is enabled again.
+  Watch WatchUpdate(const std::string& path, const std::string& result,
+                    const std::function<void(int)>& onPosition = nullptr) {
+    Watch watch;
+    HWND button = ItemWindow(gui::ID_UPDATE_BUTTON);
+    StartUpdate(path);
+    if (HasFatalFailure()) {
+      return watch;
+    }
+    const std::uint64_t start = gui::NowMs();
+    bool ended = gui::WaitUntil(
+        [&] {
+          const bool enabled = gui::Enabled(button);
+          const bool written = Item(gui::ID_RESULT_LINE) == result;
+          const int position = gui::ProgressPosition(main);
+          if (!watch.positions.empty() && position < watch.positions.back()) {
+            watch.positionsRise = false;
+          }
+          if (watch.positions.empty() || position != watch.positions.back()) {
+            watch.positions.push_back(position);
+            if (position == 100 && watch.fullBarMs == 0) {
+              watch.fullBarMs = gui::NowMs() - start;
+            }
+            if (onPosition) {
+              onPosition(position);
+            }
+          }
+          watch.buttonDisabled = watch.buttonDisabled || !enabled;
+          watch.buttonEnabledEarly =
+              watch.buttonEnabledEarly || (watch.buttonDisabled && enabled && !written);
+          return (written && enabled) || !gui::FindMessageBoxes(app.Id(), BOX_CAPTION).empty();
+        },
+        TRANSFER_TIMEOUT_MS, 1);
+    watch.elapsedMs = gui::NowMs() - start;
+    EXPECT_TRUE(ended && Item(gui::ID_RESULT_LINE) == result && gui::Enabled(button))
+        << "the update did not end with \"" << result << "\"\n"
+        << Windows();
+    return watch;
+  }
+
+  void ExpectBarPicture(int position) {
+    const Colour buttonFace = GetSysColor(COLOR_BTNFACE);
+    std::vector<gui::ColumnSample> samples =
+        gui::SampleBarColumns(ItemWindow(gui::ID_PROGRESS_BAR), position, buttonFace);
+    ASSERT_GE(samples.size(), 20u);
+    int wrong = 0;
+    for (const gui::ColumnSample& sample : samples) {
+      if (sample.seen != sample.expected && ++wrong <= 5) {
+        ADD_FAILURE() << "bar column " << sample.x << " at position " << position << ": 0x"
+                      << std::hex << sample.seen << " on the screen, 0x" << sample.expected
+                      << " planned";
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << samples.size() << " sampled columns";
+  }
+};
+
+TEST_F(Update, CompleteUpdateArrivesWholeAndFillsTheBar) {
+  StartSimulator();
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const std::string file = gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 4 * 1024 * 1024 + 77});
+  const std::string path = PutFile("big.osv", file);
+
+  Watch watch = WatchUpdate(path, Message(TRANSFER_COMPLETE));
+  ASSERT_FALSE(HasFailure());
+  std::printf(
+      "4 MiB unthrottled, from the file dialog's closing: bar at 100 after %llu ms, the end "
+      "after %llu ms; %zu bar positions seen\n",
+      static_cast<unsigned long long>(watch.fullBarMs),
+      static_cast<unsigned long long>(watch.elapsedMs), watch.positions.size());
+  RecordProperty("transfer_ms", static_cast<int>(watch.elapsedMs));
+
+  EXPECT_TRUE(watch.buttonDisabled) << "the update button stayed enabled during the transfer";
+  EXPECT_FALSE(watch.buttonEnabledEarly) << "enabled before the result line was written";
+  EXPECT_TRUE(watch.positionsRise);
+  EXPECT_EQ(gui::ProgressPosition(main), 100);
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_EFLASH));
+  ASSERT_TRUE(simulator->WaitIdle());
+  const std::string record = simulator->Record();
+  const std::string expected = gui::ExpectedStream(file);
+  EXPECT_EQ(record.size(), expected.size());
+  EXPECT_TRUE(record == expected) << "the device got other bytes than the file's";
+  EXPECT_EQ(simulator->Status()["sessions"], "1");
+
+  ExpectBarPicture(100);
+  EXPECT_GT(gui::CountCentrePixels(ItemWindow(gui::ID_PROGRESS_BAR), 0x008000), 10)
+      << "no percentage in green";
+  SaveShot("end");
+}
+
+TEST_F(Update, SmallestAcceptedFileSendsHeaderAndFourBytes) {
+  StartSimulator();
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const std::string file = gui::MakeUpdateFile({'$', 1, 2, 0, 1028});
+  RunCompleteUpdate(PutFile("smallest.osv", file));
+  ASSERT_TRUE(simulator->WaitIdle());
+  EXPECT_TRUE(simulator->Record() == gui::ExpectedStream(file))
+      << "record has " << simulator->Record().size() << " bytes";
+  EXPECT_EQ(gui::ProgressPosition(main), 100);
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_SERIAL_FLASH_LOW));
+}
+
+TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
+  constexpr std::size_t VANISH_AFTER = 1536 * 1024;
+  StartSimulator({"--rate", "full", "--vanish-after", std::to_string(VANISH_AFTER)});
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const std::string file = gui::MakeUpdateFile({'$', 1, 2, 0x00010000, 1024 + 3 * 1024 * 1024});
+  bool shotTaken = false;
+  Watch watch =
+      WatchUpdate(PutFile("unplugged.osv", file), Message(TRANSFER_CUT_SHORT), [&](int position) {
+        if (!shotTaken && position >= 25) {
+          shotTaken = true;
+          SaveShot("mid-transfer");
+        }
+      });
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(watch.buttonDisabled);
+  const int last = gui::ProgressPosition(main);
+  EXPECT_GT(last, 0);
+  EXPECT_LT(last, 100);
+  ASSERT_FALSE(watch.positions.empty());
+  EXPECT_EQ(last, watch.positions.back()) << "the bar moved after the cut";
+  gui::SleepMs(1200);
+  EXPECT_EQ(gui::ProgressPosition(main), last) << "the bar moved after the cut";
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_SERIAL_FLASH_HIGH));
+  ASSERT_TRUE(simulator->WaitIdle());
+  const std::string record = simulator->Record();
+  EXPECT_TRUE(record == gui::ExpectedStream(file).substr(0, VANISH_AFTER))
+      << "record has " << record.size() << " bytes";
+  EXPECT_TRUE(AwaitStatusLine(false));
+  ExpectBarPicture(last);
+  SaveShot("cut-short");
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,90 @@
+#include "window_facts.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "gui_clock.h"
+
+namespace gui {
+
+namespace {
+
+constexpr unsigned HOOK_ANSWER_TIMEOUT_MS = 5000;
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+WindowFacts ParseWindowFacts(const std::string& text) {
+  WindowFacts facts;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.rfind("units ", 0) == 0) {
+      std::istringstream(line.substr(6)) >> facts.clientWidthUnits >> facts.clientHeightUnits;
+      continue;
+    }
+    if (line.rfind("menu ", 0) != 0) {
+      continue;
+    }
+    std::string entry = line.substr(5);
+    MenuItem item;
+    if (entry == "-") {
+      item.separator = true;
+    } else {
+      std::size_t bar = entry.find('|');
+      if (bar == std::string::npos) {
+        continue;
+      }
+      item.id = static_cast<UINT>(std::stoul(entry.substr(0, bar)));
+      item.text = entry.substr(bar + 1);
+    }
+    facts.systemMenu.push_back(item);
+  }
+  return facts;
+}
+
+bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
+                     const std::string& programDirectory, WindowFacts& facts, std::string& error) {
+  const std::string answerPath = programDirectory + "\\" + FACTS_FILE;
+  DeleteFileA(answerPath.c_str());
+  HMODULE library = LoadLibraryA(hookLibraryPath.c_str());
+  if (library == nullptr) {
+    error = "cannot load " + hookLibraryPath;
+    return false;
+  }
+  auto entry =
+      reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library, HOOK_ENTRY_NAME)));
+  DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  HHOOK hook =
+      entry != nullptr ? SetWindowsHookExA(WH_GETMESSAGE, entry, library, thread) : nullptr;
+  bool answered = false;
+  if (hook == nullptr) {
+    error = "cannot hook the window's thread (error " + std::to_string(GetLastError()) + ")";
+  } else {
+    PostMessageA(window, RegisterWindowMessageA(READ_FACTS_MESSAGE), 0, 0);
+    answered =
+        WaitUntil([&] { return GetFileAttributesA(answerPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                  HOOK_ANSWER_TIMEOUT_MS);
+    UnhookWindowsHookEx(hook);
+    if (!answered) {
+      error = "the hooked window wrote nothing within " + std::to_string(HOOK_ANSWER_TIMEOUT_MS) +
+              " ms";
+    }
+  }
+  FreeLibrary(library);
+  if (answered) {
+    facts = ParseWindowFacts(ReadFileText(answerPath));
+  }
+  return answered;
+}
+
+}  // namespace gui

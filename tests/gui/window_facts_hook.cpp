@@ -1,0 +1,80 @@
+// Loaded into the program under test by a message hook: on the driver's registered message it
+// writes the facts of the message's window beside the program's executable.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "window_facts.h"
+
+namespace {
+
+std::string AnswerPath() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string exe(path, length);
+  return exe.substr(0, exe.find_last_of("\\/") + 1) + gui::FACTS_FILE;
+}
+
+std::string SystemMenuLines(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  std::string lines;
+  int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
+  for (int i = 0; i < count; ++i) {
+    char text[256] = "";
+    MENUITEMINFOA item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+    item.dwTypeData = text;
+    item.cch = sizeof text;
+    if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &item)) {
+      continue;
+    }
+    if (item.fType & MFT_SEPARATOR) {
+      lines += "menu -\n";
+    } else {
+      lines += "menu " + std::to_string(item.wID) + "|" + text + "\n";
+    }
+  }
+  return lines;
+}
+
+std::string UnitsLine(HWND window) {
+  // 400 by 800 units give the base units with enough digits to turn pixels back into units.
+  RECT scale{0, 0, 400, 800};
+  RECT client{};
+  if (!MapDialogRect(window, &scale) || !GetClientRect(window, &client) || scale.right == 0 ||
+      scale.bottom == 0) {
+    return "";
+  }
+  long width = (client.right * 400 + scale.right / 2) / scale.right;
+  long height = (client.bottom * 800 + scale.bottom / 2) / scale.bottom;
+  return "units " + std::to_string(width) + " " + std::to_string(height) + "\n";
+}
+
+void WriteFacts(HWND window) {
+  const std::string text = SystemMenuLines(window) + UnitsLine(window);
+  // Written under another name first, so the driver never reads half a file.
+  const std::string path = AnswerPath();
+  const std::string partial = path + ".part";
+  if (std::FILE* out = std::fopen(partial.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    ReadWindowFactsHook(int code, WPARAM wParam, LPARAM lParam) {
+  static const UINT request = RegisterWindowMessageA(gui::READ_FACTS_MESSAGE);
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    MSG* message = reinterpret_cast<MSG*>(lParam);
+    if (message->message == request) {
+      WriteFacts(message->hwnd);
+      message->message = WM_NULL;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}

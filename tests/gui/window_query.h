@@ -1,0 +1,48 @@
+// Reading windows of another process: which ones it has, their texts, states and geometry.
+// Every message sent to the other side has a timeout, so a hung program cannot hang the driver.
+#ifndef OSVANE_TESTS_GUI_WINDOW_QUERY_H
+#define OSVANE_TESTS_GUI_WINDOW_QUERY_H
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+constexpr unsigned SEND_TIMEOUT_MS = 3000;
+
+// Top-level windows owned by process `processId`, in z-order.
+std::vector<HWND> TopLevelWindows(DWORD processId, bool visibleOnly = true);
+std::vector<HWND> ChildWindows(HWND parent);
+
+std::string ClassName(HWND window);
+// WM_GETTEXT; "" when the window is gone or does not answer in time.
+std::string Text(HWND window);
+HWND Item(HWND dialog, int id);
+std::string ItemText(HWND dialog, int id);
+int ControlId(HWND window);
+
+bool Exists(HWND window);
+bool Visible(HWND window);
+bool Enabled(HWND window);
+LONG Style(HWND window);
+LONG ExStyle(HWND window);
+
+// The keyboard focus of the thread that owns `window`.
+HWND FocusOf(HWND window);
+RECT WindowRect(HWND window);
+// The client area in screen coordinates.
+RECT ClientRectOnScreen(HWND window);
+
+// SendMessageTimeout; nothing when the window did not answer in time.
+std::optional<LRESULT> SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// One line per window of the process, children indented: class, id, text, state, rectangle.
+// For failure messages.
+std::string DescribeWindows(DWORD processId);
+
+}  // namespace gui
+
+#endif
