@@ -35,6 +35,15 @@ HICON CWinApp::LoadIcon(UINT id) const {
   return ::LoadIconA(instance, MAKEINTRESOURCEA(id));
 }
 
+std::string ApplicationNameFromPath(const std::string& executablePath) {
+  std::string name = executablePath.substr(executablePath.find_last_of("\\/") + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) {
+    name.erase(dot);
+  }
+  return name;
+}
+
 void CWinApp::TakeNameFromExecutable() {
   if (!appName.empty()) {
     return;
@@ -44,13 +53,7 @@ void CWinApp::TakeNameFromExecutable() {
   if (length == 0 || length >= MAX_PATH) {
     return;
   }
-  std::string name(path, length);
-  name.erase(0, name.find_last_of("\\/") + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) {
-    name.erase(dot);
-  }
-  appName = name;
+  appName = ApplicationNameFromPath(std::string(path, length));
 }
 
 CWinApp* AfxGetApp() {

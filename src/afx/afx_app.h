@@ -42,6 +42,10 @@ class CWinApp {
   HINSTANCE instance = nullptr;
 };
 
+// An application's name as the platform forms it: the executable's file name less its
+// extension ("C:\\Tools\\Osvane.exe" gives "Osvane").
+std::string ApplicationNameFromPath(const std::string& executablePath);
+
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 

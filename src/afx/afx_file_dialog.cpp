@@ -2,17 +2,21 @@
 
 #include "afx/afx_wnd.h"
 
-CFileDialog::CFileDialog(bool openFileDialog, DWORD flags, const char* filter, CWnd* parent)
-    : openFileDialog(openFileDialog),
-      flags(flags),
-      filter(filter != nullptr ? filter : ""),
-      parent(parent) {
-  for (char& c : this->filter) {
+std::string PlatformFilter(const char* filter) {
+  std::string converted = filter != nullptr ? filter : "";
+  for (char& c : converted) {
     if (c == '|') {
       c = '\0';
     }
   }
+  return converted;
 }
+
+CFileDialog::CFileDialog(bool openFileDialog, DWORD flags, const char* filter, CWnd* parent)
+    : openFileDialog(openFileDialog),
+      flags(flags),
+      filter(PlatformFilter(filter)),
+      parent(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
   char path[MAX_PATH] = {};

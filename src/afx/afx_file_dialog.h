@@ -10,6 +10,10 @@
 
 class CWnd;
 
+// A filter in the platform's form: each '|' becomes a '\0', and the string's own terminator
+// follows the final "||", so the list ends with two zeros.
+std::string PlatformFilter(const char* filter);
+
 class CFileDialog {
  public:
   // `filter` lists display texts and patterns separated by '|' and ends with "||".

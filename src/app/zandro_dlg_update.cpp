@@ -1,16 +1,9 @@
 // The main window as the front-end of the update command, the transfer and the presence poll.
 #include "afx/afx_file_dialog.h"
 #include "afx/afx_message_box.h"
+#include "app/update_file_choice.h"
 #include "app/zandro_dlg.h"
 #include "text/catalog_keys.h"
-
-namespace {
-
-// The file dialog's two entries: update files, and every file.
-constexpr const char* UPDATE_FILE_FILTER = "(*.osv,*.OSV) | *.osv;*.OSV | All File(*.*)|*.*||";
-constexpr DWORD UPDATE_FILE_DIALOG_FLAGS = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-
-}  // namespace
 
 void CZandroDlg::OnUpdateFile() {
   // The button is disabled during a transfer; a click that reaches us all the same does
