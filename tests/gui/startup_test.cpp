@@ -143,5 +143,22 @@ TEST_F(Startup, SystemMenuOpensTheAboutBox) {
   EXPECT_EQ(gui::FindMainWindow(app.Id()), main);
 }
 
+TEST_F(Startup, OneIconServesTheWindowTheTaskbarAndTheMinimisedPicture) {
+  const gui::WindowFacts facts = Facts();
+  EXPECT_NE(facts.resourceIcon, 0u) << "icon resource 5";
+  EXPECT_EQ(facts.bigIcon, facts.resourceIcon);
+  EXPECT_EQ(facts.smallIcon, facts.resourceIcon);
+  EXPECT_EQ(facts.dragIcon, facts.resourceIcon) << "the picture dragged while minimised";
+
+  // Minimised by other means than a box in its caption, it paints and comes back whole.
+  ASSERT_TRUE(ShowWindowAsync(main, SW_MINIMIZE));
+  ASSERT_TRUE(gui::WaitUntil([&] { return IsIconic(main) != FALSE; }, WINDOW_TIMEOUT_MS));
+  gui::SleepMs(300);  // its paint, with the icon drawn in the middle, has run by now
+  EXPECT_TRUE(app.Running());
+  ASSERT_TRUE(ShowWindowAsync(main, SW_RESTORE));
+  ASSERT_TRUE(gui::WaitUntil([&] { return IsIconic(main) == FALSE; }, WINDOW_TIMEOUT_MS));
+  EXPECT_EQ(Item(gui::ID_UPDATE_BUTTON), Catalog("control", 1002));
+}
+
 }  // namespace
 }  // namespace gui_test

@@ -32,6 +32,11 @@ WindowFacts ParseWindowFacts(const std::string& text) {
       std::istringstream(line.substr(6)) >> facts.clientWidthUnits >> facts.clientHeightUnits;
       continue;
     }
+    if (line.rfind("icons ", 0) == 0) {
+      std::istringstream(line.substr(6)) >> facts.bigIcon >> facts.smallIcon >> facts.dragIcon >>
+          facts.resourceIcon;
+      continue;
+    }
     if (line.rfind("menu ", 0) != 0) {
       continue;
     }

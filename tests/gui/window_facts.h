@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct WindowFacts {
   // The client area in dialog units (MapDialogRect of the dialog's own font).
   int clientWidthUnits = 0;
   int clientHeightUnits = 0;
+  // Icon handles as the window answers for them, and icon resource 5 of the program as the
+  // platform loads it at the standard size (one shared handle for the same resource).
+  std::uintptr_t bigIcon = 0;
+  std::uintptr_t smallIcon = 0;
+  std::uintptr_t dragIcon = 0;
+  std::uintptr_t resourceIcon = 0;
 };
 
 // The name of the registered message that asks the hook for the facts, and of the file it
@@ -35,7 +42,8 @@ constexpr const char* HOOK_ENTRY_NAME = "ReadWindowFactsHook";
 bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
                      const std::string& programDirectory, WindowFacts& facts, std::string& error);
 
-// The hook's file: "menu -" for a separator, "menu ID|TEXT" for an item, "units W H".
+// The hook's file: "menu -" for a separator, "menu ID|TEXT" for an item, "units W H",
+// "icons BIG SMALL DRAG RESOURCE".
 WindowFacts ParseWindowFacts(const std::string& text);
 
 }  // namespace gui

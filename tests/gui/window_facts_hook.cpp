@@ -2,6 +2,7 @@
 // writes the facts of the message's window beside the program's executable.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -52,8 +53,18 @@ std::string UnitsLine(HWND window) {
   return "units " + std::to_string(width) + " " + std::to_string(height) + "\n";
 }
 
+// Window icons cannot be asked for from another process.
+std::string IconsLine(HWND window) {
+  auto handle = [](LRESULT value) { return std::to_string(static_cast<std::uintptr_t>(value)); };
+  HICON resource = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(5));
+  return "icons " + handle(SendMessageA(window, WM_GETICON, ICON_BIG, 0)) + " " +
+         handle(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)) + " " +
+         handle(SendMessageA(window, WM_QUERYDRAGICON, 0, 0)) + " " +
+         handle(reinterpret_cast<LRESULT>(resource)) + "\n";
+}
+
 void WriteFacts(HWND window) {
-  const std::string text = SystemMenuLines(window) + UnitsLine(window);
+  const std::string text = SystemMenuLines(window) + UnitsLine(window) + IconsLine(window);
   // Written under another name first, so the driver never reads half a file.
   const std::string path = AnswerPath();
   const std::string partial = path + ".part";
