@@ -102,12 +102,14 @@ TEST_F(Presence, StartingAnUpdateRearmsThePoll) {
 
   // Confirm the file half-way between two polls: a poll re-armed at the start comes a full
   // period after it, not at the old rhythm's next tick.
-  const std::size_t seen = simulator->ProbeLog().size();
-  ASSERT_TRUE(AwaitProbes(seen + 1, 3000));
-  const std::uint64_t lastPoll = simulator->ProbeLog().back().stampMs;
   ASSERT_TRUE(gui::ClickButton(main, gui::ID_UPDATE_BUTTON));
   HWND dialog = AwaitFileDialog();
   ASSERT_NE(dialog, nullptr);
+  // The poll goes on behind the dialog: time the choice from its next probe, however long
+  // the dialog took to come.
+  const std::size_t seen = simulator->ProbeLog().size();
+  ASSERT_TRUE(AwaitProbes(seen + 1, 3000));
+  const std::uint64_t lastPoll = simulator->ProbeLog().back().stampMs;
   ASSERT_TRUE(gui::WaitUntil([&] { return gui::NowMs() >= lastPoll + 500; }, 2000, 1));
   ASSERT_TRUE(gui::ChooseFile(dialog, path));
   const std::uint64_t confirmed = gui::NowMs();
