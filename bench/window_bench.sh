@@ -16,37 +16,22 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" --target Osvane devsim NorvekUSB osvane-cli window_run >/dev/null
 bin="$top/$build/bin"
-export WINEPREFIX="$top/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1 || true; wineserver -w || true; }
+source scripts/wine-common.sh
+export WINEPREFIX="$top/$build/wineprefix"
+boot_wine_prefix "$WINEPREFIX"
 
 work=$(mktemp -d /tmp/osvane-window-bench.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-simulator=
 cleanup() {
-  [ -n "$simulator" ] && { wine "$bin/devsim.exe" stop >/dev/null 2>&1 || true; wait "$simulator" 2>/dev/null || true; }
+  stop_simulator "$bin"
   wineserver -k 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_virtual_display
 export OSVANE_DEVSIM="\\\\.\\pipe\\osvane-bench-$$"
 win() { winepath -w "$1" 2>/dev/null; }
 
-serve() {
-  rm -f "$work/ready"
-  wine "$bin/devsim.exe" serve --record "$(win "$work/received.bin")" \
-    --ready-file "$(win "$work/ready")" "$@" >"$work/devsim.log" 2>&1 &
-  simulator=$!
-  for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
-}
-unserve() {
-  wine "$bin/devsim.exe" stop >/dev/null 2>&1 || true
-  wait "$simulator" 2>/dev/null || true
-  simulator=
-}
 # Prints the milliseconds of one run: "window" or "cli", then the file.
 run_ms() {
   local line
@@ -63,22 +48,22 @@ python3 tools/make_update_file.py "$work/full.osv" --payload $((8 << 20)) --seed
 python3 tools/make_update_file.py "$work/tiny.osv" --payload 4 --seed 5
 
 echo "== the window against osvane-cli flash, 16 MiB to the unthrottled simulator, $rounds runs each"
-serve
+start_simulator "$bin" "$work"
 window=() cli=() tiny=()
 for _ in $(seq "$rounds"); do
   window+=("$(run_ms window "$work/big.osv")")
   cli+=("$(run_ms cli "$work/big.osv")")
   tiny+=("$(run_ms cli "$work/tiny.osv")")
 done
-unserve
+stop_simulator "$bin"
 
 echo "== the window at USB full speed (1,216,000 bytes/s), 8 MiB, $rounds runs"
-serve --rate full
+start_simulator "$bin" "$work" --rate full
 full=()
 for _ in $(seq "$rounds"); do
   full+=("$(run_ms window "$work/full.osv")")
 done
-unserve
+stop_simulator "$bin"
 
 python3 - "${window[*]}" "${cli[*]}" "${tiny[*]}" "${full[*]}" <<'PY'
 import statistics, sys

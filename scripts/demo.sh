@@ -16,12 +16,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target Osvane devsim NorvekUSB osvane-cli window_run
 bin="$top/$build/bin"
 
-export WINEPREFIX="$top/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+source scripts/wine-common.sh
+export WINEPREFIX="$top/$build/wineprefix"
+boot_wine_prefix "$WINEPREFIX"
 
 say() { printf '\n\033[1m%s\033[0m\n' "$*"; }
 
@@ -33,18 +30,12 @@ head -c 20 "$work/sample.osv" >"$work/expected.bin"
 tail -c +1025 "$work/sample.osv" >>"$work/expected.bin"
 
 export OSVANE_DEVSIM="\\\\.\\pipe\\osvane-demo-$$"
-record_win=$(winepath -w "$work/received.bin" 2>/dev/null)
-ready_win=$(winepath -w "$work/ready" 2>/dev/null)
 sample_win=$(winepath -w "$work/sample.osv" 2>/dev/null)
 
 # Runs the demo's part on the current display: the simulator, then the window.
 run_on_display() {
   local mode=$1
-  wine "$bin/devsim.exe" serve --record "$record_win" --rate full --ready-file "$ready_win" \
-    >"$work/devsim.log" 2>&1 &
-  local simulator=$!
-  for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
-  [ -e "$work/ready" ] || { echo "demo: the simulator did not start" >&2; cat "$work/devsim.log" >&2; return 1; }
+  start_simulator "$bin" "$work" --rate full
   local status=0
   if [ "$mode" = interactive ]; then
     (cd "$work" && wine "$bin/Osvane.exe") || status=$?
@@ -53,8 +44,7 @@ run_on_display() {
     wine explorer /desktop=osvane-demo,1024x768 "$bin/window_run.exe" window "$bin" \
       "$sample_win" "$(winepath -w "$work/shots")" || status=$?
   fi
-  wine "$bin/devsim.exe" stop >/dev/null 2>&1 || kill "$simulator" 2>/dev/null || true
-  wait "$simulator" 2>/dev/null || true
+  stop_simulator "$bin"
   return $status
 }
 
@@ -66,15 +56,11 @@ if [ -n "${DISPLAY:-}" ] && import -window root -crop 1x1+0+0 "$work/display-che
   run_on_display interactive
 else
   say "No display: one update through the window on a virtual display (Xvfb)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_virtual_display
   status=0
   run_on_display scripted || status=$?
   wineserver -k 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  stop_virtual_display
   [ "$status" = 0 ] || echo "demo: the scripted update failed (exit $status)" >&2
   for bmp in "$work"/shots/*.bmp; do
     [ -e "$bmp" ] || continue

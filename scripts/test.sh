@@ -9,7 +9,9 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 fuzz_seconds=${OSVANE_FUZZ_SECONDS:-20}
-export WINEPREFIX="$top/build/wineprefix" WINEDEBUG=-all
+source scripts/wine-common.sh
+# The Windows build's tests all run in its one prefix.
+export WINEPREFIX="$top/build/win/wineprefix"
 step() { printf '\n=== %s\n' "$*"; }
 
 step "native build and tests"
@@ -43,11 +45,7 @@ step "Windows build and its tests under Wine"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
 cmake --build build/win -j "$jobs"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+boot_wine_prefix "$WINEPREFIX"
 ctest --test-dir build/win --output-on-failure -j 4
 
 step "all tests passed"

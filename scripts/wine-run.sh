@@ -3,11 +3,8 @@
 # The prefix is created on first use.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-: "${WINEPREFIX:=${OSVANE_WINEPREFIX:-$here/../build/wineprefix}}"
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+source "$here/wine-common.sh"
+: "${WINEPREFIX:=${OSVANE_WINEPREFIX:-$here/../build/win/wineprefix}}"
+export WINEPREFIX
+boot_wine_prefix "$WINEPREFIX"
 exec wine "$@"

@@ -56,7 +56,7 @@ BOOL CZandroDlg::OnInitDialog() {
   SetDlgItemText(IDCANCEL, GetLangText(SECTION_CONTROL, KEY_CANCEL_BUTTON));
   SetDlgItemText(IDC_DEVICE_STATUS, GetLangText(SECTION_MESSAGE, KEY_DEVICE_ABSENT));
 
-  ResetProgressBar();
+  ResetProgress();
   SetTimer(PRESENCE_TIMER_ID, PRESENCE_FIRST_POLL_MS);
   return TRUE;  // the focus goes to the first tab stop, the Cancel button
 }
@@ -74,7 +74,7 @@ void CZandroDlg::AddAboutItem() {
   AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
 }
 
-void CZandroDlg::ResetProgressBar() {
+void CZandroDlg::ResetProgress() {
   progressBar.SetRange(0, 100);
   progressBar.SetPos(0);
   progressBar.ShowPercent(true);

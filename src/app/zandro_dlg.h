@@ -42,6 +42,7 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
 
   // The update command's front-end.
   bool ChooseUpdateFile(std::string* path) override;
+  // The bar's start-up state, also at the start of every update.
   void ResetProgress() override;
   void SetNoteLine(const char* key) override;
   void SetResultLine(const char* key) override;
@@ -60,7 +61,6 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
     return catalog.GetLangText(section, key);
   }
   void AddAboutItem();
-  void ResetProgressBar();
   void SetMessageLine(int controlId, const char* key);
   void EnableUpdateButton(bool enable);
   void CloseAfterAsking(int endCode);

@@ -23,10 +23,6 @@ bool CZandroDlg::ChooseUpdateFile(std::string* path) {
   return true;
 }
 
-void CZandroDlg::ResetProgress() {
-  ResetProgressBar();
-}
-
 void CZandroDlg::SetMessageLine(int controlId, const char* key) {
   SetDlgItemText(controlId, key != nullptr ? GetLangText(SECTION_MESSAGE, key) : "");
 }

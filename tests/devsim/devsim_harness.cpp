@@ -1,11 +1,30 @@
 #include "devsim_harness.h"
+
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "device/device_link.h"
+#include "platform/console.h"
 #include "platform/dynamic_library.h"
+#include "platform/pause.h"
 
 namespace devsim_test {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::uint64_t NowMs() {
+  return MonotonicMilliseconds();
+}
+
+void SleepMs(unsigned ms) {
+  PauseMilliseconds(ms);
+}
 
 std::map<std::string, std::string> ParseStatusLine(const std::string& line) {
   std::map<std::string, std::string> fields;

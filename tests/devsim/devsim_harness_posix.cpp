@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "devsim_harness.h"
 
@@ -70,30 +68,12 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 void SetEndpointVariable(const char* value) {
   if (value == nullptr) {
     unsetenv("OSVANE_DEVSIM");
   } else {
     setenv("OSVANE_DEVSIM", value, 1);
   }
-}
-
-std::uint64_t NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-}
-
-void SleepMs(unsigned ms) {
-  usleep(ms * 1000);
 }
 
 Process::~Process() {

@@ -1,8 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "devsim_harness.h"
 
@@ -69,23 +67,8 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 void SetEndpointVariable(const char* value) {
   SetEnvironmentVariableA("OSVANE_DEVSIM", value);
-}
-
-std::uint64_t NowMs() {
-  return GetTickCount64();
-}
-
-void SleepMs(unsigned ms) {
-  Sleep(ms);
 }
 
 namespace {

@@ -2,18 +2,13 @@
 
 #include <windows.h>
 
+#include "devsim_sync.h"
+
 namespace gui {
 
 std::uint64_t NowMs() {
-  // As devsim computes its stamps, so that both sides compare.
-  LARGE_INTEGER frequency;
-  LARGE_INTEGER now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  std::uint64_t micros =
-      static_cast<std::uint64_t>(now.QuadPart / frequency.QuadPart * 1000000 +
-                                 now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
-  return micros / 1000;
+  // The simulator's own clock, so that its probe log's stamps compare.
+  return devsim::NowMicros() / 1000;
 }
 
 void SleepMs(unsigned ms) {

@@ -14,6 +14,7 @@
 
 #include "app_process.h"
 #include "simulator_control.h"
+#include "text/catalog_keys.h"
 #include "update_file.h"
 
 namespace gui_test {
@@ -40,7 +41,6 @@ enum MessageKey {
   INVALID_PIPE = 1034,
 };
 
-constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";
 constexpr const char* BOX_CAPTION = "Osvane";
 
 struct Installation {

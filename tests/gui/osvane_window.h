@@ -8,19 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "app/resource.h"
+
 namespace gui {
 
-// Controls of the main dialog.
+// Controls of the main dialog, as the program's resources number them.
 constexpr int ID_CLOSE_BUTTON = IDCANCEL;
-constexpr int ID_UPDATE_BUTTON = 1000;
-constexpr int ID_UPDATE_GROUP = 1001;
-constexpr int ID_STATUS_LINE = 1002;
-constexpr int ID_PROGRESS_BAR = 1003;
-constexpr int ID_NOTE_LINE = 1004;
-constexpr int ID_RESULT_LINE = 1005;
-constexpr int ID_WEB_ADDRESS = 1006;
+constexpr int ID_UPDATE_BUTTON = IDC_UPDATE_FILE;
+constexpr int ID_UPDATE_GROUP = IDC_UPDATE_FRAME;
+constexpr int ID_STATUS_LINE = IDC_DEVICE_STATUS;
+constexpr int ID_PROGRESS_BAR = IDC_PROGRESS_BAR;
+constexpr int ID_NOTE_LINE = IDC_FLASH_NOTE;
+constexpr int ID_RESULT_LINE = IDC_RESULT_LINE;
+constexpr int ID_WEB_ADDRESS = IDC_WEB_ADDRESS;
 
-constexpr UINT SYSTEM_COMMAND_ABOUT = 0x10;
+constexpr UINT SYSTEM_COMMAND_ABOUT = IDM_ABOUTBOX;
 constexpr int ID_FILE_NAME = 1148;             // the file dialog's file-name box
 constexpr int ID_BOX_TEXT = 0xFFFF;            // a message box's text
 constexpr UINT PROGRESS_GET_POSITION = 0x408;  // PBM_GETPOS

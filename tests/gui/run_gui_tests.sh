@@ -9,33 +9,17 @@
 # shows a Wine virtual desktop, so windows have their title bars in the screenshots; BMP
 # captures written by the scenarios into SHOTS_DIR/GROUP are turned into PNG files.
 set -euo pipefail
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-boot_prefix() {
-  local build=$1
-  export WINEPREFIX=$build/wineprefix
-  # system.reg appears when the wineserver first saves the registry, after the boot.
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
-  mkdir -p "$WINEPREFIX"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      wineboot -i >/dev/null 2>&1 || true
-      wineserver -w || true
-    fi
-  ) 9>"$build/wineprefix.lock"
-  [ -f "$WINEPREFIX/system.reg" ] || { echo "cannot boot $WINEPREFIX" >&2; exit 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-common.sh"
 
 if [ "${1:-}" = "--boot" ]; then
-  boot_prefix "$2"
+  boot_wine_prefix "$2/wineprefix"
   exit 0
 fi
 
 build=$1 group=$2 filter=$3 shots=${4:-}
 bin=$build/bin
-boot_prefix "$build"
-base=$WINEPREFIX
+base=$build/wineprefix
+boot_wine_prefix "$base"
 
 # The group's own prefix: links to the booted one's files, with the registry files copied
 # (Wine replaces them by rename, but a copy keeps the base safe whatever it does).
@@ -60,10 +44,6 @@ cat >>"$prefix/user.reg" <<REG
 "Default"="1024x768"
 REG
 
-# A display of its own; Xvfb picks a free number and says which.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
 # The clone's wineserver keeps its socket in a directory named after the prefix's device
 # and inode, under the directory the prefix's "wineserver" file names.
 server_dir=""
@@ -74,17 +54,10 @@ cleanup() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
   [ -n "$server_dir" ] && rm -rf "$server_dir"
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
+  stop_virtual_display
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.05
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$display_file")
+start_virtual_display
 
 if [ -n "$shots" ]; then
   shots=$shots/$group

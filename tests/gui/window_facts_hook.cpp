@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/resource.h"
 #include "window_facts.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::string UnitsLine(HWND window) {
 // Window icons cannot be asked for from another process.
 std::string IconsLine(HWND window) {
   auto handle = [](LRESULT value) { return std::to_string(static_cast<std::uintptr_t>(value)); };
-  HICON resource = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(5));
+  HICON resource = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
   return "icons " + handle(SendMessageA(window, WM_GETICON, ICON_BIG, 0)) + " " +
          handle(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)) + " " +
          handle(SendMessageA(window, WM_QUERYDRAGICON, 0, 0)) + " " +

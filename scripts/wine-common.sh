@@ -1,0 +1,74 @@
+# Sourced by every script that runs the Windows programs under Wine: one prefix per build
+# tree, booted once, and virtual X displays of our own.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# boot_wine_prefix PREFIX: creates and boots PREFIX unless that was done already; callers
+# that race for it wait for the first one's boot.
+boot_wine_prefix() {
+  local prefix=$1
+  # system.reg appears when the wineserver first saves the registry, after the boot.
+  [ -f "$prefix/system.reg" ] && return 0
+  mkdir -p "$prefix"
+  (
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1 || true
+      WINEPREFIX=$prefix wineserver -w || true
+    fi
+  ) 9>"$prefix.lock"
+  [ -f "$prefix/system.reg" ] || { echo "cannot boot the Wine prefix $prefix" >&2; return 1; }
+}
+
+# start_virtual_display: an Xvfb display of its own (Xvfb picks a free number and says
+# which); sets DISPLAY and VIRTUAL_DISPLAY_PID.
+start_virtual_display() {
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  VIRTUAL_DISPLAY_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$display_file" ]; then
+    rm -f "$display_file"
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$display_file")"
+  rm -f "$display_file"
+}
+
+stop_virtual_display() {
+  [ -n "${VIRTUAL_DISPLAY_PID:-}" ] || return 0
+  kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
+  wait "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
+  VIRTUAL_DISPLAY_PID=
+}
+
+# start_simulator BIN_DIR WORK_DIR [SERVE_OPTION...]: the simulated receiver, devsim.exe,
+# recording into WORK_DIR/received.bin, on the endpoint that OSVANE_DEVSIM names; returns
+# once it is ready. Sets SIMULATOR_PID.
+start_simulator() {
+  local bin=$1 work=$2
+  shift 2
+  rm -f "$work/ready"
+  wine "$bin/devsim.exe" serve --record "$(winepath -w "$work/received.bin" 2>/dev/null)" \
+    --ready-file "$(winepath -w "$work/ready" 2>/dev/null)" "$@" >"$work/devsim.log" 2>&1 &
+  SIMULATOR_PID=$!
+  for _ in $(seq 200); do
+    [ -e "$work/ready" ] && return 0
+    sleep 0.05
+  done
+  echo "the simulator did not start" >&2
+  cat "$work/devsim.log" >&2
+  return 1
+}
+
+# stop_simulator BIN_DIR
+stop_simulator() {
+  [ -n "${SIMULATOR_PID:-}" ] || return 0
+  wine "$1/devsim.exe" stop >/dev/null 2>&1 || kill "$SIMULATOR_PID" 2>/dev/null || true
+  wait "$SIMULATOR_PID" 2>/dev/null || true
+  SIMULATOR_PID=
+}
