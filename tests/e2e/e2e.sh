@@ -578,6 +578,81 @@ EOF
   fi
 }
 
+# --- standard streams closed at start ---------------------------------------------------
+# flash with one standard stream closed; the others in $work/out and $work/err, exit in $rc.
+flash_with_closed() {  # flash_with_closed stdin|stdout|stderr FILE
+  local file
+  file=$(host_path "$2")
+  case $1 in
+    stdin) "${wine_run[@]}" "$cli_program" flash "$file" <&- >"$work/out.raw" 2>"$work/err.raw" ;;
+    stdout) "${wine_run[@]}" "$cli_program" flash "$file" >&- 2>"$work/err.raw" ;;
+    stderr) "${wine_run[@]}" "$cli_program" flash "$file" >"$work/out.raw" 2>&- ;;
+  esac
+  rc=$?
+  : >>"$work/out.raw"
+  : >>"$work/err.raw"
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  rm -f "$work/out.raw" "$work/err.raw"
+}
+
+case_closed_streams() {
+  # A stream closed at start must not lend its number to the device's socket: the receiver
+  # gets the command block and the payload and nothing else, and the run ends complete.
+  local file payload=$((40 * 1024 + 321))
+  file=$(make_file streams.osv --payload $payload --seed 21)
+  local stream
+  for stream in stdout stderr stdin; do
+    start_sim || return
+    flash_with_closed $stream "$file"
+    expect_rc 0 "flash with $stream closed"
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" ||
+      fail "$stream closed: record differs from bytes 0..19 + 1024..end ($(stat -c %s "$work/record") bytes recorded, $((20 + payload)) expected; text in it: $(grep -ac 'progress' "$work/record") progress lines)"
+    if [ $stream != stdout ]; then
+      last_line out | grep -qF "complete: the whole image was sent ($payload bytes). [1030] " ||
+        fail "$stream closed, last line: $(last_line out)"
+    fi
+    [ $stream = stderr ] || [ ! -s "$work/err" ] || fail "$stream closed, stderr: $(cat "$work/err")"
+    stop_sim
+  done
+}
+
+case_simulator_closed_output() {
+  # The simulator started with its standard output closed and no ready file: its "ready"
+  # line must reach neither the record nor the probe log it keeps open.
+  local file
+  file=$(make_file sim-out.osv --payload 5000 --seed 22)
+  if [ "$mode" = wine ]; then
+    sim_endpoint="\\\\.\\pipe\\osvane-e2e-$$-$case_name"
+  else
+    sim_endpoint="$work/sim.sock"
+  fi
+  : >"$work/record"
+  "${wine_run[@]}" "$devsim_program" serve --endpoint "$sim_endpoint" \
+    --record "$(host_path "$work/record")" --probe-log "$(host_path "$work/probes")" \
+    >&- 2>"$work/sim.err" &
+  sim_pid=$!
+  local waited=0
+  until sim_control status; do
+    waited=$((waited + 1))
+    if [ "$waited" -gt 300 ] || ! kill -0 "$sim_pid" 2>/dev/null; then
+      fail "the simulator did not answer: $(cat "$work/sim.err" "$work/control.out")"
+      return
+    fi
+    sleep 0.1
+  done
+  export OSVANE_DEVSIM=$sim_endpoint
+  cli flash "$(host_path "$file")"
+  expect_rc 0 "flash to a simulator without standard output"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" ||
+    fail "record differs ($(stat -c %s "$work/record") bytes, starting: $(head -c 16 "$work/record" | od -c | head -n 1))"
+  stop_sim
+  [ -s "$work/probes" ] || fail "no probe was logged"
+  ! grep -qv '^[0-9]' "$work/probes" || fail "probe log holds other lines: $(head -c 200 "$work/probes")"
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -601,7 +676,7 @@ run_case() {
 
 native_only=" interrupt "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
-  library-incomplete catalog refusals arguments inspect)
+  library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output)
 
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all
