@@ -653,6 +653,42 @@ case_simulator_closed_output() {
   ! grep -qv '^[0-9]' "$work/probes" || fail "probe log holds other lines: $(head -c 200 "$work/probes")"
 }
 
+# --- inspect rows of any length ------------------------------------------------------------
+case_inspect_long_rows() {
+  # The longest catalog texts (259 characters) and, natively, a path of 300 characters: every
+  # row whole and on its own line, in the text and the JSON report.
+  local verdict note
+  verdict="$(printf 'V%.0s' $(seq 255))<END"
+  note="$(printf 'N%.0s' $(seq 255))<END"
+  copy_program "$work/long" "$library"
+  printf '[message]\r\n1022=%s\r\n1027=%s\r\n' "$verdict" "$note" >"$work/long/lang.ini"
+  local file=$work/uart.osv
+  if [ "$mode" = native ]; then
+    local folder
+    folder="$work/$(printf 'd%.0s' $(seq 120))"
+    mkdir -p "$folder"
+    file="$folder/"
+    file="$file$(printf 'f%.0s' $(seq $((300 - ${#file} - 4)))).osv"
+    [ ${#file} = 300 ] || fail "the long path has ${#file} characters"
+  fi
+  "${generator[@]}" "$file" --port 0 --flash 1 --payload 100 || fail "generator failed"
+  local shown
+  shown=$(host_path "$file")
+  run_copy "$work/long" inspect "$shown"
+  expect_rc 4 "inspect with long rows"
+  [ "$(wc -l <"$work/out")" = 11 ] || fail "not 11 rows: $(cat "$work/out")"
+  grep -qxF -- "file              $shown" "$work/out" || fail "file row: $(head -n 1 "$work/out")"
+  grep -qxF -- "verdict           refused: [1022] $verdict" "$work/out" ||
+    fail "verdict row: $(grep '^verdict' "$work/out")"
+  grep -qxF -- "note              [1027] $note" "$work/out" || fail "note row: $(grep '^note' "$work/out")"
+  run_copy "$work/long" inspect --json "$shown"
+  expect_rc 4 "inspect --json with long rows"
+  python3 -c 'import json, sys
+j = json.load(open(sys.argv[1]))
+sys.exit(not (j["file"] == sys.argv[2] and j["verdictText"] == sys.argv[3] and j["noteText"] == sys.argv[4]))' \
+    "$work/out" "$shown" "$verdict" "$note" || fail "JSON: $(cat "$work/out")"
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -676,7 +712,8 @@ run_case() {
 
 native_only=" interrupt "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
-  library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output)
+  library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
+  inspect-long-rows)
 
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all
