@@ -14,7 +14,7 @@ constexpr std::size_t PATH_BUFFER_SIZE = 32768;  // the longest path Windows kno
 
 enum SearchServiceState : int { SERVICE_UNKNOWN, SERVICE_PRESENT, SERVICE_MISSING };
 
-// Found once, by HardenLibrarySearch or by the first load; the answer never changes.
+// Set by HardenLibrarySearch at start, or else found by the first load.
 std::atomic<int> searchService{SERVICE_UNKNOWN};
 
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
