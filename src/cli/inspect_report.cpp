@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cli/json_text.h"
@@ -25,18 +26,36 @@ std::string Hex(const std::uint8_t* bytes, std::size_t length) {
   return text;
 }
 
+// Formats into a string of whatever length the values need: no row is ever cut.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
-  char text[256];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  va_list measuring;
+  va_copy(measuring, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&text[0], text.size(), format, arguments);
+    text.resize(static_cast<std::size_t>(length));
+  }
   va_end(arguments);
   return text;
 }
 
+// The label padded to one column, then the value as it stands, then the line end.
 std::string Row(const char* label, const std::string& value) {
-  return Format("%-17s %s\n", label, value.c_str());
+  constexpr std::size_t LABEL_COLUMN = 17;
+  std::string row = label;
+  if (row.size() < LABEL_COLUMN) {
+    row.append(LABEL_COLUMN - row.size(), ' ');
+  }
+  row += ' ';
+  row += value;
+  row += '\n';
+  return row;
 }
 
 }  // namespace

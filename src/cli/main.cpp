@@ -5,9 +5,14 @@
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "platform/dynamic_library.h"
+#include "platform/standard_streams.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: no file, pipe or socket of ours may take a closed stream's place.
+  if (!EnsureStandardStreamsOpen()) {
+    return EXIT_INTERNAL_FAILURE;
+  }
   // Before anything could load a library: never from the current directory.
   HardenLibrarySearch();
   try {

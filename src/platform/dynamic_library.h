@@ -3,8 +3,17 @@
 #ifndef OSVANE_PLATFORM_DYNAMIC_LIBRARY_H
 #define OSVANE_PLATFORM_DYNAMIC_LIBRARY_H
 
+// The system's own restricted library search: on Windows from 8 on, and on 7 and Vista with
+// the library-search update. Where it is missing, the library is loaded by its full path in
+// the executable's directory, or else in the system directory. The loader of POSIX systems
+// has no such service, and the full path is always taken there.
+enum class LibrarySearchService {
+  Detect,   // ask the system whether it offers the service
+  Missing,  // behave as a system without it does (the way tests walk that path anywhere)
+};
+
 // Makes the restricted search the process default. Call once, first thing in main.
-void HardenLibrarySearch();
+void HardenLibrarySearch(LibrarySearchService service = LibrarySearchService::Detect);
 
 // Returns an opaque library handle, or nullptr when the library cannot be loaded.
 void* LoadLibraryFromSafeDirectories(const char* fileName);

@@ -37,7 +37,8 @@ bool SystemSearchAvoidsCurrentDirectory() {
 
 }  // namespace
 
-void HardenLibrarySearch() {}
+// The loader takes the executable's directory by its full path in any case: nothing to set.
+void HardenLibrarySearch(LibrarySearchService /*service*/) {}
 
 void* LoadLibraryFromSafeDirectories(const char* fileName) {
   if (fileName == nullptr || *fileName == '\0' || std::strchr(fileName, '/') != nullptr) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,4 +206,58 @@ TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
   EXPECT_NE(other.find("flash kind        9 (unknown)\n"), std::string::npos) << other;
   EXPECT_NE(other.find("start address     8 (0x00000008)\n"), std::string::npos) << other;
   EXPECT_NE(other.find("magic             0x01\n"), std::string::npos) << other;
+}
+
+namespace {
+
+// A text of `length` characters that ends in a marker, so that a cut one is easy to see.
+std::string LongText(char fill, std::size_t length) {
+  return std::string(length - 4, fill) + "<END";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(InspectRender, LongestCatalogTextsAndALongPathComeOutWhole) {
+  // 259 characters: the most a catalog lookup gives. The path is longer than any buffer row.
+  const std::string verdictText = LongText('v', 259);
+  const std::string noteText = LongText('n', 259);
+  const std::string path = "/" + LongText('p', 299);
+  const MessageLookup lookup = [&](const char* key) {
+    return std::string(key) == "1022" ? verdictText : noteText;
+  };
+  InspectReport report;
+  report.path = path;
+  report.actualSize = 3072;
+  report.headerBytesRead = 1028;
+  report.fieldsPresent = true;
+  report.header = UpdateFileHeader{'$', 0, FLASH_KIND_EFLASH, 0, 3072, 1};
+  report.payloadLength = 2048;
+  report.chunkCount = 1;
+  report.digestOk = true;
+  report.payloadSha256 = std::string(64, 'e');
+  report.refusalKey = "1022";
+  report.noteKey = "1027";
+
+  const std::string text = RenderInspectText(report, lookup);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 11u) << text;  // one line per row: none ran on into the next
+  EXPECT_EQ(lines.front(), "file              " + path);
+  EXPECT_EQ(lines[9], "verdict           refused: [1022] " + verdictText);
+  EXPECT_EQ(lines[10], "note              [1027] " + noteText);
+
+  const std::string json = RenderInspectJson(report, lookup);
+  EXPECT_EQ(json.rfind("{\"file\":\"" + path + "\",", 0), 0u) << json;
+  EXPECT_NE(json.find("\"verdictText\":\"" + verdictText + "\","), std::string::npos) << json;
+  EXPECT_NE(json.find("\"noteText\":\"" + noteText + "\"}"), std::string::npos) << json;
 }

@@ -578,6 +578,117 @@ EOF
   fi
 }
 
+# --- standard streams closed at start ---------------------------------------------------
+# flash with one standard stream closed; the others in $work/out and $work/err, exit in $rc.
+flash_with_closed() {  # flash_with_closed stdin|stdout|stderr FILE
+  local file
+  file=$(host_path "$2")
+  case $1 in
+    stdin) "${wine_run[@]}" "$cli_program" flash "$file" <&- >"$work/out.raw" 2>"$work/err.raw" ;;
+    stdout) "${wine_run[@]}" "$cli_program" flash "$file" >&- 2>"$work/err.raw" ;;
+    stderr) "${wine_run[@]}" "$cli_program" flash "$file" >"$work/out.raw" 2>&- ;;
+  esac
+  rc=$?
+  : >>"$work/out.raw"
+  : >>"$work/err.raw"
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  rm -f "$work/out.raw" "$work/err.raw"
+}
+
+case_closed_streams() {
+  # A stream closed at start must not lend its number to the device's socket: the receiver
+  # gets the command block and the payload and nothing else, and the run ends complete.
+  local file payload=$((40 * 1024 + 321))
+  file=$(make_file streams.osv --payload $payload --seed 21)
+  local stream
+  for stream in stdout stderr stdin; do
+    start_sim || return
+    flash_with_closed $stream "$file"
+    expect_rc 0 "flash with $stream closed"
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" ||
+      fail "$stream closed: record differs from bytes 0..19 + 1024..end ($(stat -c %s "$work/record") bytes recorded, $((20 + payload)) expected; text in it: $(grep -ac 'progress' "$work/record") progress lines)"
+    if [ $stream != stdout ]; then
+      last_line out | grep -qF "complete: the whole image was sent ($payload bytes). [1030] " ||
+        fail "$stream closed, last line: $(last_line out)"
+    fi
+    [ $stream = stderr ] || [ ! -s "$work/err" ] || fail "$stream closed, stderr: $(cat "$work/err")"
+    stop_sim
+  done
+}
+
+case_simulator_closed_output() {
+  # The simulator started with its standard output closed and no ready file: its "ready"
+  # line must reach neither the record nor the probe log it keeps open.
+  local file
+  file=$(make_file sim-out.osv --payload 5000 --seed 22)
+  if [ "$mode" = wine ]; then
+    sim_endpoint="\\\\.\\pipe\\osvane-e2e-$$-$case_name"
+  else
+    sim_endpoint="$work/sim.sock"
+  fi
+  : >"$work/record"
+  "${wine_run[@]}" "$devsim_program" serve --endpoint "$sim_endpoint" \
+    --record "$(host_path "$work/record")" --probe-log "$(host_path "$work/probes")" \
+    >&- 2>"$work/sim.err" &
+  sim_pid=$!
+  local waited=0
+  until sim_control status; do
+    waited=$((waited + 1))
+    if [ "$waited" -gt 300 ] || ! kill -0 "$sim_pid" 2>/dev/null; then
+      fail "the simulator did not answer: $(cat "$work/sim.err" "$work/control.out")"
+      return
+    fi
+    sleep 0.1
+  done
+  export OSVANE_DEVSIM=$sim_endpoint
+  cli flash "$(host_path "$file")"
+  expect_rc 0 "flash to a simulator without standard output"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" ||
+    fail "record differs ($(stat -c %s "$work/record") bytes, starting: $(head -c 16 "$work/record" | od -c | head -n 1))"
+  stop_sim
+  [ -s "$work/probes" ] || fail "no probe was logged"
+  ! grep -qv '^[0-9]' "$work/probes" || fail "probe log holds other lines: $(head -c 200 "$work/probes")"
+}
+
+# --- inspect rows of any length ------------------------------------------------------------
+case_inspect_long_rows() {
+  # The longest catalog texts (259 characters) and, natively, a path of 300 characters: every
+  # row whole and on its own line, in the text and the JSON report.
+  local verdict note
+  verdict="$(printf 'V%.0s' $(seq 255))<END"
+  note="$(printf 'N%.0s' $(seq 255))<END"
+  copy_program "$work/long" "$library"
+  printf '[message]\r\n1022=%s\r\n1027=%s\r\n' "$verdict" "$note" >"$work/long/lang.ini"
+  local file=$work/uart.osv
+  if [ "$mode" = native ]; then
+    local folder
+    folder="$work/$(printf 'd%.0s' $(seq 120))"
+    mkdir -p "$folder"
+    file="$folder/"
+    file="$file$(printf 'f%.0s' $(seq $((300 - ${#file} - 4)))).osv"
+    [ ${#file} = 300 ] || fail "the long path has ${#file} characters"
+  fi
+  "${generator[@]}" "$file" --port 0 --flash 1 --payload 100 || fail "generator failed"
+  local shown
+  shown=$(host_path "$file")
+  run_copy "$work/long" inspect "$shown"
+  expect_rc 4 "inspect with long rows"
+  [ "$(wc -l <"$work/out")" = 11 ] || fail "not 11 rows: $(cat "$work/out")"
+  grep -qxF -- "file              $shown" "$work/out" || fail "file row: $(head -n 1 "$work/out")"
+  grep -qxF -- "verdict           refused: [1022] $verdict" "$work/out" ||
+    fail "verdict row: $(grep '^verdict' "$work/out")"
+  grep -qxF -- "note              [1027] $note" "$work/out" || fail "note row: $(grep '^note' "$work/out")"
+  run_copy "$work/long" inspect --json "$shown"
+  expect_rc 4 "inspect --json with long rows"
+  python3 -c 'import json, sys
+j = json.load(open(sys.argv[1]))
+sys.exit(not (j["file"] == sys.argv[2] and j["verdictText"] == sys.argv[3] and j["noteText"] == sys.argv[4]))' \
+    "$work/out" "$shown" "$verdict" "$note" || fail "JSON: $(cat "$work/out")"
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -601,7 +712,8 @@ run_case() {
 
 native_only=" interrupt "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
-  library-incomplete catalog refusals arguments inspect)
+  library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
+  inspect-long-rows)
 
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all

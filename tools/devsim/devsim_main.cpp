@@ -4,10 +4,15 @@
 
 #include "control_client.h"
 #include "devsim_options.h"
+#include "platform/standard_streams.h"
 #include "server.h"
 #include "simulator.h"
 
 int main(int argc, char** argv) {
+  // Else the record file or a session socket could take a closed standard stream's place.
+  if (!EnsureStandardStreamsOpen()) {
+    return 1;
+  }
   devsim::Options options;
   std::string error;
   if (!devsim::ParseOptions(argc, argv, options, error)) {
