@@ -9,6 +9,16 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#endif
+
 #include "support/counting_heap.h"
 #include "support/update_file_builder.h"
 
@@ -39,6 +49,9 @@ class FakeFrontEnd : public UpdateFrontEnd {
   }
   bool DeviceConnected() override {
     events.push_back("connected?");
+    if (whileAskingPresence) {
+      whileAskingPresence();  // between the header read and the load
+    }
     return connected;
   }
   bool StartWorker(TransferJob& job) override {
@@ -52,6 +65,7 @@ class FakeFrontEnd : public UpdateFrontEnd {
   static std::string Text(const char* key) { return key == nullptr ? "" : key; }
 
   std::function<void()> whileChoosing;
+  std::function<void()> whileAskingPresence;
   bool chooseOk = true;
   std::string chosenPath = "update.osv";
   bool connected = true;
@@ -381,5 +395,50 @@ TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {
   EXPECT_EQ(command.UpdateFilePath(), "other.osv");
   EXPECT_EQ(frontEnd.events[0], "choose");
 }
+
+#if !defined(_WIN32)
+// The real file services: a file swapped for a FIFO after its header passed is refused at
+// the load, at once and with the pipe closed, instead of holding the device session open
+// while the open waits for a writer.
+TEST(UpdateCommandRealFiles, AFileSwappedForAFifoBeforeTheLoadIsRefused) {
+  std::string directory = testing::TempDir() + "osvane-swap-XXXXXX";
+  ASSERT_NE(mkdtemp(&directory[0]), nullptr);
+  const std::string path = directory + "/update.osv";
+  const std::vector<std::uint8_t> bytes = BuildUpdateFile(FileRecipe('$', 1, 1, 5000));
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+  }
+  const std::string fifo = directory + "/swap.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+  FakeFrontEnd frontEnd;
+  frontEnd.chosenPath = path;
+  frontEnd.whileAskingPresence = [&] { ASSERT_EQ(std::rename(fifo.c_str(), path.c_str()), 0); };
+  PlatformFileAccess files;
+  CountingHeap heap;
+  FakeDevice device;
+  TransferJob job;
+  UpdateCommand command(frontEnd, UpdateServices{files, heap, device}, job);
+  std::future<UpdateOutcome> outcome =
+      std::async(std::launch::async, [&] { return command.Run(); });
+  if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the load waits on the FIFO";
+    const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    outcome.wait();
+    close(writer);
+  }
+  EXPECT_EQ(outcome.get(), UpdateOutcome::CannotOpen);
+  EXPECT_EQ(frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1020"}));
+  EXPECT_EQ(frontEnd.shownCause, FileFailure::NotRegularFile);
+  EXPECT_EQ(device.pipeOpens, 1);
+  EXPECT_TRUE(device.openPipes.empty());
+  EXPECT_EQ(heap.Outstanding(), 0u);
+  std::remove(path.c_str());
+  rmdir(directory.c_str());
+}
+#endif
 
 }  // namespace
