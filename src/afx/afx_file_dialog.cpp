@@ -19,17 +19,24 @@ CFileDialog::CFileDialog(bool openFileDialog, DWORD flags, const char* filter, C
       parent(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
-  char path[MAX_PATH] = {};
-  OPENFILENAMEA dialog{};
+  // The filter's texts are 8-bit, in the ANSI code page; its inner zeros convert as well.
+  std::wstring wideFilter(filter.size(), L'\0');
+  if (!filter.empty()) {
+    const int units = MultiByteToWideChar(CP_ACP, 0, filter.data(), static_cast<int>(filter.size()),
+                                          &wideFilter[0], static_cast<int>(wideFilter.size()));
+    wideFilter.resize(units > 0 ? static_cast<std::size_t>(units) : 0);
+  }
+  wchar_t path[MAX_PATH] = {};
+  OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
   // The string keeps its own terminating zero after the final "||": the list ends there.
-  dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  dialog.lpstrFilter = wideFilter.empty() ? nullptr : wideFilter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;
   dialog.Flags = flags;
-  const BOOL chosen = openFileDialog ? GetOpenFileNameA(&dialog) : GetSaveFileNameA(&dialog);
+  const BOOL chosen = openFileDialog ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
   if (!chosen) {
     return IDCANCEL;
   }

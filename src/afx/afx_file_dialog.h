@@ -21,14 +21,16 @@ class CFileDialog {
 
   // IDOK when a file was chosen; IDCANCEL when the dialog ended any other way.
   INT_PTR DoModal();
-  const std::string& GetPathName() const { return pathName; }
+  // The chosen path exactly as the dialog gave it, in UTF-16: a name outside the ANSI code
+  // page stays whole.
+  const std::wstring& GetPathName() const { return pathName; }
 
  private:
   bool openFileDialog;
   DWORD flags;
   std::string filter;  // in the platform's form: '\0' between the parts
   CWnd* parent;
-  std::string pathName;
+  std::wstring pathName;
 };
 
 #endif

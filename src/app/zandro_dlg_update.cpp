@@ -3,6 +3,7 @@
 #include "afx/afx_message_box.h"
 #include "app/update_file_choice.h"
 #include "app/zandro_dlg.h"
+#include "platform/utf16_text.h"
 #include "text/catalog_keys.h"
 
 void CZandroDlg::OnUpdateFile() {
@@ -19,8 +20,11 @@ bool CZandroDlg::ChooseUpdateFile(std::string* path) {
   if (dialog.DoModal() != IDOK) {
     return false;
   }
-  *path = dialog.GetPathName();
-  return true;
+  // The core carries paths in UTF-8; the file services turn them back into these very UTF-16
+  // units at the system call. A name that is no valid UTF-16 cannot make that trip whole and
+  // counts as no choice.
+  const std::wstring& chosen = dialog.GetPathName();
+  return Utf16ToUtf8(std::u16string(chosen.begin(), chosen.end()), path);
 }
 
 void CZandroDlg::SetMessageLine(int controlId, const char* key) {

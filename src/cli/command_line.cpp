@@ -67,3 +67,12 @@ int RunCommandLine(int argc, char** argv) {
   }
   return EXIT_USAGE;
 }
+
+int RunCommandLine(std::vector<std::string> arguments) {
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) {
+    pointers.push_back(&argument[0]);
+  }
+  pointers.push_back(nullptr);
+  return RunCommandLine(static_cast<int>(arguments.size()), pointers.data());
+}

@@ -3,11 +3,14 @@
 #define OSVANE_CLI_COMMAND_LINE_H
 
 #include <string>
+#include <vector>
 
 // The exit-code list shown at the end of --help.
 std::string ExitCodeList();
 
 // Parses the arguments and runs the command they name; returns the exit code.
 int RunCommandLine(int argc, char** argv);
+// The same over arguments in UTF-8, the program's name first.
+int RunCommandLine(std::vector<std::string> arguments);
 
 #endif

@@ -37,6 +37,14 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
   }
 }
 
+void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
+  if (key != nullptr) {
+    PrintError(KeyedText(key, settings.lookup) + " (" + settings.filePath + ": " +
+                   FileFailureText(cause) + ")",
+               settings.err);
+  }
+}
+
 bool ConsoleFrontEnd::DeviceConnected() {
   return settings.deviceConnected;
 }

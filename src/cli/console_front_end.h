@@ -35,6 +35,7 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   void SetNoteLine(const char* key) override;
   void SetResultLine(const char* key) override;
   void ShowMessage(const char* key) override;
+  void ShowFileMessage(const char* key, const FileError& cause) override;
   bool DeviceConnected() override;
   bool StartWorker(TransferJob& job) override;
   void TransferStarted() override {}

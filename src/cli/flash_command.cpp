@@ -56,7 +56,10 @@ int RunFlash(const std::string& path, bool quiet) {
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device}, TheTransferJob());
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
-    if (const char* failure = FailureText(outcome)) {
+    if (outcome == UpdateOutcome::LoadFailed &&
+        command.LastFileError().failure != FileFailure::None) {
+      PrintError(LoadFailureText(path, command.LastFileError()) + "; nothing was sent.");
+    } else if (const char* failure = FailureText(outcome)) {
       PrintError(failure);
     }
     return ExitCodeFor(outcome);

@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "platform/command_arguments.h"
 #include "platform/dynamic_library.h"
 #include "platform/standard_streams.h"
 #include "version.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   // Before anything could load a library: never from the current directory.
   HardenLibrarySearch();
   try {
-    return RunCommandLine(argc, argv);
+    return RunCommandLine(CommandArgumentsUtf8(argc, argv));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s: internal failure: %s\n", OSVANE_CLI_NAME, failure.what());
   } catch (...) {

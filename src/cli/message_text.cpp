@@ -29,6 +29,44 @@ std::string KeyedText(const char* key, const MessageLookup& lookup) {
   return line;
 }
 
+std::string FileFailureText(const FileError& error) {
+  switch (error.failure) {
+    case FileFailure::None:
+      break;
+    case FileFailure::NotFound:
+      return "no such file";
+    case FileFailure::IsDirectory:
+      return "a directory, not a file";
+    case FileFailure::AccessDenied:
+      return "no permission to read it";
+    case FileFailure::InUse:
+      return "in use by another program";
+    case FileFailure::NotRegularFile:
+      return "not a regular file (a pipe, a device or a socket)";
+    case FileFailure::BadName:
+      return "the name cannot be handed to the system";
+    case FileFailure::ReadError:
+      return "it cannot be read";
+    case FileFailure::SizeUnknown:
+      return "its size cannot be taken";
+    case FileFailure::TooLarge:
+      return "4 GiB or more, beyond what a transfer can count";
+    case FileFailure::Other:
+      return "system error " + std::to_string(error.systemCode);
+  }
+  return "no reason given";
+}
+
+std::string FileRefusalText(const std::string& path, const FileError& error,
+                            const MessageLookup& lookup) {
+  return KeyedText(KEY_NO_FILE, lookup) + " (" + path + ": " + FileFailureText(error) + ")";
+}
+
+std::string LoadFailureText(const std::string& path, const FileError& error) {
+  return "the update file could not be loaded into memory (" + path + ": " +
+         FileFailureText(error) + ")";
+}
+
 void PrintError(const std::string& text, std::FILE* err) {
   std::fflush(stdout);  // keep the order of the two streams on a shared terminal
   std::fprintf(err, "%s: %s\n", OSVANE_CLI_NAME, text.c_str());

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_io.h"
+
 // Gives the text of a "message" key; the commands take one so that tests can fix the texts.
 using MessageLookup = std::function<std::string(const char* key)>;
 
@@ -16,6 +18,16 @@ std::string CatalogOrBuiltinText(const char* key);
 
 // "[1021] No GPS receiver is connected. ..." or "[1021]" when no text is known.
 std::string KeyedText(const char* key, const MessageLookup& lookup = CatalogOrBuiltinText);
+
+// Why a file cannot be used, in a few words: "no such file", "a directory", ...
+std::string FileFailureText(const FileError& error);
+
+// "[1020] <text> (<path>: <why>)", the line of a refusal of the update file.
+std::string FileRefusalText(const std::string& path, const FileError& error,
+                            const MessageLookup& lookup = CatalogOrBuiltinText);
+
+// "the update file could not be loaded into memory (<path>: <why>)"
+std::string LoadFailureText(const std::string& path, const FileError& error);
 
 // Writes "osvane-cli: <text>" and a line end to `err`.
 void PrintError(const std::string& text, std::FILE* err = stderr);

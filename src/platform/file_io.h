@@ -11,8 +11,30 @@ enum class FileShare {
   Read,  // others may read it meanwhile
 };
 
-// Opens an existing file for reading only. Returns INVALID_PLATFORM_HANDLE on failure.
-PlatformHandle OpenFileForReading(const char* path, FileShare share);
+// Why a file cannot be used, told from the system's own error where there is one.
+enum class FileFailure {
+  None,
+  NotFound,        // no such file, or a directory on its way is missing
+  IsDirectory,     // a directory, not a file
+  AccessDenied,    // no permission to read it
+  InUse,           // another program holds it and shares it not (a sharing violation)
+  NotRegularFile,  // a pipe, a device or a socket: no whole image can be read from it
+  BadName,         // the name cannot be handed to the system (not valid UTF-8, say)
+  ReadError,       // it opened, but a read failed
+  SizeUnknown,     // its size cannot be taken
+  TooLarge,        // larger than a transfer can count
+  Other,           // any other system error: `systemCode` says which
+};
+
+struct FileError {
+  FileFailure failure = FileFailure::None;
+  std::uint32_t systemCode = 0;  // errno, or the Windows error code; 0 when there is none
+};
+
+// Opens an existing regular file for reading only, and never waits on it: a FIFO, a device
+// or a directory is refused, not held open. `path` is UTF-8 (on POSIX, the bytes as they
+// stand). Returns INVALID_PLATFORM_HANDLE on failure, with the cause in `error` if given.
+PlatformHandle OpenFileForReading(const char* path, FileShare share, FileError* error = nullptr);
 
 // The full size of an open file. False when it cannot be taken.
 bool QueryFileSize(PlatformHandle file, std::uint64_t* size);

@@ -6,13 +6,72 @@
 
 #include "platform/file_io.h"
 
-PlatformHandle OpenFileForReading(const char* path, FileShare /*share*/) {
+namespace {
+
+FileFailure FailureFromErrno(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileFailure::NotFound;
+    case EISDIR:
+      return FileFailure::IsDirectory;
+    case EACCES:
+    case EPERM:
+      return FileFailure::AccessDenied;
+    case EBUSY:
+    case ETXTBSY:
+      return FileFailure::InUse;
+    case ENXIO:
+    case ENODEV:
+      return FileFailure::NotRegularFile;  // a device or a socket with nothing behind it
+    default:
+      return FileFailure::Other;
+  }
+}
+
+PlatformHandle Fail(int fd, FileFailure failure, int code, FileError* error) {
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  *error = FileError{failure, static_cast<std::uint32_t>(code)};
+  return INVALID_PLATFORM_HANDLE;
+}
+
+}  // namespace
+
+PlatformHandle OpenFileForReading(const char* path, FileShare /*share*/, FileError* error) {
   // POSIX has no share modes; opening read-only is what matters: the file is never written.
+  FileError ignored;
+  FileError* cause = error != nullptr ? error : &ignored;
+  *cause = FileError{};
+  if (path == nullptr) {
+    return Fail(-1, FileFailure::BadName, 0, cause);
+  }
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, possibly for ever; the type
+  // is judged before anything is read.
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? INVALID_PLATFORM_HANDLE : static_cast<PlatformHandle>(fd);
+  if (fd < 0) {
+    return Fail(-1, FailureFromErrno(errno), errno, cause);
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    return Fail(fd, FileFailure::Other, errno, cause);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return Fail(fd, FileFailure::IsDirectory, 0, cause);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return Fail(fd, FileFailure::NotRegularFile, 0, cause);
+  }
+  // Reads of a regular file do not wait anyway; the flag goes so that they behave as usual.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Fail(fd, FileFailure::Other, errno, cause);
+  }
+  return static_cast<PlatformHandle>(fd);
 }
 
 bool QueryFileSize(PlatformHandle file, std::uint64_t* size) {

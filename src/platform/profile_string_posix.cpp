@@ -1,23 +1,25 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <new>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/profile_string.h"
 #include "text/profile_reader.h"
 
 namespace {
 
-// The whole file, read afresh. False when it cannot be opened or read.
+// The whole file, read afresh. False when it cannot be opened or read, or is no regular
+// file: a FIFO or a device in its place would hang or never end every lookup.
 bool ReadWholeFile(const char* path, std::string* contents) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const PlatformHandle file = OpenFileForReading(path, FileShare::Read);
+  if (file == INVALID_PLATFORM_HANDLE) {
     return false;
   }
+  const int fd = static_cast<int>(file);
   struct stat status;
-  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  bool ok = ::fstat(fd, &status) == 0;
   try {
     if (ok) {
       contents->reserve(static_cast<std::size_t>(status.st_size));

@@ -1,7 +1,7 @@
 #include "update/file_access.h"
 
-PlatformHandle PlatformFileAccess::Open(const char* path, FileShare share) {
-  return OpenFileForReading(path, share);
+PlatformHandle PlatformFileAccess::Open(const char* path, FileShare share, FileError* error) {
+  return OpenFileForReading(path, share, error);
 }
 
 bool PlatformFileAccess::QuerySize(PlatformHandle file, std::uint64_t* size) {
@@ -15,4 +15,29 @@ bool PlatformFileAccess::Read(PlatformHandle file, void* buffer, std::uint32_t l
 
 void PlatformFileAccess::Close(PlatformHandle file) {
   ClosePlatformHandle(file);
+}
+
+LoadableFile OpenLoadableFile(FileAccess& files, const char* path, FileShare share) {
+  LoadableFile loadable;
+  const PlatformHandle file = files.Open(path, share, &loadable.error);
+  if (file == INVALID_PLATFORM_HANDLE) {
+    if (loadable.error.failure == FileFailure::None) {
+      loadable.error.failure = FileFailure::Other;  // an open that fails says why, or this
+    }
+    return loadable;
+  }
+  std::uint64_t size = 0;
+  if (!files.QuerySize(file, &size)) {
+    files.Close(file);
+    loadable.error.failure = FileFailure::SizeUnknown;
+    return loadable;
+  }
+  if (size > LARGEST_LOADABLE_SIZE) {
+    files.Close(file);
+    loadable.error.failure = FileFailure::TooLarge;
+    return loadable;
+  }
+  loadable.handle = file;
+  loadable.size = size;
+  return loadable;
 }

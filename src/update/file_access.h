@@ -10,8 +10,9 @@
 class FileAccess {
  public:
   virtual ~FileAccess() = default;
-  // INVALID_PLATFORM_HANDLE when the file cannot be opened.
-  virtual PlatformHandle Open(const char* path, FileShare share) = 0;
+  // INVALID_PLATFORM_HANDLE when the file cannot be opened, or is no regular file; the
+  // cause then goes into `error`.
+  virtual PlatformHandle Open(const char* path, FileShare share, FileError* error) = 0;
   virtual bool QuerySize(PlatformHandle file, std::uint64_t* size) = 0;
   virtual bool Read(PlatformHandle file, void* buffer, std::uint32_t length,
                     std::uint32_t* bytesRead) = 0;
@@ -20,11 +21,25 @@ class FileAccess {
 
 class PlatformFileAccess : public FileAccess {
  public:
-  PlatformHandle Open(const char* path, FileShare share) override;
+  PlatformHandle Open(const char* path, FileShare share, FileError* error) override;
   bool QuerySize(PlatformHandle file, std::uint64_t* size) override;
   bool Read(PlatformHandle file, void* buffer, std::uint32_t length,
             std::uint32_t* bytesRead) override;
   void Close(PlatformHandle file) override;
 };
+
+// Sizes above this do not fit the transfer's 32-bit counts: the file is 4 GiB or more.
+constexpr std::uint64_t LARGEST_LOADABLE_SIZE = 0xFFFFFFFFull;
+
+// The update file opened for the whole-file load, or why it cannot be loaded.
+struct LoadableFile {
+  PlatformHandle handle = INVALID_PLATFORM_HANDLE;  // open only when `error` is None
+  std::uint64_t size = 0;
+  FileError error;  // NotFound ... NotRegularFile from the open; SizeUnknown; TooLarge
+};
+
+// Opens `path`, takes its size and judges it as the load needs it. The caller closes
+// `handle` when it is open; on a failure nothing is left open.
+LoadableFile OpenLoadableFile(FileAccess& files, const char* path, FileShare share);
 
 #endif

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Sizes at or above 4 GiB do not fit the transfer's 32-bit counts.
-constexpr std::uint64_t LARGEST_LOADABLE_SIZE = 0xFFFFFFFFull;
-
 // The header buffer lives for one run of the command and is released on every way out.
 class HeaderBuffer {
  public:
@@ -61,12 +58,19 @@ UpdateOutcome UpdateCommand::Refuse(UpdateOutcome outcome) {
   return outcome;
 }
 
+UpdateOutcome UpdateCommand::RefuseFile(const FileError& cause) {
+  lastFileError = cause;
+  frontEnd.ShowFileMessage(MessageKeyFor(UpdateOutcome::CannotOpen), cause);
+  return UpdateOutcome::CannotOpen;
+}
+
 UpdateOutcome UpdateCommand::Run() {
   // The running worker owns the job until its end steps are done.
   if (running || job.ownedByWorker.load(std::memory_order_acquire)) {
     return UpdateOutcome::Busy;
   }
   running = true;
+  lastFileError = FileError{};
   struct RunEnd {
     bool& running;
     ~RunEnd() { running = false; }
@@ -90,16 +94,18 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (header.Bytes() == nullptr) {
     return UpdateOutcome::LoadFailed;
   }
-  const PlatformHandle file = services.files.Open(updateFilePath.c_str(), FileShare::None);
+  FileError openError;
+  const PlatformHandle file =
+      services.files.Open(updateFilePath.c_str(), FileShare::None, &openError);
   if (file == INVALID_PLATFORM_HANDLE) {
-    return Refuse(UpdateOutcome::CannotOpen);
+    return RefuseFile(openError);
   }
   std::uint32_t bytesRead = 0;
   const bool readOk = services.files.Read(file, header.Bytes(), HEADER_READ_SIZE, &bytesRead);
   services.files.Close(file);
   if (!readOk) {
     // A file that opens but cannot be read is as good as one that cannot be opened.
-    return Refuse(UpdateOutcome::CannotOpen);
+    return RefuseFile(FileError{FileFailure::ReadError, 0});
   }
 
   if (TestHeaderLength(bytesRead) != nullptr) {
@@ -131,11 +137,20 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
     return Refuse(UpdateOutcome::InvalidPipe);
   }
 
-  const PlatformHandle file = services.files.Open(updateFilePath.c_str(), FileShare::Read);
-  if (file == INVALID_PLATFORM_HANDLE) {
+  const LoadableFile loadable =
+      OpenLoadableFile(services.files, updateFilePath.c_str(), FileShare::Read);
+  if (loadable.handle == INVALID_PLATFORM_HANDLE) {
     services.device.CloseHandle(pipe);
+    const FileFailure failure = loadable.error.failure;
+    if (failure == FileFailure::NotRegularFile || failure == FileFailure::IsDirectory) {
+      // Swapped for a pipe, a device or a directory since the header read: refused as the
+      // header read refuses it. Any other failure of this second open ends silently.
+      return RefuseFile(loadable.error);
+    }
+    lastFileError = loadable.error;
     return UpdateOutcome::LoadFailed;
   }
+  const PlatformHandle file = loadable.handle;
   auto endWith = [&](UpdateOutcome outcome, void* block) {
     if (block != nullptr) {
       services.heap.Free(block);
@@ -145,10 +160,7 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
     return outcome;
   };
 
-  std::uint64_t size = 0;
-  if (!services.files.QuerySize(file, &size) || size > LARGEST_LOADABLE_SIZE) {
-    return endWith(UpdateOutcome::LoadFailed, nullptr);
-  }
+  const std::uint64_t size = loadable.size;
   // The header was tested on an earlier read; a file that has shrunk since must not reach
   // the worker, which relies on a whole header block and a payload.
   if (size < HEADER_READ_SIZE) {
@@ -162,6 +174,7 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
   }
   std::uint32_t bytesRead = 0;
   if (!services.files.Read(file, block, fileSize, &bytesRead) || bytesRead != fileSize) {
+    lastFileError = FileError{FileFailure::ReadError, 0};
     return endWith(UpdateOutcome::LoadFailed, block);
   }
 

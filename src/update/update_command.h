@@ -15,7 +15,7 @@ enum class UpdateOutcome {
   Started,           // the worker runs and owns the job
   Busy,              // a worker still owns the job, or a run is under way: nothing was done
   NoFileChosen,      // "1020"
-  CannotOpen,        // "1020"
+  CannotOpen,        // "1020": cannot be opened or read, or no regular file (also at the load)
   TooShort,          // "1023" (also when the file shrank before the whole-file load)
   NotAnUpdateFile,   // "1022", first byte
   MadeForUart,       // "1022", port
@@ -44,9 +44,12 @@ class UpdateCommand {
 
   // The path last chosen, kept across runs, also when that file was refused.
   const std::string& UpdateFilePath() const { return updateFilePath; }
+  // Why the last run could not open, read or load the update file; None when it could.
+  const FileError& LastFileError() const { return lastFileError; }
 
  private:
   UpdateOutcome Refuse(UpdateOutcome outcome);
+  UpdateOutcome RefuseFile(const FileError& cause);
   UpdateOutcome ReadAndJudgeHeader();
   UpdateOutcome LoadAndStart();
 
@@ -54,6 +57,7 @@ class UpdateCommand {
   UpdateServices services;
   TransferJob& job;
   std::string updateFilePath;
+  FileError lastFileError;
   // The file dialog and the message boxes run message loops, in which a posted click could
   // start a second run over the first one's half-filled job.
   bool running = false;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/file_io.h"
 #include "update/transfer_job.h"
 
 class UpdateFrontEnd {
@@ -21,6 +22,9 @@ class UpdateFrontEnd {
   virtual void SetResultLine(const char* key) = 0;
   // Tells the user why the update does not go on, and returns once they have seen it.
   virtual void ShowMessage(const char* key) = 0;
+  // The same for an update file that cannot be opened, with the system's reason for a
+  // front-end that tells it; the window shows the catalog's text alone.
+  virtual void ShowFileMessage(const char* key, const FileError& /*cause*/) { ShowMessage(key); }
   // The device's presence as the front-end last saw it.
   virtual bool DeviceConnected() = 0;
   // Starts the transfer worker over `job`, which now belongs to the worker. False when no

@@ -71,3 +71,25 @@ TEST_F(FrontEndFixture, RefusalWithoutTextStillShowsItsKey) {
   silentCatalog.ShowMessage(nullptr);
   EXPECT_EQ(err.Text(), "osvane-cli: [1021]\n");
 }
+
+TEST_F(FrontEndFixture, AFileRefusalNamesTheFileAndTheSystemsReason) {
+  ConsoleFrontEnd frontEnd = Make("/some/update.osv", true, true);
+  const struct {
+    FileError cause;
+    const char* reason;
+  } rows[] = {
+      {{FileFailure::NotFound, 2}, "no such file"},
+      {{FileFailure::IsDirectory, 0}, "a directory, not a file"},
+      {{FileFailure::AccessDenied, 13}, "no permission to read it"},
+      {{FileFailure::InUse, 32}, "in use by another program"},
+      {{FileFailure::NotRegularFile, 0}, "not a regular file (a pipe, a device or a socket)"},
+      {{FileFailure::Other, 40}, "system error 40"},
+  };
+  std::string expected;
+  for (const auto& row : rows) {
+    frontEnd.ShowFileMessage("1020", row.cause);
+    expected +=
+        std::string("osvane-cli: [1020] TEXT-1020 (/some/update.osv: ") + row.reason + ")\n";
+  }
+  EXPECT_EQ(err.Text(), expected);
+}

@@ -689,6 +689,166 @@ sys.exit(not (j["file"] == sys.argv[2] and j["verdictText"] == sys.argv[3] and j
     "$work/out" "$shown" "$verdict" "$note" || fail "JSON: $(cat "$work/out")"
 }
 
+# --- the update file: any name and length, only regular files, the cause of a refusal ------
+
+# run_within SECONDS PROGRAM ARGS...: as run, in an English UTF-8 locale (the ANSI code page
+# is then 1252), under a time limit: a command that hangs is a failure, not a stuck test.
+run_within() {
+  local limit=$1 program=$2
+  shift 2
+  LC_ALL=C.UTF-8 timeout -k 5 "$limit" "${wine_run[@]}" "$program" "$@" \
+    >"$work/out.raw" 2>"$work/err.raw"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+    fail "'$(basename "$program") $*' did not end within $limit s"
+  fi
+}
+
+cli_within() {  # cli_within SECONDS ARGS...
+  local limit=$1
+  shift
+  run_within "$limit" "$cli_program" "$@"
+}
+
+# A name of Latin, Cyrillic, CJK and Hangul characters: outside code page 1252 and every other.
+wide_name="Prüfung – Тест ファーム 한국어.osv"
+
+case_wide_names() {
+  start_sim || return
+  local file sha
+  file=$(make_file "$wide_name" --payload 70000 --seed 11)
+  sha=$(tail -c +1025 "$file" | sha256sum | cut -d' ' -f1)
+  cli_within 30 inspect --json "$(host_path "$file")"
+  expect_rc 0 "inspect of a wide name"
+  WIDE_PATH=$(host_path "$file") json_checks <<EOF
+j['file'] == __import__('os').environ['WIDE_PATH'] and j['payloadSha256'] == '$sha'
+EOF
+  cli_within 60 flash "$(host_path "$file")"
+  expect_rc 0 "flash of a wide name"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs for the wide name"
+  # A refusal names the file as it is, and says why.
+  cli_within 30 flash "$(host_path "$work/missing $wide_name")"
+  expect_rc 3 "missing file with a wide name"
+  expect_in err "osvane-cli: [1020] "
+  expect_in err "missing $wide_name: no such file)"
+  stop_sim
+
+  # A path of more than 260 characters, the file itself under the wide name.
+  local relative="" level
+  for level in a b c d e; do
+    relative="$relative/$(printf "$level%.0s" $(seq 60))"
+  done
+  mkdir -p "$work$relative"
+  cp "$file" "$work$relative/$wide_name"
+  local long="$work$relative/$wide_name"
+  if [ "$mode" = wine ]; then
+    # winepath cuts its answer at 260 characters: the short head goes through it.
+    long="$(host_path "$work")${relative//\//\\}\\$wide_name"
+  fi
+  [ "${#long}" -gt 300 ] || fail "the long path has only ${#long} characters"
+  cli_within 30 inspect --json "$long"
+  expect_rc 0 "inspect of a long path"
+  json_checks <<<"j['payloadSha256'] == '$sha' and j['verdict'] == 'pass'"
+  start_sim || return
+  cli_within 60 flash --quiet "$long"
+  expect_rc 0 "flash of a long path"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs for the long path"
+  if [ "$mode" = wine ]; then
+    # The extended-length form, as a user may give it.
+    cli_within 30 inspect --json "\\\\?\\$long"
+    expect_rc 0 "inspect of a long path in the extended-length form"
+    json_checks <<<"j['payloadSha256'] == '$sha'"
+  fi
+  stop_sim
+}
+
+case_not_regular() {
+  # Nothing that is not a regular file is held open or read: each is refused at once.
+  start_sim || return
+  mkfifo "$work/fifo.osv"
+  mkdir -p "$work/folder.osv"
+  local path reason command
+  while IFS='|' read -r path reason; do
+    for command in inspect flash; do
+      cli_within 20 "$command" "$(host_path "$path")"
+      expect_rc 3 "$command $path"
+      expect_in err "osvane-cli: [1020] "
+      expect_in err ": $reason)"
+    done
+  done <<EOF
+$work/fifo.osv|not a regular file (a pipe, a device or a socket)
+/dev/zero|not a regular file (a pipe, a device or a socket)
+/dev/urandom|not a regular file (a pipe, a device or a socket)
+$work/folder.osv|a directory, not a file
+$work/missing.osv|no such file
+EOF
+  wait_idle
+  [ ! -s "$work/record" ] || fail "something reached the device"
+
+  # A (sparse) file of 4 GiB whose header passes: flash ends before a byte is sent, so
+  # inspect does not pass it either.
+  make_file huge.osv --payload 100 >/dev/null
+  truncate -s 4G "$work/huge.osv"
+  for command in inspect flash; do
+    cli_within 60 "$command" "$(host_path "$work/huge.osv")"
+    expect_rc 9 "$command of a 4 GiB file"
+    expect_in err "huge.osv: 4 GiB or more, beyond what a transfer can count)"
+  done
+  wait_idle
+  [ ! -s "$work/record" ] || fail "something of the 4 GiB file reached the device"
+  rm -f "$work/huge.osv"
+  stop_sim
+}
+
+case_refusal_causes() {
+  # No permission, and a file in use by another program: the cause comes from the system.
+  local file
+  file=$(make_file ok.osv --payload 3000)
+  if [ "$mode" = native ]; then
+    chmod 000 "$file"
+    if [ "$(id -u)" = 0 ]; then
+      # Root may read anything: the program runs as nobody, from a copy nobody can reach.
+      copy_program "$work/nobody" lang.ini "$library"
+      chmod 755 "$work" "$work/nobody"
+      LC_ALL=C.UTF-8 timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$work/nobody/osvane-cli" inspect "$file" >"$work/out" 2>"$work/err"
+      rc=$?
+    else
+      cli_within 20 inspect "$file"
+    fi
+    expect_rc 3 "inspect without permission"
+    expect_in err "osvane-cli: [1020] "
+    expect_in err "ok.osv: no permission to read it)"
+  else
+    # The simulator holds its probe log open for writing while it runs.
+    start_sim --probe-log "$(host_path "$work/probes.osv")" || return
+    local command
+    for command in inspect flash; do
+      cli_within 20 "$command" "$(host_path "$work/probes.osv")"
+      expect_rc 3 "$command of a file in use"
+      expect_in err "osvane-cli: [1020] "
+      expect_in err "probes.osv: in use by another program)"
+    done
+    stop_sim
+  fi
+}
+
+case_catalog_fifo() {
+  # A lang.ini that is a FIFO counts as missing: the built-in texts, at once.
+  copy_program "$work/app" "$library"
+  mkfifo "$work/app/lang.ini"
+  run_within 20 "$work/app/osvane-cli$exe" flash "$(host_path "$work/missing.osv")"
+  expect_rc 3 "catalog FIFO, missing file"
+  grep -qE '^osvane-cli: \[1020\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  run_within 20 "$work/app/osvane-cli$exe" probe
+  expect_rc 5 "catalog FIFO, probe without a receiver"
+  grep -qE '^absent: \[1025\] [A-Za-z].+' "$work/out" || fail "stdout: $(cat "$work/out")"
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -713,7 +873,7 @@ run_case() {
 native_only=" interrupt "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows)
+  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo)
 
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all

@@ -7,8 +7,20 @@
 #include <filesystem>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#endif
+
 #include "catalog_test_support.h"
 #include "platform/module_path.h"
+#include "platform/profile_string.h"
 #include "text/profile_reader.h"
 
 namespace {
@@ -151,6 +163,50 @@ TEST(CatalogLookup, RealCatalogAtTheLengthLimit) {
     EXPECT_STREQ(c.expected,
                  guarded.catalog.LookUpBeside(ExecutableIn(directory).c_str(), "message", "1025"));
     EXPECT_TRUE(guarded.GuardIntact());
+  }
+}
+#endif
+
+// A catalog that is no regular file counts as missing: every lookup gives the empty text at
+// once, and never waits on a FIFO for a writer or reads a device without end.
+#if defined(_WIN32)
+TEST(CatalogLookup, APipeOrADeviceInPlaceOfTheCatalogCountsAsMissing) {
+  // The catalog beside a "program" in the pipe namespace is a pipe that someone serves.
+  const std::string pipeName =
+      "\\\\.\\pipe\\osvane-catalog-" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA((pipeName + "\\lang.ini").c_str(), PIPE_ACCESS_OUTBOUND,
+                                 PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  TextCatalog catalog;
+  EXPECT_STREQ("", catalog.LookUpBeside((pipeName + "\\osvane.exe").c_str(), "message", "1025"));
+  CloseHandle(pipe);
+  if (GetFileAttributesA("Z:\\dev\\zero") != INVALID_FILE_ATTRIBUTES) {
+    char out[CATALOG_BUFFER_SIZE] = "left";
+    ReadProfileString("Z:\\dev\\zero", "message", "1025", out, sizeof out);
+    EXPECT_STREQ("", out);
+  }
+}
+#else
+TEST(CatalogLookup, AFifoOrADeviceInPlaceOfTheCatalogCountsAsMissing) {
+  ScratchDirectory directory("osvane-catalog-fifo");
+  const std::string catalogPath = (directory.Path() / "lang.ini").string();
+  ASSERT_EQ(mkfifo(catalogPath.c_str(), 0644), 0);
+  std::future<std::string> text = std::async(std::launch::async, [&] {
+    TextCatalog catalog;
+    return std::string(
+        catalog.LookUpBeside(ExecutableIn(directory.Path()).c_str(), "message", "1025"));
+  });
+  if (text.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the lookup waits on the FIFO";
+    const int writer = open(catalogPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    text.wait();
+    close(writer);
+  }
+  EXPECT_EQ(text.get(), "");
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    char out[CATALOG_BUFFER_SIZE] = "left";
+    ReadProfileString(device, "message", "1025", out, sizeof out);
+    EXPECT_STREQ("", out) << device;
   }
 }
 #endif

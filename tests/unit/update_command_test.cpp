@@ -9,6 +9,16 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#endif
+
 #include "support/counting_heap.h"
 #include "support/update_file_builder.h"
 
@@ -33,8 +43,15 @@ class FakeFrontEnd : public UpdateFrontEnd {
     events.push_back(std::string("result:") + Text(key));
   }
   void ShowMessage(const char* key) override { events.push_back(std::string("box:") + Text(key)); }
+  void ShowFileMessage(const char* key, const FileError& cause) override {
+    ShowMessage(key);
+    shownCause = cause.failure;
+  }
   bool DeviceConnected() override {
     events.push_back("connected?");
+    if (whileAskingPresence) {
+      whileAskingPresence();  // between the header read and the load
+    }
     return connected;
   }
   bool StartWorker(TransferJob& job) override {
@@ -48,6 +65,7 @@ class FakeFrontEnd : public UpdateFrontEnd {
   static std::string Text(const char* key) { return key == nullptr ? "" : key; }
 
   std::function<void()> whileChoosing;
+  std::function<void()> whileAskingPresence;
   bool chooseOk = true;
   std::string chosenPath = "update.osv";
   bool connected = true;
@@ -55,15 +73,22 @@ class FakeFrontEnd : public UpdateFrontEnd {
   bool ownedAtStart = false;
   TransferJob* startedJob = nullptr;
   std::vector<std::string> events;
+  FileFailure shownCause = FileFailure::None;
 };
 
 // Files in memory; counts opens and closes and can fail each step.
 class FakeFiles : public FileAccess {
  public:
-  PlatformHandle Open(const char* path, FileShare share) override {
+  PlatformHandle Open(const char* path, FileShare share, FileError* error) override {
     ++opens;
     const bool headerRead = share == FileShare::None;
-    if ((headerRead && failHeaderOpen) || (!headerRead && failLoadOpen) || !files.count(path)) {
+    const FileFailure failure = headerRead ? headerOpenFails : loadOpenFails;
+    if (failure != FileFailure::None) {
+      *error = FileError{failure, 5};
+      return INVALID_PLATFORM_HANDLE;
+    }
+    if (!files.count(path)) {
+      *error = FileError{FileFailure::NotFound, 2};
       return INVALID_PLATFORM_HANDLE;
     }
     const PlatformHandle handle = nextHandle++;
@@ -108,7 +133,7 @@ class FakeFiles : public FileAccess {
   std::map<PlatformHandle, OpenFile> open;
   PlatformHandle nextHandle = 100;
   int opens = 0, closes = 0, badCloses = 0;
-  bool failHeaderOpen = false, failLoadOpen = false;
+  FileFailure headerOpenFails = FileFailure::None, loadOpenFails = FileFailure::None;
   bool failHeaderRead = false, failLoadRead = false;
   bool failSize = false;
   std::uint64_t sizeOverride = 0;
@@ -194,6 +219,7 @@ struct FailureRow {
   std::function<void(CommandRig&)> arrange;
   UpdateOutcome outcome;
   Events events;
+  FileFailure cause;  // what the command tells of the file, None where it is no file's fault
 };
 
 UpdateFileRecipe FileRecipe(std::uint8_t magic, std::uint8_t port, std::uint8_t flash,
@@ -212,45 +238,68 @@ const std::vector<FailureRow>& FailureRows() {
       {"dialog cancelled",
        [](CommandRig& t) { t.frontEnd.chooseOk = false; },
        UpdateOutcome::NoFileChosen,
-       {"choose", "box:1020"}},
+       {"choose", "box:1020"},
+       FileFailure::None},
       {"no header buffer", [](CommandRig& t) { t.heap.failAllocation = 1; },
-       UpdateOutcome::LoadFailed, RESET},
-      {"file cannot be opened", [](CommandRig& t) { t.files.failHeaderOpen = true; },
-       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
+       UpdateOutcome::LoadFailed, RESET, FileFailure::None},
+      {"no permission to open the file",
+       [](CommandRig& t) { t.files.headerOpenFails = FileFailure::AccessDenied; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"}), FileFailure::AccessDenied},
+      {"in use by another program",
+       [](CommandRig& t) { t.files.headerOpenFails = FileFailure::InUse; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"}), FileFailure::InUse},
+      {"a pipe or a device at the header read",
+       [](CommandRig& t) { t.files.headerOpenFails = FileFailure::NotRegularFile; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"}), FileFailure::NotRegularFile},
       {"file vanished after the dialog", [](CommandRig& t) { t.files.files.clear(); },
-       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"}), FileFailure::NotFound},
       {"header read error", [](CommandRig& t) { t.files.failHeaderRead = true; },
-       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"})},
+       UpdateOutcome::CannotOpen, Then(RESET, {"box:1020"}), FileFailure::ReadError},
       {"1027 bytes", [](CommandRig& t) { t.UseFile(FileRecipe('$', 1, 1, 1027)); },
-       UpdateOutcome::TooShort, Then(RESET, {"box:1023"})},
+       UpdateOutcome::TooShort, Then(RESET, {"box:1023"}), FileFailure::None},
       {"empty file", [](CommandRig& t) { t.UseFile(FileRecipe('$', 1, 1, 0)); },
-       UpdateOutcome::TooShort, Then(RESET, {"box:1023"})},
+       UpdateOutcome::TooShort, Then(RESET, {"box:1023"}), FileFailure::None},
       {"wrong first byte", [](CommandRig& t) { t.UseFile(FileRecipe('X', 1, 1, 2000)); },
-       UpdateOutcome::NotAnUpdateFile, Then(RESET, {"box:1022"})},
+       UpdateOutcome::NotAnUpdateFile, Then(RESET, {"box:1022"}), FileFailure::None},
       {"UART file, note stays", [](CommandRig& t) { t.UseFile(FileRecipe('$', 0, 1, 2000)); },
-       UpdateOutcome::MadeForUart, Then(RESET, {"note:1027", "box:1022"})},
+       UpdateOutcome::MadeForUart, Then(RESET, {"note:1027", "box:1022"}), FileFailure::None},
       {"no device", [](CommandRig& t) { t.frontEnd.connected = false; }, UpdateOutcome::NoDevice,
-       Then(RESET, {"note:1027", "connected?", "box:1021"})},
+       Then(RESET, {"note:1027", "connected?", "box:1021"}), FileFailure::None},
       {"library cannot be loaded", [](CommandRig& t) { t.device.libraryLoads = false; },
-       UpdateOutcome::LibraryMissing, Then(RESET, {"note:1027", "connected?", "box:1031"})},
+       UpdateOutcome::LibraryMissing, Then(RESET, {"note:1027", "connected?", "box:1031"}),
+       FileFailure::None},
       {"invalid pipe", [](CommandRig& t) { t.device.pipeHandle = INVALID_PLATFORM_HANDLE; },
-       UpdateOutcome::InvalidPipe, Then(RESET, {"note:1027", "connected?", "box:1034"})},
-      {"second open fails", [](CommandRig& t) { t.files.failLoadOpen = true; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+       UpdateOutcome::InvalidPipe, Then(RESET, {"note:1027", "connected?", "box:1034"}),
+       FileFailure::None},
+      {"second open fails",
+       [](CommandRig& t) { t.files.loadOpenFails = FileFailure::AccessDenied; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}),
+       FileFailure::AccessDenied},
+      {"swapped for a pipe or device before the load",
+       [](CommandRig& t) { t.files.loadOpenFails = FileFailure::NotRegularFile; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"note:1027", "connected?", "box:1020"}),
+       FileFailure::NotRegularFile},
+      {"swapped for a directory before the load",
+       [](CommandRig& t) { t.files.loadOpenFails = FileFailure::IsDirectory; },
+       UpdateOutcome::CannotOpen, Then(RESET, {"note:1027", "connected?", "box:1020"}),
+       FileFailure::IsDirectory},
       {"size cannot be taken", [](CommandRig& t) { t.files.failSize = true; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}),
+       FileFailure::SizeUnknown},
       {"4 GiB file", [](CommandRig& t) { t.files.sizeOverride = 0x100000000ull; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::TooLarge},
       {"file shrank below 1028 bytes", [](CommandRig& t) { t.files.sizeOverride = 1027; },
-       UpdateOutcome::TooShort, Then(RESET, {"note:1027", "connected?", "box:1023"})},
+       UpdateOutcome::TooShort, Then(RESET, {"note:1027", "connected?", "box:1023"}),
+       FileFailure::None},
       {"no block of that size", [](CommandRig& t) { t.heap.failAllocation = 2; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::None},
       {"read brings fewer bytes", [](CommandRig& t) { t.files.shortLoadBy = 1; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::ReadError},
       {"load read error", [](CommandRig& t) { t.files.failLoadRead = true; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"})},
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::ReadError},
       {"worker cannot start", [](CommandRig& t) { t.frontEnd.workerStarts = false; },
-       UpdateOutcome::WorkerNotStarted, Then(RESET, {"note:1027", "connected?", "start"})},
+       UpdateOutcome::WorkerNotStarted, Then(RESET, {"note:1027", "connected?", "start"}),
+       FileFailure::None},
   };
   return rows;
 }
@@ -263,6 +312,10 @@ TEST(UpdateCommandFailures, EachRowRefusesReleasesAndLeavesWhatItShould) {
     const UpdateOutcome outcome = t.command.Run();
     EXPECT_EQ(outcome, row.outcome);
     EXPECT_EQ(t.frontEnd.events, row.events);
+    EXPECT_EQ(t.command.LastFileError().failure, row.cause);
+    // A refusal of the file tells its cause with the message; nothing else does.
+    EXPECT_EQ(t.frontEnd.shownCause,
+              row.outcome == UpdateOutcome::CannotOpen ? row.cause : FileFailure::None);
     t.ExpectNothingHeldUnlessStarted(outcome);
     EXPECT_EQ(t.heap.allocations, t.heap.frees + (t.heap.failAllocation != 0 ? 1 : 0));
     if (row.outcome == UpdateOutcome::NoFileChosen) {
@@ -342,5 +395,50 @@ TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {
   EXPECT_EQ(command.UpdateFilePath(), "other.osv");
   EXPECT_EQ(frontEnd.events[0], "choose");
 }
+
+#if !defined(_WIN32)
+// The real file services: a file swapped for a FIFO after its header passed is refused at
+// the load, at once and with the pipe closed, instead of holding the device session open
+// while the open waits for a writer.
+TEST(UpdateCommandRealFiles, AFileSwappedForAFifoBeforeTheLoadIsRefused) {
+  std::string directory = testing::TempDir() + "osvane-swap-XXXXXX";
+  ASSERT_NE(mkdtemp(&directory[0]), nullptr);
+  const std::string path = directory + "/update.osv";
+  const std::vector<std::uint8_t> bytes = BuildUpdateFile(FileRecipe('$', 1, 1, 5000));
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+  }
+  const std::string fifo = directory + "/swap.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+  FakeFrontEnd frontEnd;
+  frontEnd.chosenPath = path;
+  frontEnd.whileAskingPresence = [&] { ASSERT_EQ(std::rename(fifo.c_str(), path.c_str()), 0); };
+  PlatformFileAccess files;
+  CountingHeap heap;
+  FakeDevice device;
+  TransferJob job;
+  UpdateCommand command(frontEnd, UpdateServices{files, heap, device}, job);
+  std::future<UpdateOutcome> outcome =
+      std::async(std::launch::async, [&] { return command.Run(); });
+  if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the load waits on the FIFO";
+    const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    outcome.wait();
+    close(writer);
+  }
+  EXPECT_EQ(outcome.get(), UpdateOutcome::CannotOpen);
+  EXPECT_EQ(frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1020"}));
+  EXPECT_EQ(frontEnd.shownCause, FileFailure::NotRegularFile);
+  EXPECT_EQ(device.pipeOpens, 1);
+  EXPECT_TRUE(device.openPipes.empty());
+  EXPECT_EQ(heap.Outstanding(), 0u);
+  std::remove(path.c_str());
+  rmdir(directory.c_str());
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,108 @@
+// An update file whose name lies outside the system's ANSI code page, chosen through the
+// real file dialog: the window opens it by its UTF-16 name, sends it whole, and judges it on
+// its content like any other file.
+#include <string>
+
+#include "dialog_actions.h"
+#include "gui_scenario.h"
+#include "osvane_window.h"
+#include "window_query.h"
+
+namespace gui_test {
+namespace {
+
+// Latin with a diacritic, a dash, Cyrillic, Japanese and Korean.
+const wchar_t WIDE_NAME[] =
+    L"Pr\u00FCfung \u2013 \u0422\u0435\u0441\u0442 \u30D5\u30A1\u30FC\u30E0 \uD55C\uAD6D\uC5B4.osv";
+
+std::wstring Widen(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                        &wide[0], static_cast<int>(wide.size()));
+  wide.resize(units > 0 ? static_cast<std::size_t>(units) : 0);
+  return wide;
+}
+
+bool WriteWideNamedFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  return CloseHandle(file) && ok;
+}
+
+// True when the ANSI code page has no exact form of `text`: an ANSI program would get '?'.
+bool LostInTheAnsiCodePage(const std::wstring& text) {
+  BOOL usedDefault = FALSE;
+  char ansi[512];
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi, sizeof ansi, nullptr,
+                      &usedDefault);
+  return usedDefault != FALSE;
+}
+
+class WidePath : public GuiScenario {
+ protected:
+  void SetUp() override {
+    GuiScenario::SetUp();
+    Install();
+    StartSimulator();
+    Launch();
+  }
+
+  // Puts `bytes` into the program's directory under the wide name; returns the full path.
+  std::wstring PutWideFile(const std::string& bytes) {
+    const std::wstring path = Widen(directory) + L"\\" + WIDE_NAME;
+    EXPECT_TRUE(WriteWideNamedFile(path, bytes)) << "error " << GetLastError();
+    return path;
+  }
+
+  // Presses the update button and types `path` into the file dialog in UTF-16.
+  void ChooseInTheDialog(const std::wstring& path) {
+    ASSERT_TRUE(gui::ClickButton(main, gui::ID_UPDATE_BUTTON));
+    HWND dialog = AwaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND nameBox = gui::Item(dialog, gui::ID_FILE_NAME);
+    ASSERT_NE(nameBox, nullptr) << Windows();
+    DWORD_PTR ignored = 0;
+    ASSERT_NE(SendMessageTimeoutW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
+                                  SMTO_ABORTIFHUNG, gui::SEND_TIMEOUT_MS, &ignored),
+              0);
+    ASSERT_TRUE(gui::ClickButton(dialog, IDOK));
+    ASSERT_TRUE(AwaitGone(dialog, WINDOW_TIMEOUT_MS)) << "the file dialog stays\n" << Windows();
+  }
+};
+
+TEST_F(WidePath, AFileNamedOutsideTheCodePageIsSentByteExact) {
+  ASSERT_TRUE(LostInTheAnsiCodePage(WIDE_NAME)) << "the locale's code page holds the name";
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const std::string file = gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 300 * 1024 + 5});
+  const std::wstring path = PutWideFile(file);
+  ChooseInTheDialog(path);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(AwaitUpdateEnd(Message(TRANSFER_COMPLETE)));
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_EFLASH));
+  ASSERT_TRUE(simulator->WaitIdle());
+  EXPECT_TRUE(simulator->Record() == gui::ExpectedStream(file))
+      << "record has " << simulator->Record().size() << " of " << gui::ExpectedStream(file).size()
+      << " bytes";
+  SaveShot("complete");
+}
+
+TEST_F(WidePath, AWideNamedFileIsJudgedOnItsContent) {
+  // The file opens, so the refusal is the one of its first byte, not "no file".
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const std::wstring path = PutWideFile(gui::MakeUpdateFile({'#', 1, 1, 0, 1024 + 4096}));
+  ChooseInTheDialog(path);
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectBoxAndClose(AwaitMessageBox(), Message(FILE_REFUSED));
+  ASSERT_TRUE(simulator->WaitIdle());
+  EXPECT_TRUE(simulator->Record().empty());
+}
+
+}  // namespace
+}  // namespace gui_test
