@@ -33,20 +33,6 @@ bool WaitForRoom(int fd, const std::atomic<bool>* stop) {
   }
 }
 
-// One write that does not block: a socket (the device library's handle) is written without
-// waiting and without SIGPIPE; any other descriptor gets at most PIPE_BUF bytes, which a pipe
-// that polled writable takes at once.
-ssize_t PutSome(int fd, const char* data, std::uint32_t length, bool* isSocket) {
-  if (*isSocket) {
-    const ssize_t put = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (put >= 0 || errno != ENOTSOCK) {
-      return put;
-    }
-    *isSocket = false;
-  }
-  return ::write(fd, data, length < PIPE_BUF ? length : PIPE_BUF);
-}
-
 }  // namespace
 
 bool WriteToPipe(PlatformHandle pipe, const void* data, std::uint32_t length, std::uint32_t* taken,
@@ -56,17 +42,40 @@ bool WriteToPipe(PlatformHandle pipe, const void* data, std::uint32_t length, st
   std::uint32_t done = 0;
   bool isSocket = true;
   bool ok = true;
-  while (done < length) {
-    if (!WaitForRoom(fd, stop)) {
+  while (done < length && ok) {
+    if (StopRaised(stop)) {
       ok = false;
       break;
     }
-    const ssize_t put = PutSome(fd, cursor + done, length - done, &isSocket);
-    if (put < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+    ssize_t put;
+    if (isSocket) {
+      // The device library's handle: a socket, written without waiting (a full buffer waits
+      // below, in steps) and without SIGPIPE (a device that went away fails the write).
+      put = ::send(fd, cursor + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (put < 0 && errno == ENOTSOCK) {
+        isSocket = false;
+        continue;
+      }
+    } else {
+      // Anything else may block: wait for room first, then write no more than a pipe that
+      // polled writable takes at once.
+      if (!WaitForRoom(fd, stop)) {
+        ok = false;
+        break;
+      }
+      const std::uint32_t rest = length - done;
+      put = ::write(fd, cursor + done, rest < PIPE_BUF ? rest : PIPE_BUF);
+    }
+    if (put < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        ok = WaitForRoom(fd, stop);
+      } else if (errno != EINTR) {
+        ok = false;
+      }
       continue;
     }
-    if (put <= 0) {
-      ok = false;  // an error, or a write that takes nothing and would spin
+    if (put == 0) {
+      ok = false;  // a write that takes nothing would spin
       break;
     }
     done += static_cast<std::uint32_t>(put);
