@@ -612,20 +612,25 @@ stop_on_signal() {
   while [ -z "$line_at" ] && [ "$SECONDS" -lt "$deadline" ]; do
     if grep -q '^stopped on request: ' "$work/out.raw" 2>/dev/null; then
       line_at=$(now_ns)
-    else
+    elif kill -0 "$pid" 2>/dev/null; then
       sleep 0.005
+    else
+      break  # ended without the line
     fi
   done
+  # A program that does not stop is ended, so that the case fails instead of hanging.
+  [ -n "$line_at" ] || kill -KILL "$pid" 2>/dev/null
   wait "$pid"
   rc=$?
   local exit_at
   exit_at=$(now_ns)
   tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
   expect_rc 8 "$count x SIG$signal on a stalled receiver"
   last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
     fail "last line: $(last_line out)"
   if [ -z "$line_at" ]; then
-    fail "no last line within 10 s of SIG$signal"
+    fail "no last line after SIG$signal"
     stop_sim
     return
   fi
