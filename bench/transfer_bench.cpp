@@ -32,8 +32,10 @@ class MemorySinkPort : public PipePort {
  public:
   explicit MemorySinkPort(std::uint8_t* sink) : sink(sink) {}
   // Out of line, so that both benchmarks run the very same copy for each write.
-  [[gnu::noipa]] bool Write(const std::uint8_t* data, std::uint32_t length) override {
+  [[gnu::noipa]] bool Write(const std::uint8_t* data, std::uint32_t length,
+                            std::uint32_t* taken) override {
     std::memcpy(sink + offset, data, length);
+    *taken = length;
     offset = (offset + length) % PAYLOAD_SIZE;
     return true;
   }
@@ -81,10 +83,11 @@ void PlainLoop(benchmark::State& state) {
   for (auto _ : state) {
     MemorySinkPort port(buffers.sink.data());
     PipePort& sink = port;  // the same virtual write the engine makes
-    sink.Write(buffers.file.data(), COMMAND_BLOCK_SIZE);
+    std::uint32_t taken = 0;
+    sink.Write(buffers.file.data(), COMMAND_BLOCK_SIZE, &taken);
     const std::uint8_t* payload = buffers.file.data() + HEADER_BLOCK_SIZE;
     for (std::uint32_t sent = 0; sent < PAYLOAD_SIZE; sent += CHUNK_SIZE) {
-      sink.Write(payload + sent, CHUNK_SIZE);
+      sink.Write(payload + sent, CHUNK_SIZE, &taken);
     }
     benchmark::ClobberMemory();
   }

@@ -1,5 +1,12 @@
 #include "cli/console_front_end.h"
 
+namespace {
+
+// How often a stopping worker's pending write is cancelled again.
+constexpr std::uint32_t CANCEL_INTERVAL_MS = 20;
+
+}  // namespace
+
 bool ConsoleFrontEnd::ChooseUpdateFile(std::string* path) {
   if (settings.filePath.empty()) {
     return false;
@@ -56,4 +63,13 @@ bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
   context.stop = &stop;
   progress.Begin();
   return worker.Start(TransferThreadProc, &context);
+}
+
+void ConsoleFrontEnd::JoinWorker() {
+  while (!worker.WaitForEnd(CANCEL_INTERVAL_MS)) {
+    if (stop.load(std::memory_order_acquire)) {
+      worker.CancelBlockingWrite();
+    }
+  }
+  worker.Join();
 }

@@ -40,8 +40,10 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   bool StartWorker(TransferJob& job) override;
   void TransferStarted() override {}
 
-  // Waits for a started worker to end; harmless when none was started.
-  void JoinWorker() { worker.Join(); }
+  // Waits for a started worker to end; harmless when none was started. Once the stop flag is
+  // up, a write that blocks on a stalled device is cancelled, again and again until the
+  // worker has ended (it may have been between two writes at a cancel).
+  void JoinWorker();
 
  private:
   ConsoleFrontEndSettings settings;

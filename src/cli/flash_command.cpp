@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/console_front_end.h"
@@ -29,8 +30,14 @@ const char* FailureText(UpdateOutcome outcome) {
   }
 }
 
-// Ctrl+C stops the transfer between two writes; it must outlive the worker.
+// Ctrl+C and the stop signals raise it; the worker stops at its next write or ends the one
+// that waits. It must outlive the worker.
 std::atomic<bool> stopRequested{false};
+
+// The cut-short text blames the receiver: a stop on request shows the key alone.
+std::string NoText(const char*) {
+  return std::string();
+}
 
 }  // namespace
 
@@ -50,7 +57,7 @@ int RunFlash(const std::string& path, bool quiet) {
   settings.quiet = quiet;
   ConsoleFrontEnd frontEnd(settings, progress, GeneralHeap(), stopRequested);
 
-  RaiseFlagOnInterrupt(&stopRequested);
+  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
   SurviveClosedOutput();
   PlatformFileAccess files;
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device}, TheTransferJob());
@@ -71,11 +78,12 @@ int RunFlash(const std::string& path, bool quiet) {
     return EXIT_INTERNAL_FAILURE;
   }
   const TransferOutcome transfer = progress.Outcome();
-  const char* key =
-      transfer == TransferOutcome::Complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT;
+  const bool complete = transfer == TransferOutcome::Complete;
+  const bool stopped = !complete && stopRequested.load(std::memory_order_acquire);
+  const char* key = complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT;
   const std::string line =
-      FormatFinalLine(transfer, progress.BytesSent(), progress.PayloadLength(),
-                      stopRequested.load(std::memory_order_acquire), KeyedText(key));
+      FormatFinalLine(transfer, progress.BytesSent(), progress.PayloadLength(), stopped,
+                      stopped ? KeyedText(key, NoText) : KeyedText(key));
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return ExitCodeFor(transfer);

@@ -104,16 +104,19 @@ bool StepTracker::Due(int position) {
 }
 
 std::string FormatFinalLine(TransferOutcome outcome, std::uint32_t bytesSent,
-                            std::uint32_t payloadLength, bool interrupted,
+                            std::uint32_t payloadLength, bool stopRequested,
                             const std::string& keyedText) {
   char text[160];
   if (outcome == TransferOutcome::Complete) {
     std::snprintf(text, sizeof text, "complete: the whole image was sent (%lu bytes). ",
                   static_cast<unsigned long>(payloadLength));
+  } else if (stopRequested) {
+    std::snprintf(text, sizeof text,
+                  "stopped on request: %lu of %lu payload bytes were sent before the stop. ",
+                  static_cast<unsigned long>(bytesSent), static_cast<unsigned long>(payloadLength));
   } else {
-    std::snprintf(text, sizeof text, "cut short: %lu of %lu payload bytes were sent%s. ",
-                  static_cast<unsigned long>(bytesSent), static_cast<unsigned long>(payloadLength),
-                  interrupted ? " (stopped by Ctrl+C)" : "");
+    std::snprintf(text, sizeof text, "cut short: %lu of %lu payload bytes were sent. ",
+                  static_cast<unsigned long>(bytesSent), static_cast<unsigned long>(payloadLength));
   }
   return text + keyedText;
 }

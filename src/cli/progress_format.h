@@ -53,10 +53,11 @@ class StepTracker {
   int lastStep = 0;
 };
 
-// The last line of a transfer: "complete: the whole image was sent (N bytes). " or
-// "cut short: X of N payload bytes were sent. ", then `keyedText` (the key and its text).
+// The last line of a transfer: "complete: the whole image was sent (N bytes). ", "cut short:
+// X of N payload bytes were sent. " or, when a stop was asked for, "stopped on request: X of N
+// payload bytes were sent before the stop. ", then `keyedText` (the key and its text).
 std::string FormatFinalLine(TransferOutcome outcome, std::uint32_t bytesSent,
-                            std::uint32_t payloadLength, bool interrupted,
+                            std::uint32_t payloadLength, bool stopRequested,
                             const std::string& keyedText);
 
 #endif

@@ -14,11 +14,14 @@ int TerminalColumns();
 // A steady clock in milliseconds, for throughput and time left.
 std::uint64_t MonotonicMilliseconds();
 
-// Ctrl+C: the first one only raises `flag`, so that a running transfer stops between two
-// writes and the user hears how much was sent; a second one ends the process as usual.
-// `flag` must outlive the process's use of the console; only its atomic store runs in the
-// handler.
-void RaiseFlagOnInterrupt(std::atomic<bool>* flag);
+// Every request to stop only raises `flag`, however many come: Ctrl+C and Ctrl+Break, and on
+// POSIX SIGINT, SIGTERM and SIGHUP. A running transfer then stops promptly and the user hears
+// how much was sent. When the console goes away (its window closed, log-off, shut-down), the
+// system ends the process once the handler returns: the handler raises `flag`, gives the
+// program a moment to stop and say so, and otherwise ends the process with `closedExitCode`,
+// never with success. `flag` must outlive the process's use of the console; only its atomic
+// store runs in a signal handler.
+void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int closedExitCode);
 
 // A closed standard output (a pager or `head` that quit) must fail the write, not end the
 // process half-way through a transfer.

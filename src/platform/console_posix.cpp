@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <initializer_list>
 
 #include "platform/console.h"
 
@@ -42,14 +43,19 @@ std::uint64_t MonotonicMilliseconds() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-void RaiseFlagOnInterrupt(std::atomic<bool>* flag) {
+void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int /*closedExitCode*/) {
+  // A hang-up leaves the process running here, so it is a stop request like the others.
   interruptFlag.store(flag);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // SA_RESETHAND: the second Ctrl+C gets the default action and ends the process.
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
+  // No SA_RESETHAND: a second signal must not end the process before it has said how the
+  // transfer ended. SA_RESTART keeps the console's writes whole; the pipe write's waits are
+  // short and look at the flag after each.
+  action.sa_flags = SA_RESTART;
+  for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(stopSignal, &action, nullptr);
+  }
 }
 
 void SurviveClosedOutput() {

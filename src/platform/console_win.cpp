@@ -8,18 +8,26 @@ namespace {
 
 constexpr int DEFAULT_COLUMNS = 80;
 
-std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+// How long a closing console waits for the program to stop and print its last line; the
+// system itself ends the process about 5 s after the event.
+constexpr DWORD CLOSE_GRACE_MS = 3000;
 
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+std::atomic<int> exitCodeOnClose{1};
+
+// Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI OnControlEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
-    return FALSE;
-  }
   std::atomic<bool>* flag = interruptFlag.load();
-  // Already raised once: let the default handler end the process.
-  if (flag == nullptr || flag->exchange(true, std::memory_order_acq_rel)) {
-    return FALSE;
+  if (flag != nullptr) {
+    flag->store(true, std::memory_order_release);
   }
-  return TRUE;
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    return TRUE;  // handled: the default handler would end the process with success
+  }
+  // The console is going away and the process with it once this returns: the main thread
+  // normally ends it first, with the transfer's own last line and exit code.
+  Sleep(CLOSE_GRACE_MS);
+  ExitProcess(static_cast<UINT>(exitCodeOnClose.load()));
 }
 
 }  // namespace
@@ -42,7 +50,8 @@ std::uint64_t MonotonicMilliseconds() {
   return GetTickCount64();
 }
 
-void RaiseFlagOnInterrupt(std::atomic<bool>* flag) {
+void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int closedExitCode) {
+  exitCodeOnClose.store(closedExitCode);
   interruptFlag.store(flag);
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
 }

@@ -1,4 +1,4 @@
-// Reading files and writing to an open pipe, as the update workflow needs them.
+// Reading files, as the update workflow needs them, and closing handles.
 #ifndef OSVANE_PLATFORM_FILE_IO_H
 #define OSVANE_PLATFORM_FILE_IO_H
 
@@ -43,10 +43,6 @@ bool QueryFileSize(PlatformHandle file, std::uint64_t* size);
 // less than `length` at the end of the file.
 bool ReadFromFile(PlatformHandle file, void* buffer, std::uint32_t length,
                   std::uint32_t* bytesRead);
-
-// Writes all `length` bytes to a pipe or file, blocking until they are taken.
-// False when the write fails.
-bool WriteToPipe(PlatformHandle pipe, const void* data, std::uint32_t length);
 
 // Closes any handle from the services above or from the device library. Closing an invalid
 // handle is harmless.

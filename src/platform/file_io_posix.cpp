@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -103,31 +102,6 @@ bool ReadFromFile(PlatformHandle file, void* buffer, std::uint32_t length,
     total += static_cast<std::uint32_t>(got);
   }
   *bytesRead = total;
-  return true;
-}
-
-bool WriteToPipe(PlatformHandle pipe, const void* data, std::uint32_t length) {
-  const int fd = static_cast<int>(pipe);
-  const auto* cursor = static_cast<const char*>(data);
-  std::uint32_t done = 0;
-  bool isSocket = true;
-  while (done < length) {
-    // send() with MSG_NOSIGNAL: a device that went away must fail the write, not kill us.
-    ssize_t put = isSocket ? ::send(fd, cursor + done, length - done, MSG_NOSIGNAL) : -1;
-    if (put < 0 && isSocket && errno == ENOTSOCK) {
-      isSocket = false;
-    }
-    if (!isSocket) {
-      put = ::write(fd, cursor + done, length - done);
-    }
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<std::uint32_t>(put);
-  }
   return true;
 }
 

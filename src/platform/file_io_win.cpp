@@ -152,22 +152,6 @@ bool ReadFromFile(PlatformHandle file, void* buffer, std::uint32_t length,
   return true;
 }
 
-bool WriteToPipe(PlatformHandle pipe, const void* data, std::uint32_t length) {
-  const auto* cursor = static_cast<const char*>(data);
-  std::uint32_t done = 0;
-  while (done < length) {
-    DWORD put = 0;
-    if (!WriteFile(AsHandle(pipe), cursor + done, length - done, &put, nullptr)) {
-      return false;
-    }
-    if (put == 0) {
-      return false;  // a synchronous write that takes nothing would spin forever
-    }
-    done += put;
-  }
-  return true;
-}
-
 void ClosePlatformHandle(PlatformHandle handle) {
   if (handle != INVALID_PLATFORM_HANDLE) {
     CloseHandle(AsHandle(handle));

@@ -17,6 +17,9 @@ class WorkerThread {
   bool Start(WorkerEntry entry, void* parameter);
   // Waits for the thread to end. Harmless when none was started.
   void Join();
+  // Waits at most `milliseconds` for the thread to end, without collecting it: true once it
+  // has ended (or none was started), so that the waiter may act between two waits.
+  bool WaitForEnd(std::uint32_t milliseconds);
   bool Started() const { return native != nullptr; }
   // Makes a write that blocks the thread fail at once, so that a stalled device cannot hold
   // it. False when the platform has no such means or nothing was pending.

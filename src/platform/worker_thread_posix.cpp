@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <time.h>
 
 #include <new>
 
@@ -10,12 +11,45 @@ struct Launch {
   WorkerEntry entry;
   void* parameter;
   pthread_t thread;
+  // `ended` is set under `lock` when the entry returns, so that a timed wait can see it.
+  pthread_mutex_t lock;
+  pthread_cond_t endedSignal;
+  bool ended;
 };
 
 void* Trampoline(void* raw) {
   auto* launch = static_cast<Launch*>(raw);
   launch->entry(launch->parameter);
+  pthread_mutex_lock(&launch->lock);
+  launch->ended = true;
+  pthread_cond_broadcast(&launch->endedSignal);
+  pthread_mutex_unlock(&launch->lock);
   return nullptr;
+}
+
+// The condition waits on the steady clock: a change of the wall clock must not stretch them.
+bool InitLaunchSync(Launch* launch) {
+  pthread_condattr_t attributes;
+  if (pthread_condattr_init(&attributes) != 0) {
+    return false;
+  }
+  const bool ready = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
+                     pthread_cond_init(&launch->endedSignal, &attributes) == 0;
+  pthread_condattr_destroy(&attributes);
+  if (!ready) {
+    return false;
+  }
+  if (pthread_mutex_init(&launch->lock, nullptr) != 0) {
+    pthread_cond_destroy(&launch->endedSignal);
+    return false;
+  }
+  return true;
+}
+
+void DestroyLaunch(Launch* launch) {
+  pthread_cond_destroy(&launch->endedSignal);
+  pthread_mutex_destroy(&launch->lock);
+  delete launch;
 }
 
 }  // namespace
@@ -24,12 +58,16 @@ bool WorkerThread::Start(WorkerEntry entry, void* parameter) {
   if (native != nullptr) {
     return false;
   }
-  auto* launch = new (std::nothrow) Launch{entry, parameter, {}};
+  auto* launch = new (std::nothrow) Launch{entry, parameter, {}, {}, {}, false};
   if (launch == nullptr) {
     return false;
   }
-  if (pthread_create(&launch->thread, nullptr, Trampoline, launch) != 0) {
+  if (!InitLaunchSync(launch)) {
     delete launch;
+    return false;
+  }
+  if (pthread_create(&launch->thread, nullptr, Trampoline, launch) != 0) {
+    DestroyLaunch(launch);
     return false;
   }
   native = launch;
@@ -42,12 +80,35 @@ void WorkerThread::Join() {
   }
   auto* launch = static_cast<Launch*>(native);
   pthread_join(launch->thread, nullptr);
-  delete launch;
+  DestroyLaunch(launch);
   native = nullptr;
 }
 
+bool WorkerThread::WaitForEnd(std::uint32_t milliseconds) {
+  if (native == nullptr) {
+    return true;
+  }
+  auto* launch = static_cast<Launch*>(native);
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += static_cast<time_t>(milliseconds / 1000);
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  pthread_mutex_lock(&launch->lock);
+  while (!launch->ended &&
+         pthread_cond_timedwait(&launch->endedSignal, &launch->lock, &deadline) == 0) {
+  }
+  const bool ended = launch->ended;
+  pthread_mutex_unlock(&launch->lock);
+  return ended;
+}
+
 bool WorkerThread::CancelBlockingWrite() {
-  // No means here: a send blocked on a stalled device ends only when the device goes away.
+  // Nothing to cancel: the pipe write here waits in short steps and stops by itself once the
+  // stop flag is raised.
   return false;
 }
 

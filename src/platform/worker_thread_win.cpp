@@ -47,6 +47,11 @@ void WorkerThread::Join() {
   native = nullptr;
 }
 
+bool WorkerThread::WaitForEnd(std::uint32_t milliseconds) {
+  return native == nullptr ||
+         WaitForSingleObject(static_cast<HANDLE>(native), milliseconds) != WAIT_TIMEOUT;
+}
+
 bool WorkerThread::CancelBlockingWrite() {
   return native != nullptr && CancelSynchronousIo(static_cast<HANDLE>(native)) != 0;
 }

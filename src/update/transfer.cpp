@@ -4,10 +4,11 @@
 
 #include "platform/file_io.h"
 #include "platform/pause.h"
+#include "platform/pipe_write.h"
 #include "update/update_constants.h"
 
-bool HandlePipePort::Write(const std::uint8_t* data, std::uint32_t length) {
-  return WriteToPipe(pipe, data, length);
+bool HandlePipePort::Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) {
+  return WriteToPipe(pipe, data, length, taken, stop);
 }
 
 void HandlePipePort::Pause(std::uint32_t milliseconds) {
@@ -28,11 +29,19 @@ int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength) {
 
 bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
                       std::uint32_t pauseMs, const std::atomic<bool>* stop) {
+  std::uint32_t done = 0;  // bytes of the block that the device has taken
   for (std::uint32_t attempt = 0;; ++attempt) {
     if (stop != nullptr && stop->load(std::memory_order_acquire)) {
       return false;
     }
-    if (port.Write(data, length)) {
+    const std::uint32_t rest = length - done;
+    std::uint32_t taken = 0;
+    if (port.Write(data + done, rest, &taken)) {
+      return true;
+    }
+    // Sending the taken part again would put those bytes into the image twice.
+    done += taken < rest ? taken : rest;
+    if (done == length) {
       return true;
     }
     port.Pause(pauseMs);
@@ -92,7 +101,7 @@ TransferOutcome RunTransfer(TransferJob& job, PipePort& port, BlockAllocator& he
 std::uint32_t TransferThreadProc(void* parameter) {
   auto* context = static_cast<TransferWorkerContext*>(parameter);
   const FineTimerResolution fineTimer;
-  HandlePipePort port(context->job->pipe);
+  HandlePipePort port(context->job->pipe, context->stop);
   RunTransfer(*context->job, port, *context->heap, *context->observer, context->stop);
   return 0;
 }

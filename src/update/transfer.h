@@ -13,22 +13,25 @@
 class PipePort {
  public:
   virtual ~PipePort() = default;
-  // One write of the whole block; false when the device did not take it.
-  virtual bool Write(const std::uint8_t* data, std::uint32_t length) = 0;
+  // One attempt at writing the block. True when the device took all of it; false when it did
+  // not, with `*taken` set to the bytes it took all the same (the start of the block).
+  virtual bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) = 0;
   virtual void Pause(std::uint32_t milliseconds) = 0;
   virtual void Close() = 0;
 };
 
-// The real pipe: the handle from the device library.
+// The real pipe: the handle from the device library. A raised `stop` (may be null) ends a
+// write that waits for a stalled device.
 class HandlePipePort : public PipePort {
  public:
-  explicit HandlePipePort(PlatformHandle pipe) : pipe(pipe) {}
-  bool Write(const std::uint8_t* data, std::uint32_t length) override;
+  HandlePipePort(PlatformHandle pipe, const std::atomic<bool>* stop) : pipe(pipe), stop(stop) {}
+  bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) override;
   void Pause(std::uint32_t milliseconds) override;
   void Close() override;
 
  private:
   PlatformHandle pipe;
+  const std::atomic<bool>* stop;
 };
 
 enum class TransferOutcome {
@@ -51,7 +54,8 @@ class TransferObserver {
 int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength);
 
 // Writes one block under the retry rule: up to WRITE_ATTEMPT_LIMIT attempts, each failed one
-// followed by its pause. A set `stop` ends the attempts before the next write.
+// followed by its pause. What a failed attempt took stays taken: the next attempt sends only
+// the rest of the block. A set `stop` ends the attempts before the next write.
 bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
                       std::uint32_t pauseMs, const std::atomic<bool>* stop);
 
@@ -70,7 +74,8 @@ struct TransferWorkerContext {
 };
 
 // The worker thread's entry; `parameter` is a TransferWorkerContext. Writes to the job's pipe
-// with the timer resolution raised for the length of the transfer. Always returns 0.
+// with the timer resolution raised for the length of the transfer; a raised stop also ends a
+// write that waits for a stalled device. Always returns 0.
 std::uint32_t TransferThreadProc(void* parameter);
 
 #endif

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "stream_capture.h"
+#include "support/counting_heap.h"
+#include "support/update_file_builder.h"
+#include "unit/transfer_test_pipe.h"
+#include "update/update_constants.h"
 
 namespace {
 
@@ -92,4 +99,47 @@ TEST_F(FrontEndFixture, AFileRefusalNamesTheFileAndTheSystemsReason) {
         std::string("osvane-cli: [1020] TEXT-1020 (/some/update.osv: ") + row.reason + ")\n";
   }
   EXPECT_EQ(err.Text(), expected);
+}
+
+// Ctrl+C while the receiver has stopped reading: the write that waits for it ends, and the
+// worker with it, within half a second, as cut short.
+TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecond) {
+  TestPipe pipe;
+  ASSERT_TRUE(pipe.Create(TestPipeKind::Socket));
+  UpdateFileRecipe recipe;
+  recipe.totalSize = 1024 + 8 * 1024 * 1024;
+  const auto file = BuildUpdateFile(recipe);
+  CountingHeap heap;
+  TransferJob job;
+  job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
+  std::memcpy(job.payload, file.data(), file.size());
+  job.payloadSize = static_cast<std::uint32_t>(file.size());
+  job.pipe = pipe.writeEnd;
+  pipe.writeEnd = INVALID_PLATFORM_HANDLE;  // the worker closes it
+  job.ownedByWorker = true;
+
+  ConsoleFrontEndSettings settings;
+  settings.out = out.Stream();
+  ConsoleFrontEnd frontEnd(settings, progress, heap, stop);
+  ASSERT_TRUE(frontEnd.StartWorker(job));
+  // The receiver takes the command block and a little more, then stops reading.
+  ASSERT_TRUE(pipe.ReadUntil(30000, 5000));
+
+  const auto start = std::chrono::steady_clock::now();
+  stop = true;
+  frontEnd.JoinWorker();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+  ASSERT_TRUE(progress.Finished());
+  EXPECT_EQ(progress.Outcome(), TransferOutcome::CutShort);
+  EXPECT_LT(progress.BytesSent(), progress.PayloadLength());
+  EXPECT_EQ(heap.Outstanding(), 0u);
+  EXPECT_FALSE(job.ownedByWorker.load());
+  // What the receiver has is the start of the stream, never more than was written.
+  pipe.ReadToEnd(1000);
+  EXPECT_GE(pipe.received.size(), COMMAND_BLOCK_SIZE + progress.BytesSent());
+  std::vector<std::uint8_t> expected(file.begin(), file.begin() + COMMAND_BLOCK_SIZE);
+  expected.insert(expected.end(), file.begin() + HEADER_BLOCK_SIZE, file.end());
+  expected.resize(pipe.received.size());
+  EXPECT_EQ(pipe.received, expected);
 }

@@ -117,6 +117,10 @@ TEST(FormatFinalLine, SaysPlainlyHowTheTransferEnded) {
             "complete: the whole image was sent (1048576 bytes). [1030] Done.");
   EXPECT_EQ(FormatFinalLine(TransferOutcome::CutShort, 133120, 1048576, false, "[1032] Cut."),
             "cut short: 133120 of 1048576 payload bytes were sent. [1032] Cut.");
+  // A stop on request says so, and does not blame the receiver.
   EXPECT_EQ(FormatFinalLine(TransferOutcome::CutShort, 0, 4, true, "[1032]"),
-            "cut short: 0 of 4 payload bytes were sent (stopped by Ctrl+C). [1032]");
+            "stopped on request: 0 of 4 payload bytes were sent before the stop. [1032]");
+  EXPECT_EQ(
+      FormatFinalLine(TransferOutcome::CutShort, 1099776, 8388608, true, "[1032]"),
+      "stopped on request: 1099776 of 8388608 payload bytes were sent before the stop. [1032]");
 }

@@ -250,7 +250,7 @@ case_interrupt() {
   wait "$pid"
   rc=$?
   expect_rc 8 "interrupted"
-  last_line out | grep -qE '^cut short: [0-9]+ of 1048576 payload bytes were sent \(stopped by Ctrl\+C\)\. \[1032\] ' ||
+  last_line out | grep -qE '^stopped on request: [0-9]+ of 1048576 payload bytes were sent before the stop\. \[1032\]$' ||
     fail "last line: $(last_line out)"
   wait_idle
   stop_sim
@@ -849,6 +849,85 @@ case_catalog_fifo() {
   grep -qE '^absent: \[1025\] [A-Za-z].+' "$work/out" || fail "stdout: $(cat "$work/out")"
 }
 
+# --- stopping on request --------------------------------------------------------------
+
+now_ns() { date +%s%N; }
+
+# stop_on_signal SIGNAL COUNT: a flash to a receiver that stalls after 100000 bytes, stopped
+# by COUNT signals once it waits for the receiver. The last line must come within 0.5 s of
+# the first signal, with exit code 8; the times are printed.
+stop_on_signal() {
+  local signal=$1 count=$2
+  local file
+  file=$(make_file stall.osv --payload $((4 * 1024 * 1024)) --seed 17)
+  start_sim --stall-after 100000 || return
+  "${wine_run[@]}" "$cli_program" flash "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  # The receiver has stopped reading: the program now waits in a write.
+  local deadline=$((SECONDS + 30))
+  until sim_control status && grep -q 'stalled=1' "$work/control.out"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "the receiver did not stall"
+      kill -KILL "$pid"
+      stop_sim
+      return
+    fi
+    sleep 0.05
+  done
+  local sent_at line_at="" n
+  sent_at=$(now_ns)
+  for ((n = 0; n < count; n++)); do
+    kill "-$signal" "$pid" 2>/dev/null || fail "the program had ended before signal $((n + 1))"
+  done
+  deadline=$((SECONDS + 10))
+  while [ -z "$line_at" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    if grep -q '^stopped on request: ' "$work/out.raw" 2>/dev/null; then
+      line_at=$(now_ns)
+    elif kill -0 "$pid" 2>/dev/null; then
+      sleep 0.005
+    else
+      break  # ended without the line
+    fi
+  done
+  # A program that does not stop is ended, so that the case fails instead of hanging.
+  [ -n "$line_at" ] || kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  local exit_at
+  exit_at=$(now_ns)
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  expect_rc 8 "$count x SIG$signal on a stalled receiver"
+  last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
+    fail "last line: $(last_line out)"
+  if [ -z "$line_at" ]; then
+    fail "no last line after SIG$signal"
+    stop_sim
+    return
+  fi
+  local stop_ms=$(((line_at - sent_at) / 1000000)) exit_ms=$(((exit_at - sent_at) / 1000000))
+  echo "     $count x SIG$signal: last line after $stop_ms ms, process ended after $exit_ms ms"
+  [ "$stop_ms" -lt 500 ] || fail "the stop took $stop_ms ms (SIG$signal)"
+  # The receiver holds the start of the stream, exactly what it took before it stalled (its
+  # session stays open while it stalls).
+  cmp -s <(expected_stream "$file" | head -c 100000) "$work/record" ||
+    fail "the record is not the first 100000 bytes of the stream ($(stat -c %s "$work/record") bytes)"
+  stop_sim
+}
+
+case_stop_stalled() {
+  # Ctrl+C, once or again and again, ends a transfer that waits for a stalled receiver; under
+  # Wine the signal reaches the program as a console Ctrl+C event.
+  stop_on_signal INT 1
+  stop_on_signal INT 3
+}
+
+case_stop_signals() {
+  # SIGTERM and SIGHUP stop the transfer as Ctrl+C does, instead of ending the program mutely.
+  stop_on_signal TERM 1
+  stop_on_signal HUP 2
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -870,10 +949,10 @@ run_case() {
   fi
 }
 
-native_only=" interrupt "
+native_only=" interrupt stop-signals "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo)
+  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals)
 
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all

@@ -12,14 +12,29 @@
 
 namespace {
 
-// A pipe whose every write can be made to fail; pauses advance a fake clock.
+constexpr std::uint32_t WHOLE = 0xFFFFFFFFu;
+
+// A pipe whose every write can be made to fail, or to take only part of the block before it
+// fails; pauses advance a fake clock.
 class FakePort : public PipePort {
  public:
-  bool Write(const std::uint8_t* data, std::uint32_t length) override {
+  bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) override {
     const int attempt = attempts++;
+    *taken = 0;
     if (failWrite && failWrite(attempt, static_cast<int>(writes.size()), length)) {
       return false;
     }
+    if (takePart) {
+      const std::uint32_t answer = takePart(attempt, length);
+      if (answer != WHOLE) {
+        const std::uint32_t part = answer < length ? answer : length;
+        stream.insert(stream.end(), data, data + part);
+        partials.push_back(part);
+        *taken = part;
+        return false;
+      }
+    }
+    *taken = length;
     writes.push_back(length);
     stream.insert(stream.end(), data, data + length);
     if (onWrite)
@@ -34,11 +49,14 @@ class FakePort : public PipePort {
 
   // (attempt index over all writes, successful writes so far, length) -> fail?
   std::function<bool(int, int, std::uint32_t)> failWrite;
+  // (attempt index, length) -> WHOLE, or the bytes taken before the attempt fails.
+  std::function<std::uint32_t(int, std::uint32_t)> takePart;
   std::function<void()> onWrite;
   int attempts = 0;
   int closes = 0;
   std::uint64_t clockMs = 0;
-  std::vector<std::uint32_t> writes;
+  std::vector<std::uint32_t> writes;    // lengths of the attempts taken whole
+  std::vector<std::uint32_t> partials;  // bytes taken by failed attempts
   std::vector<std::uint32_t> pauses;
   std::vector<std::uint8_t> stream;
 };
@@ -250,6 +268,137 @@ TEST_F(TransferTest, StopRequestEndsBeforeTheNextWrite) {
   EXPECT_EQ(Run(&stop), TransferOutcome::CutShort);
   EXPECT_EQ(port.attempts, 11);
   ExpectEndStepsDone();
+}
+
+// A run of attempts, in the order they come over the whole stream: each takes `take` bytes
+// of what it is given and then fails, or takes it all (WHOLE).
+struct AttemptRun {
+  std::uint32_t take;
+  int times;
+};
+
+struct FaultCase {
+  const char* name;
+  std::uint32_t payload;
+  std::vector<AttemptRun> attempts;  // after these, every attempt takes it all
+  TransferOutcome outcome;
+  std::uint32_t sent;        // payload bytes counted as sent
+  std::uint32_t extraTaken;  // bytes of an uncounted chunk that the pipe took all the same
+  std::vector<std::pair<std::uint32_t, int>> pauses;  // (ms, how many), in order
+  std::vector<std::uint32_t> wholeWrites;             // lengths of the attempts taken whole
+  std::vector<int> positions;
+};
+
+// Expands (value, count) runs.
+template <typename T>
+std::vector<T> Runs(const std::vector<std::pair<T, int>>& runs) {
+  std::vector<T> all;
+  for (const auto& run : runs)
+    all.insert(all.end(), static_cast<std::size_t>(run.second), run.first);
+  return all;
+}
+
+TEST_F(TransferTest, RefusedAndPartlyTakenWritesSendEachByteOnce) {
+  const FaultCase cases[] = {
+      // The attempts count anew for each block: 3000 refusals of the command block leave
+      // chunk 1 its own 3002.
+      {"command block refused 3000 times, then chunk 1 refused 3 times",
+       5000,
+       {{0, 3000}, {WHOLE, 1}, {0, 3}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{COMMAND_BLOCK_PAUSE_MS, 3000}, {CHUNK_PAUSE_MS, 3}},
+       {20, 2048, 2048, 904},
+       {40, 81, 100}},
+      // A retry sends only what was not taken yet: no byte twice, none left out.
+      {"chunk 1 taken half, then refused once, then the rest",
+       5000,
+       {{WHOLE, 1}, {1024, 1}, {0, 1}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{CHUNK_PAUSE_MS, 2}},
+       {20, 1024, 2048, 904},
+       {40, 81, 100}},
+      {"command block taken in two parts with refusals between",
+       3000,
+       {{7, 1}, {0, 2}, {5, 1}},
+       TransferOutcome::Complete,
+       3000,
+       0,
+       {{COMMAND_BLOCK_PAUSE_MS, 4}},
+       {8, 2048, 952},
+       {68, 100}},
+      {"last chunk taken in part, refused once, then the rest",
+       5000,
+       {{WHOLE, 3}, {300, 1}, {0, 1}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{CHUNK_PAUSE_MS, 2}},
+       {20, 2048, 2048, 604},
+       {40, 81, 100}},
+      // A partial take is an attempt like any refusal; a failed attempt that completes the
+      // block still completes it, with no pause after it.
+      {"chunk 1 taken one byte per failed attempt",
+       2048,
+       {{WHOLE, 1}, {1, 2048}},
+       TransferOutcome::Complete,
+       2048,
+       0,
+       {{CHUNK_PAUSE_MS, 2047}},
+       {20},
+       {100}},
+      // A chunk never finished within its attempts is not counted as sent.
+      {"last chunk taken in part, then refused until its attempts run out",
+       5000,
+       {{WHOLE, 3}, {100, 1}, {0, 3001}},
+       TransferOutcome::CutShort,
+       4096,
+       100,
+       {{CHUNK_PAUSE_MS, 3002}},
+       {20, 2048, 2048},
+       {40, 81}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    heap = CountingHeap();
+    port = FakePort();
+    observer = RecordingObserver();
+    Load(HEADER_BLOCK_SIZE + c.payload);
+    std::vector<std::uint32_t> script;
+    for (const AttemptRun& run : c.attempts)
+      script.insert(script.end(), static_cast<std::size_t>(run.times), run.take);
+    port.takePart = [script](int attempt, std::uint32_t) {
+      const auto index = static_cast<std::size_t>(attempt);
+      return index < script.size() ? script[index] : WHOLE;
+    };
+
+    EXPECT_EQ(Run(), c.outcome);
+    EXPECT_EQ(port.pauses, Runs(c.pauses));
+    EXPECT_EQ(port.writes, c.wholeWrites);
+    // Every taken byte once and in order: the command block, then the payload.
+    EXPECT_EQ(port.stream, ExpectedStream(c.sent + c.extraTaken));
+    EXPECT_EQ(observer.positions, c.positions);
+    EXPECT_EQ(observer.outcome, c.outcome);
+    EXPECT_EQ(observer.finishedSent, c.sent);
+    EXPECT_EQ(job.bytesSent, c.sent);
+    ExpectEndStepsDone();
+  }
+}
+
+TEST(WriteWithRetriesTest, StopAfterAPartialTakeSendsNothingMore) {
+  FakePort port;
+  std::atomic<bool> stop{false};
+  port.takePart = [&](int, std::uint32_t length) {
+    stop = true;        // as a Ctrl+C that comes while the device takes the block
+    return length / 4;  // then the write gives up
+  };
+  const std::vector<std::uint8_t> block(2048, 0x5A);
+  EXPECT_FALSE(WriteWithRetries(port, block.data(), 2048, CHUNK_PAUSE_MS, &stop));
+  EXPECT_EQ(port.attempts, 1);
+  EXPECT_EQ(port.stream.size(), 512u);
 }
 
 TEST_F(TransferTest, RecordShorterThanAHeaderIsNeverStreamed) {
