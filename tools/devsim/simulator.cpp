@@ -16,13 +16,14 @@ bool Reply(Link& link, const std::string& line) {
   return link.Write(line.data(), line.size());
 }
 
-// A token bucket: the link lets through `rate` bytes a second, in bursts of about a
-// millisecond's worth, at least 4 KiB (less would throttle high speed below its rate).
+// A token bucket: the link lets through `rate` bytes a second. A writer that leaves it idle
+// for a moment (a progress message, a presence poll) may catch up by up to 10 ms of the link,
+// at least 4 KiB: the channel has no buffer of its own that would cover such a pause.
 class Throttle {
  public:
   explicit Throttle(std::uint64_t rate)
       : rate(static_cast<double>(rate)),
-        burst(static_cast<double>(std::clamp<std::uint64_t>(rate / 1000, 4096, 1 << 20))),
+        burst(static_cast<double>(std::clamp<std::uint64_t>(rate / 100, 4096, 1 << 20))),
         tokens(burst),
         last(NowMicros()) {}
 
