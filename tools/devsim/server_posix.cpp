@@ -144,8 +144,8 @@ int RunServer(const ServeOptions& options, Simulator& simulator) {
       if (fd < 0) {
         continue;
       }
-      // The smallest receive buffer too (the kernel raises the request to its minimum):
-      // the device's side holds nothing that the record does not.
+      // The smallest receive buffer too (the kernel raises the request to its minimum). What
+      // a Unix socket has queued counts against the sender's buffer, which the library shrinks.
       int size = 1;
       setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
       simulator.Adopt(new SocketLink(fd));
