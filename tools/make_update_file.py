@@ -1,8 +1,30 @@
 #!/usr/bin/env python3
-"""Writes a sample update file: the header fields as asked, the rest seeded random bytes."""
+"""Writes a sample update file: the header fields as asked, the rest seeded random bytes.
+
+The bytes are streamed out in blocks, so a file of any size needs only a block of memory;
+a file is the same whatever the block size, and the same as earlier versions made it.
+"""
 import argparse
 import random
 import struct
+
+# A multiple of 4: the generator hands out 32-bit words, so blocks of whole words join up
+# into exactly the bytes that one call for the whole file would give.
+BLOCK_SIZE = 1 << 20
+
+
+def random_blocks(seed, total):
+    generator = random.Random(seed)
+    left = total
+    while left > 0:
+        size = min(BLOCK_SIZE, left)
+        yield generator.randbytes(size)
+        left -= size
+
+
+def field32(value):
+    """A 32-bit header field, little-endian; negative values in two's complement."""
+    return struct.pack("<I", value & 0xFFFFFFFF)
 
 
 def main():
@@ -23,17 +45,27 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
 
-    total = args.total if args.total is not None else 1024 + (args.payload or 4096)
+    if args.total is not None:
+        total = args.total
+    else:
+        total = 1024 + (4096 if args.payload is None else args.payload)
+    if total < 0:
+        parser.error("the file size must not be negative")
     payload = max(0, total - 1024)
-    data = bytearray(random.Random(args.seed).randbytes(total))
     declared_size = total if args.file_size is None else args.file_size
     packets = (payload + 2047) // 2048 if args.packets is None else args.packets
-    header = struct.pack("<BBBIii", args.magic, args.port, args.flash, args.start,
-                         declared_size, packets)
-    n = min(len(header), total)
-    data[:n] = header[:n]
+    header = (struct.pack("<BBB", args.magic, args.port, args.flash) + field32(args.start) +
+              field32(declared_size) + field32(packets))
+
     with open(args.out, "wb") as out:
-        out.write(data)
+        written = 0
+        for block in random_blocks(args.seed, total):
+            if written < len(header):
+                # The header lies within the first block (or is cut short with the file).
+                n = min(len(header), len(block))
+                block = header[:n] + block[n:]
+            out.write(block)
+            written += len(block)
 
 
 if __name__ == "__main__":

@@ -69,6 +69,10 @@ struct LibraryCall {
 LibraryCall CallOpenDev(const std::string& libraryFileName);
 LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeName);
 
+// How far the writes that have completed may run ahead of what the simulator recorded: the
+// data channel's smallest buffers hold two 2048-byte writes on Linux, none in a named pipe.
+std::size_t MaxWriteAhead();
+
 // One write call of at most one block, the way the tool writes; false when it fails.
 bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size);
 void CloseNative(PlatformHandle handle);

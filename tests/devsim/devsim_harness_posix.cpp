@@ -139,6 +139,10 @@ void Process::Kill() {
   Wait(5000);
 }
 
+std::size_t MaxWriteAhead() {
+  return 4096;
+}
+
 bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size) {
   ssize_t sent;
   do {

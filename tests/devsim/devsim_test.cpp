@@ -43,17 +43,14 @@ class DevsimTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (server != nullptr && server->Running()) {
-      EXPECT_EQ(Devsim({"stop"}), 0);
-      EXPECT_EQ(server->Wait(10000), 0) << ServerLog();
-    }
-    server.reset();
+    StopServer();
     SetEndpointVariable(nullptr);
     RemoveTempDirectory(directory);
   }
 
   void StartServer(const std::vector<std::string>& extra = {}) {
     std::string readyPath = JoinPath(directory, "ready");
+    std::remove(readyPath.c_str());  // one left by an earlier server in the same test
     std::vector<std::string> arguments = {DevsimPath(), "serve",    "--endpoint",   endpoint,
                                           "--record",   recordPath, "--ready-file", readyPath};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -65,6 +62,14 @@ class DevsimTest : public ::testing::Test {
       ASSERT_LT(NowMs(), deadline) << "devsim serve never got ready";
       SleepMs(5);
     }
+  }
+
+  void StopServer() {
+    if (server != nullptr && server->Running()) {
+      EXPECT_EQ(Devsim({"stop"}), 0);
+      EXPECT_EQ(server->Wait(10000), 0) << ServerLog();
+    }
+    server.reset();
   }
 
   std::string ServerLog() { return ReadWholeFile(JoinPath(directory, "serve.log")); }
@@ -270,13 +275,54 @@ TEST_F(DevsimTest, VanishKeepsExactlyTheFirstBytesThenUnplugs) {
   ASSERT_TRUE(IsValid(pipe));
   std::size_t written = WriteBlocks(pipe, data);
   EXPECT_LT(written, data.size()) << "writes go on failing once the device is gone";
-  EXPECT_GE(written, 5000u);
+  EXPECT_GE(written, 4096u) << "the two blocks the device took whole";
+  EXPECT_LE(written, 5000 + MaxWriteAhead());
   CloseNative(pipe);
   WaitIdle();
   EXPECT_TRUE(Record() == data.substr(0, 5000)) << "record has " << Record().size() << " bytes";
   EXPECT_FALSE(Probe());
   EXPECT_EQ(Status()["attached"], "0");
   EXPECT_EQ(OpenPipe(), INVALID_PLATFORM_HANDLE);
+}
+
+// A USB write completes only once the device has the data: the writes that completed before
+// an unplug are what the record holds, give or take what the channel's smallest buffers hold.
+TEST_F(DevsimTest, CompletedWritesRunAheadOfTheRecordByAtMostTheBufferedBytes) {
+  const struct {
+    std::int64_t vanishAfter;
+    const char* rate;  // nullptr: unthrottled
+  } cases[] = {
+      {0, nullptr},
+      {1, nullptr},
+      {2048, nullptr},
+      {2049, nullptr},
+      {200 * 1024, nullptr},
+      {200 * 1024 + 1000, nullptr},
+      {20 * 1024, "full"},
+      {20 * 1024 + 7, "full"},
+      {300 * 1024 + 1024, "high"},
+  };
+  const std::string data = PatternData(1024 * 1024, 12);
+  for (const auto& each : cases) {
+    SCOPED_TRACE("vanish after " + std::to_string(each.vanishAfter) + " bytes, rate " +
+                 (each.rate != nullptr ? each.rate : "unthrottled"));
+    std::vector<std::string> options = {"--vanish-after", std::to_string(each.vanishAfter)};
+    if (each.rate != nullptr) {
+      options.insert(options.end(), {"--rate", each.rate});
+    }
+    StartServer(options);
+    PlatformHandle pipe = OpenPipe();
+    ASSERT_TRUE(IsValid(pipe));
+    std::size_t written = WriteBlocks(pipe, data);
+    CloseNative(pipe);
+    WaitIdle();
+    const std::size_t taken = static_cast<std::size_t>(each.vanishAfter);
+    EXPECT_TRUE(Record() == data.substr(0, taken)) << "record has " << Record().size() << " bytes";
+    EXPECT_GE(written, taken / BLOCK_SIZE * BLOCK_SIZE) << "a write the device took whole failed";
+    EXPECT_LE(written, taken + MaxWriteAhead());
+    EXPECT_LT(written, data.size());
+    StopServer();
+  }
 }
 
 TEST_F(DevsimTest, StallBlocksTheWriterUntilTheSimulatorStops) {
@@ -294,7 +340,7 @@ TEST_F(DevsimTest, StallBlocksTheWriterUntilTheSimulatorStops) {
     EXPECT_EQ(server->Wait(10000), 0) << ServerLog();
     ASSERT_TRUE(writer.WaitDone(10000)) << "the blocked write is released by the stop";
     EXPECT_TRUE(writer.Failed());
-    EXPECT_LT(writer.Written(), data.size());
+    EXPECT_LE(writer.Written(), 4096 + MaxWriteAhead());
   }
   CloseNative(pipe);
   EXPECT_TRUE(Record() == data.substr(0, 4096)) << "record has " << Record().size() << " bytes";
@@ -311,6 +357,7 @@ TEST_F(DevsimTest, StalledSessionEndsOnDetach) {
     ASSERT_EQ(Devsim({"detach"}), 0);
     ASSERT_TRUE(writer.WaitDone(10000));
     EXPECT_TRUE(writer.Failed());
+    EXPECT_LE(writer.Written(), MaxWriteAhead()) << "the device never read a byte";
   }
   CloseNative(pipe);
   WaitIdle();

@@ -928,6 +928,100 @@ case_stop_signals() {
   stop_on_signal HUP 2
 }
 
+# What the tool counts as sent after an unplug near the end, against what the device recorded.
+# unplug_flash FILE PAYLOAD: one flash; sets $sent (the count of the last line), $recorded
+# (the payload bytes in the record) and $complete (1 when the last line says so), and checks
+# what holds after every unplug.
+unplug_flash() {
+  local file=$1 payload=$2 line stream
+  cli flash --quiet "$(host_path "$file")"
+  wait_idle
+  line=$(last_line out)
+  stream=$(stat -c %s "$work/record")
+  recorded=$((stream < 20 ? 0 : stream - 20))
+  cmp -s <(expected_stream "$file" | head -c "$stream") "$work/record" ||
+    fail "the $stream recorded bytes are not the start of the stream"
+  complete=0
+  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload payload bytes were sent\. \[1032\] .*/\1/p")
+  if printf '%s\n' "$line" | grep -qF "complete: the whole image was sent ($payload bytes). [1030] "; then
+    complete=1 sent=$payload
+    expect_rc 0 "a complete transfer"
+  elif [ -n "$sent" ]; then
+    expect_rc 8 "a transfer cut short"
+  else
+    fail "last line: $line"
+    sent=0
+  fi
+  # The count runs ahead of the record by two chunks at most, and never lags it by a whole one.
+  [ $((sent - recorded)) -le 4096 ] || fail "sent $sent, the device recorded $recorded"
+  [ "$sent" -ge $((recorded / 2048 * 2048)) ] ||
+    fail "sent $sent, yet the device took $recorded whole chunks' worth"
+  # More than two chunks missing is never "complete"; under Wine, where a pipe write completes
+  # only once the device has read it, no missing byte is.
+  if [ "$complete" = 1 ] && [ $((payload - recorded)) -gt 4096 ]; then
+    fail "complete, with $((payload - recorded)) bytes missing"
+  fi
+  if [ "$mode" = wine ]; then
+    [ "$sent" -le "$recorded" ] || fail "sent $sent, more than the $recorded bytes recorded"
+    [ "$complete" = 0 ] || [ "$recorded" = "$payload" ] || fail "complete, with $recorded of $payload recorded"
+  fi
+}
+
+case_unplug_near_end() {
+  # Unplugs at the last chunks' starts and in their middles, unthrottled and at USB full
+  # speed; then one timed unplug (devsim detach) during a transfer.
+  local payload=$((12 * 2048 + 1000)) file
+  file=$(make_file near-end.osv --payload "$payload" --seed 17)
+  local stream_end=$((20 + payload)) rate at
+  for rate in unthrottled full; do
+    local points
+    if [ "$rate" = unthrottled ]; then
+      points="$((20 + 12 * 2048)) $((20 + 12 * 2048 + 500)) $((20 + 11 * 2048)) $((20 + 11 * 2048 + 1024)) $((20 + 10 * 2048 + 1)) $((20 + 8 * 2048))"
+    else
+      points="$((20 + 12 * 2048 + 999)) $((20 + 11 * 2048 + 7)) $((20 + 9 * 2048))"
+    fi
+    for at in $points; do
+      local options=(--vanish-after "$at")
+      [ "$rate" = full ] && options+=(--rate full)
+      start_sim "${options[@]}" || return
+      unplug_flash "$file" "$payload"
+      [ "$recorded" = $((at - 20)) ] || fail "unplug at $at of $stream_end ($rate): recorded $recorded"
+      if [ "$at" -lt $((stream_end - 4096)) ] && [ "$complete" = 1 ]; then
+        fail "unplug at $at of $stream_end ($rate) said complete"
+      fi
+      stop_sim
+    done
+  done
+
+  # A timed unplug: detached while about a quarter of 2 MiB at full speed has arrived.
+  payload=$((2 * 1024 * 1024))
+  file=$(make_file detach.osv --payload "$payload" --seed 19)
+  start_sim --rate full || return
+  "${wine_run[@]}" "$cli_program" flash --quiet "$(host_path "$file")" >"$work/out.raw" 2>&1 &
+  local flash_pid=$!
+  local deadline=$((SECONDS + 20)) bytes=0
+  while [ "$bytes" -lt 500000 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sim_control status
+    bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' "$work/control.out")
+    bytes=${bytes:-0}
+  done
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  wait "$flash_pid"
+  rc=$?
+  local line stream
+  line=$(tr -d '\r' <"$work/out.raw" | tail -n 1)
+  wait_idle
+  stream=$(stat -c %s "$work/record")
+  recorded=$((stream - 20))
+  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload payload bytes were sent\. \[1032\] .*/\1/p")
+  if [ "$recorded" -lt "$payload" ]; then
+    expect_rc 8 "unplugged by detach"
+    [ -n "$sent" ] || fail "last line after the detach: $line"
+    [ $((${sent:-0} - recorded)) -le 4096 ] || fail "detach: sent $sent, the device recorded $recorded"
+  fi
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -952,7 +1046,8 @@ run_case() {
 native_only=" interrupt stop-signals "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals)
+  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
+  unplug-near-end)
 
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all

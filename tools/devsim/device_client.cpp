@@ -19,18 +19,6 @@ char Handshake(DeviceNativeHandle handle, char request) {
   return reply;
 }
 
-bool ReceiveExactly(DeviceNativeHandle handle, unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    long got = ReceiveBytes(handle, data, size, HANDSHAKE_TIMEOUT_MS);
-    if (got <= 0) {
-      return false;
-    }
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 }  // namespace
 
 DeviceNativeHandle ProbeSimulator(const char* endpoint) {
@@ -52,15 +40,8 @@ DeviceNativeHandle OpenSimulatorSession(const char* endpoint) {
   }
   switch (Handshake(handle, REQUEST_SESSION)) {
     case REPLY_ACCEPTED:
+      ShrinkSendBuffer(handle);
       return handle;
-    case REPLY_THROTTLED: {
-      unsigned char size[4];
-      if (!ReceiveExactly(handle, size, sizeof size)) {
-        break;
-      }
-      LimitSendBuffer(handle, size[0] | size[1] << 8 | size[2] << 16 | unsigned{size[3]} << 24);
-      return handle;
-    }
     case REPLY_REJECTED: {
       // Wait for the simulator's close so that the caller's first write fails for certain.
       char scratch[16];

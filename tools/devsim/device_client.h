@@ -24,8 +24,9 @@ long ReceiveBytes(DeviceNativeHandle handle, void* data, std::size_t size, unsig
 
 void CloseDeviceHandle(DeviceNativeHandle handle);
 
-// On a throttled link: a small send buffer, so that the writer feels the link rate.
-void LimitSendBuffer(DeviceNativeHandle handle, unsigned size);
+// The smallest send buffer the system allows on a data channel, so that a write completes
+// about when the simulator has taken it (see devsim_protocol.h).
+void ShrinkSendBuffer(DeviceNativeHandle handle);
 
 // `open_dev`: a connected handle when the device is attached, else the invalid handle.
 DeviceNativeHandle ProbeSimulator(const char* endpoint);

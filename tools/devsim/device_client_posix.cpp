@@ -77,8 +77,9 @@ void CloseDeviceHandle(DeviceNativeHandle handle) {
   }
 }
 
-void LimitSendBuffer(DeviceNativeHandle handle, unsigned size) {
-  int bytes = static_cast<int>(size);
+void ShrinkSendBuffer(DeviceNativeHandle handle) {
+  // The kernel raises any request to its minimum (4608 bytes: room for two 2048-byte writes).
+  int bytes = 1;
   setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 

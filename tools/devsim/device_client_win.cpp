@@ -83,6 +83,6 @@ void CloseDeviceHandle(DeviceNativeHandle handle) {
 }
 
 // Named pipes get their buffer sizes from the simulator when it creates the instance.
-void LimitSendBuffer(DeviceNativeHandle, unsigned) {}
+void ShrinkSendBuffer(DeviceNativeHandle) {}
 
 }  // namespace devsim

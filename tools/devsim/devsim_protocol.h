@@ -9,11 +9,8 @@
 //                    device handle, which the caller closes.
 //   REQUEST_SESSION  open a data session (what open_file("PIPE00") does). Reply one byte:
 //                      REPLY_ACCEPTED   the simulator records everything the client writes
-//                                       until either side closes;
-//                      REPLY_THROTTLED  the same, but the link is rate limited; a 4-byte
-//                                       little-endian buffer size follows, to which the
-//                                       client shrinks its send buffer so that the throttle
-//                                       is what the writer sees;
+//                                       until either side closes (at the link's rate, when
+//                                       it is throttled);
 //                      REPLY_REJECTED   accepted, but the simulator closes its end right after
 //                                       the reply: the client waits for that close before it
 //                                       returns the handle, so its first write fails;
@@ -42,7 +39,6 @@ constexpr char REQUEST_WAIT_IDLE = 'w';
 constexpr char REPLY_PRESENT = 'Y';
 constexpr char REPLY_ABSENT = 'N';
 constexpr char REPLY_ACCEPTED = 'A';
-constexpr char REPLY_THROTTLED = 'T';
 constexpr char REPLY_REJECTED = 'R';
 
 // The environment variable that names the simulator's endpoint.
@@ -55,19 +51,11 @@ constexpr const char* DATA_PIPE_NAME = "PIPE00";
 constexpr std::uint64_t FULL_SPEED_RATE = 1216000;
 constexpr std::uint64_t HIGH_SPEED_RATE = 53248000;
 
-// OS buffer size on a throttled link: about a millisecond of the link, at least 4 KiB (at
-// high speed a smaller buffer would throttle below the rate by itself). On an unthrottled
-// link the buffers are large.
-constexpr unsigned MIN_THROTTLED_BUFFER_SIZE = 4096;
-constexpr unsigned MAX_THROTTLED_BUFFER_SIZE = 1024 * 1024;
-constexpr unsigned FAST_BUFFER_SIZE = 256 * 1024;
-
-inline unsigned ThrottledBufferSize(std::uint64_t rate) {
-  std::uint64_t size = rate / 1000;
-  return size < MIN_THROTTLED_BUFFER_SIZE   ? MIN_THROTTLED_BUFFER_SIZE
-         : size > MAX_THROTTLED_BUFFER_SIZE ? MAX_THROTTLED_BUFFER_SIZE
-                                            : static_cast<unsigned>(size);
-}
+// A USB bulk write completes only once the device has taken the data. The data channel
+// comes as near to that as the system lets it: the smallest buffers on both ends (the
+// kernel's minimum of a Unix socket, no buffer at all in a named pipe), and the simulator
+// records each read before it reads again. So the tool's writes run ahead of the record by
+// at most what those buffers hold: two 2048-byte writes on Linux, none under Wine.
 
 // How long a client waits for the handshake reply. A new data session waits for the previous
 // one to drain for SESSION_HANDOVER_MS at most, so this must be longer.

@@ -144,10 +144,10 @@ int RunServer(const ServeOptions& options, Simulator& simulator) {
       if (fd < 0) {
         continue;
       }
-      if (options.rate > 0) {
-        int size = static_cast<int>(ThrottledBufferSize(options.rate));
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-      }
+      // The smallest receive buffer too (the kernel raises the request to its minimum). What
+      // a Unix socket has queued counts against the sender's buffer, which the library shrinks.
+      int size = 1;
+      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
       simulator.Adopt(new SocketLink(fd));
     }
   }

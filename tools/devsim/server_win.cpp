@@ -95,7 +95,8 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 }
 
 HANDLE CreateInstance(const ServeOptions& options, bool first) {
-  DWORD bufferSize = options.rate > 0 ? ThrottledBufferSize(options.rate) : FAST_BUFFER_SIZE;
+  // No buffer: a client's write completes only once the simulator has read all of it.
+  const DWORD bufferSize = 0;
   DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
   if (first) {
     openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;  // refuse a name another simulator has

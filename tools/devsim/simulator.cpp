@@ -16,13 +16,14 @@ bool Reply(Link& link, const std::string& line) {
   return link.Write(line.data(), line.size());
 }
 
-// A token bucket: the link lets through `rate` bytes a second, in bursts of at most one
-// throttled buffer (about a millisecond's worth).
+// A token bucket: the link lets through `rate` bytes a second. A writer that leaves it idle
+// for a moment (a progress message, a presence poll) may catch up by up to 10 ms of the link,
+// at least 4 KiB: the channel has no buffer of its own that would cover such a pause.
 class Throttle {
  public:
   explicit Throttle(std::uint64_t rate)
       : rate(static_cast<double>(rate)),
-        burst(static_cast<double>(ThrottledBufferSize(rate))),
+        burst(static_cast<double>(std::clamp<std::uint64_t>(rate / 100, 4096, 1 << 20))),
         tokens(burst),
         last(NowMicros()) {}
 
@@ -266,23 +267,14 @@ void Simulator::ServeSession(Link& link) {
         sessionBytes = 0;
         sessionLink = &link;
         ++sessions;
-        reply = options.reject     ? REPLY_REJECTED
-                : options.rate > 0 ? REPLY_THROTTLED
-                                   : REPLY_ACCEPTED;
+        reply = options.reject ? REPLY_REJECTED : REPLY_ACCEPTED;
       } else {
         std::fprintf(stderr, "devsim: cannot open the record %s: %s\n", options.recordPath.c_str(),
                      error.c_str());
       }
     }
   }
-  std::string message(1, reply);
-  if (reply == REPLY_THROTTLED) {
-    unsigned size = ThrottledBufferSize(options.rate);
-    for (int shift = 0; shift < 32; shift += 8) {
-      message += static_cast<char>(size >> shift & 0xFF);
-    }
-  }
-  if (!Reply(link, message) || reply == REPLY_ABSENT) {
+  if (!Reply(link, std::string(1, reply)) || reply == REPLY_ABSENT) {
     if (reply != REPLY_ABSENT) {
       Locked locked(mutex);
       record.Close();
