@@ -38,6 +38,7 @@ class TransferControl : public GuiScenario {
       return nullptr;
     }
     gui::MessageBoxView view = gui::ReadMessageBox(box);
+    EXPECT_TRUE(view.complete) << "the box did not settle\n" << Windows();
     EXPECT_EQ(view.caption, BOX_CAPTION);
     EXPECT_EQ(view.text, Message(CLOSE_QUESTION));
     EXPECT_EQ(view.buttons, (std::vector<int>{IDYES, IDNO}));
@@ -73,7 +74,7 @@ TEST_F(TransferControl, WhileRunningNoSecondUpdateAndNoCarriesOn) {
       {"Close button", [&] { ASSERT_TRUE(gui::ClickButton(main, IDCANCEL)); }},
       {"WM_CLOSE", [&] { ASSERT_TRUE(gui::PostClose(main)); }},
       {"SC_CLOSE", [&] { ASSERT_TRUE(gui::PostSystemCommand(main, SC_CLOSE)); }},
-      {"Escape", [&] { ASSERT_TRUE(gui::PostKey(gui::FocusOf(main), VK_ESCAPE)); }},
+      {"Escape", [&] { ASSERT_TRUE(gui::PostKeyToFocus(main, VK_ESCAPE)); }},
   };
   for (const auto& way : WAYS) {
     SCOPED_TRACE(way.name);
