@@ -18,18 +18,14 @@ HWND BoxOwner() {
   return main != nullptr ? GetLastActivePopup(main) : nullptr;
 }
 
-int ShowBox(const char* text, UINT type) {
+}  // namespace
+
+int AfxMessageBox(const char* text, UINT type) {
   CWinApp* app = AfxGetApp();
   if ((type & MB_ICONMASK) == 0) {
     type |= MB_ICONEXCLAMATION;
   }
   return MessageBoxA(BoxOwner(), text, app != nullptr ? app->AppName() : "", type);
-}
-
-}  // namespace
-
-int AfxMessageBox(const char* text, UINT type) {
-  return ShowBox(text, type);
 }
 
 int CMessageBox::Show(const char* text, UINT type) {
@@ -39,7 +35,7 @@ int CMessageBox::Show(const char* text, UINT type) {
   opening = this;
   showing = true;
   HHOOK hook = SetWindowsHookExA(WH_CBT, &CMessageBox::CatchBox, nullptr, GetCurrentThreadId());
-  const int answer = ShowBox(text, type);
+  const int answer = AfxMessageBox(text, type);
   if (hook != nullptr) {
     UnhookWindowsHookEx(hook);
   }
