@@ -7,4 +7,26 @@
 
 int AfxMessageBox(const char* text, UINT type = MB_OK);
 
+// The same box, for a question that events can settle while it is open: the program can end
+// it as if a button had been pressed. One object asks one question at a time.
+class CMessageBox {
+ public:
+  CMessageBox() = default;
+  CMessageBox(const CMessageBox&) = delete;
+  CMessageBox& operator=(const CMessageBox&) = delete;
+
+  // Shows the box and returns the button pressed, or the result that End gave it.
+  int Show(const char* text, UINT type = MB_OK);
+  bool IsOpen() const { return showing; }
+  // Ends the open box with `result`; nothing when none is open. A message handler that runs
+  // inside the box's own modal loop may call it: Show returns once that handler is done.
+  void End(int result);
+
+ private:
+  static LRESULT CALLBACK CatchBox(int code, WPARAM wParam, LPARAM lParam);
+
+  bool showing = false;
+  HWND box = nullptr;  // when the box has been found
+};
+
 #endif

@@ -32,7 +32,7 @@ const MessageMap* CZandroDlg::GetMessageMap() const {
       AFX_ON_TIMER(CZandroDlg, OnTimer),
       AFX_ON_BN_CLICKED(CZandroDlg, IDC_UPDATE_FILE, OnUpdateFile),
       AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_PROGRESS, OnTransferProgress),
-      AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferFinished),
+      AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferEnded),
       AFX_ON_MESSAGE(CZandroDlg, WM_QUERYENDSESSION, OnQueryEndSession),
   };
   static const MessageMap map{CDialog::GetMessageMap(), entries,
@@ -130,13 +130,12 @@ void CZandroDlg::OnCancel() {
 
 void CZandroDlg::CloseAfterAsking(int endCode) {
   if (transfer.Running()) {
-    if (closeQuestionOpen) {
+    if (closeQuestion.IsOpen()) {
       return;  // asked already: the box is still open
     }
-    closeQuestionOpen = true;
-    const int answer = AfxMessageBox(GetLangText(SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER),
-                                     MB_YESNO | MB_DEFBUTTON2);
-    closeQuestionOpen = false;
+    const int answer = closeQuestion.Show(GetLangText(SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER),
+                                          MB_YESNO | MB_DEFBUTTON2);
+    // A transfer that ended while the question was open has ended the question with No.
     if (answer != IDYES) {
       return;
     }
@@ -144,6 +143,16 @@ void CZandroDlg::CloseAfterAsking(int endCode) {
     transfer.StopAndCollect();
   }
   EndDialog(endCode);
+}
+
+LRESULT CZandroDlg::OnTransferEnded(WPARAM outcome, LPARAM parameter) {
+  // Handled inside the question's modal loop when the question is open: the end text is in
+  // place before the box goes, and the window stays with it.
+  const LRESULT result = OnTransferFinished(outcome, parameter);
+  if (!transfer.Running()) {
+    closeQuestion.End(IDNO);
+  }
+  return result;
 }
 
 LRESULT CZandroDlg::OnQueryEndSession(WPARAM, LPARAM) {

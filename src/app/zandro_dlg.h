@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "afx/afx_dialog.h"
+#include "afx/afx_message_box.h"
 #include "app/resource.h"
 #include "app/transfer_run.h"
 #include "controls/gradient_progress_ctrl.h"
@@ -37,6 +38,8 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   bool OnTimer(UINT_PTR timerId);
   void OnUpdateFile();
   LRESULT OnTransferProgress(WPARAM position, LPARAM);
+  // The worker's end: the window shows it, and a close question still open is settled.
+  LRESULT OnTransferEnded(WPARAM outcome, LPARAM parameter);
   LRESULT OnTransferFinished(WPARAM outcome, LPARAM);
   LRESULT OnQueryEndSession(WPARAM, LPARAM);
 
@@ -72,7 +75,8 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   PlatformFileAccess files;
   PresenceMonitor presence;
   UpdateCommand command;
-  bool closeQuestionOpen = false;
+  // "Stop the transfer and close?", open while it waits for an answer.
+  CMessageBox closeQuestion;
   // Last, so that it goes first: the worker ends before anything it reports to.
   TransferRun transfer;
 };

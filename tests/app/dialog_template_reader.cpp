@@ -120,7 +120,8 @@ bool ReadDialogTemplate(const void* data, std::size_t size, DialogTemplate* out)
       !in.String(&out->title)) {
     return false;
   }
-  if (out->style & (DS_SETFONT | DS_FIXEDSYS)) {
+  // The font block is there only with DS_SETFONT (which DS_SHELLFONT includes).
+  if (out->style & DS_SETFONT) {
     if (!in.Word(&out->pointSize) || !in.Word(&out->weight) || !in.Byte(&out->italic) ||
         !in.Byte(&out->charset) || !in.String(&out->typeface)) {
       return false;

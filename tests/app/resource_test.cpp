@@ -55,6 +55,20 @@ class ProgramResources : public ::testing::Test {
   HMODULE program = nullptr;
 };
 
+// Styles are compared whole: a bit that the window is not meant to have fails the test as
+// surely as a missing one.
+struct ExpectedDialog {
+  DWORD style;
+  DWORD exStyle;
+  short x, y, cx, cy;
+  const char* title;
+  const char* typeface;
+  WORD pointSize;
+  WORD weight;
+  BYTE italic;
+  BYTE charset;
+};
+
 struct ExpectedItem {
   DWORD id;
   const char* windowClass;
@@ -62,6 +76,21 @@ struct ExpectedItem {
   short x, y, cx, cy;
   DWORD style;
 };
+
+void ExpectDialog(const DialogTemplate& dialog, const ExpectedDialog& want) {
+  EXPECT_EQ(dialog.style, want.style) << std::hex << dialog.style << " != " << want.style;
+  EXPECT_EQ(dialog.exStyle, want.exStyle) << std::hex << dialog.exStyle << " != " << want.exStyle;
+  EXPECT_EQ(dialog.x, want.x);
+  EXPECT_EQ(dialog.y, want.y);
+  EXPECT_EQ(dialog.cx, want.cx);
+  EXPECT_EQ(dialog.cy, want.cy);
+  EXPECT_EQ(dialog.title, want.title);
+  EXPECT_EQ(dialog.typeface, want.typeface);
+  EXPECT_EQ(dialog.pointSize, want.pointSize);
+  EXPECT_EQ(dialog.weight, want.weight);
+  EXPECT_EQ(dialog.italic, want.italic);
+  EXPECT_EQ(dialog.charset, want.charset);
+}
 
 void ExpectItems(const DialogTemplate& dialog, const ExpectedItem* expected, std::size_t count) {
   ASSERT_EQ(dialog.items.size(), count);
@@ -82,21 +111,10 @@ void ExpectItems(const DialogTemplate& dialog, const ExpectedItem* expected, std
 }
 
 TEST_F(ProgramResources, MainWindowTemplate) {
-  const DialogTemplate dialog = Dialog(IDD_OSVANE_DIALOG);
-  EXPECT_EQ(dialog.style, static_cast<DWORD>(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE |
-                                             WS_CAPTION | WS_SYSMENU))
-      << std::hex << dialog.style;  // no minimise, maximise or sizing
-  EXPECT_EQ(dialog.exStyle, static_cast<DWORD>(WS_EX_APPWINDOW));
-  EXPECT_EQ(dialog.x, 0);
-  EXPECT_EQ(dialog.y, 0);
-  EXPECT_EQ(dialog.cx, 228);
-  EXPECT_EQ(dialog.cy, 146);
-  EXPECT_EQ(dialog.title, "Osvane");
-  EXPECT_EQ(dialog.typeface, "System");
-  EXPECT_EQ(dialog.pointSize, 10);
-  EXPECT_EQ(dialog.weight, 700);
-  EXPECT_EQ(dialog.italic, 0);
-  EXPECT_EQ(dialog.charset, 129);
+  // Visible when created; no minimise, maximise or sizing. The font line gives DS_SETFONT.
+  ExpectDialog(Dialog(IDD_OSVANE_DIALOG),
+               {DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                WS_EX_APPWINDOW, 0, 0, 228, 146, "Osvane", "System", 10, 700, 0, 129});
 
   // Template order is tab order and overlap order.
   const ExpectedItem items[] = {
@@ -111,29 +129,24 @@ TEST_F(ProgramResources, MainWindowTemplate) {
       {IDC_RESULT_LINE, "Static", "", 1, 117, 217, 10, CHILD_VISIBLE | SS_LEFT},
       {IDC_WEB_ADDRESS, "Static", "osvane.example", 82, 131, 64, 11, CHILD_VISIBLE | SS_LEFT},
   };
-  ExpectItems(dialog, items, sizeof items / sizeof items[0]);
+  ExpectItems(Dialog(IDD_OSVANE_DIALOG), items, sizeof items / sizeof items[0]);
 }
 
 TEST_F(ProgramResources, AboutBoxTemplate) {
-  const DialogTemplate dialog = Dialog(IDD_ABOUTBOX);
-  EXPECT_EQ(dialog.style & WS_VISIBLE, 0u);
-  EXPECT_EQ(dialog.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
-            static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
-  EXPECT_EQ(dialog.cx, 235);
-  EXPECT_EQ(dialog.cy, 55);
-  EXPECT_EQ(dialog.title, "About Download");
-  EXPECT_EQ(dialog.typeface, "MS Shell Dlg");
-  EXPECT_EQ(dialog.pointSize, 8);
+  // Not visible when created, and no DS_FIXEDSYS, which would swap the shell font for
+  // another; the font line gives DS_SETFONT.
+  ExpectDialog(Dialog(IDD_ABOUTBOX),
+               {DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 235, 55,
+                "About Download", "MS Shell Dlg", 8, 400, 0, DEFAULT_CHARSET});
 
   const ExpectedItem items[] = {
       {0xFFFF, "Static", "#5", 7, 7, 20, 20, CHILD_VISIBLE | SS_ICON},
       {0xFFFF, "Static", "Osvane update 1.1.0.0", 40, 10, 119, 8,
        CHILD_VISIBLE | SS_LEFT | SS_NOPREFIX},
       {0xFFFF, "Static", "(C) 2026 The Osvane developers", 40, 25, 119, 8, CHILD_VISIBLE | SS_LEFT},
-      {IDOK, "Button", "OK", 178, 7, 50, 16,
-       CHILD_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+      {IDOK, "Button", "OK", 178, 7, 50, 16, CHILD_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP},
   };
-  ExpectItems(dialog, items, sizeof items / sizeof items[0]);
+  ExpectItems(Dialog(IDD_ABOUTBOX), items, sizeof items / sizeof items[0]);
 }
 
 TEST_F(ProgramResources, OneIconOf48By48With24Bits) {

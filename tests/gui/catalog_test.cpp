@@ -40,7 +40,7 @@ TEST_P(NoCatalog, TextsAreBlankButTheAboutTextsStay) {
   Launch(currentDirectory);
   // A few polls have written the status line.
   ASSERT_TRUE(gui::WaitUntil([&] { return simulator->ProbeLog().size() >= 2; }, 5000, 20));
-  gui::SleepMs(100);
+  ASSERT_TRUE(gui::Answers(main)) << "the poll's tick has not returned";
 
   EXPECT_EQ(gui::Text(main), "");
   for (int id : {gui::ID_CLOSE_BUTTON, gui::ID_UPDATE_BUTTON, gui::ID_STATUS_LINE,

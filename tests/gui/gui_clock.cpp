@@ -28,4 +28,26 @@ bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs, unsig
   }
 }
 
+bool WaitUntilSteady(const std::function<bool()>& condition, unsigned steadyMs, unsigned timeoutMs,
+                     unsigned pollMs) {
+  const std::uint64_t deadline = NowMs() + timeoutMs;
+  bool holding = false;
+  std::uint64_t since = 0;
+  for (;;) {
+    const bool holds = condition();
+    const std::uint64_t now = NowMs();
+    if (holds && !holding) {
+      since = now;
+    }
+    holding = holds;
+    if (holding && now - since >= steadyMs) {
+      return true;
+    }
+    if (now >= deadline) {
+      return false;
+    }
+    SleepMs(pollMs);
+  }
+}
+
 }  // namespace gui

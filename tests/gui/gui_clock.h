@@ -15,6 +15,11 @@ void SleepMs(unsigned ms);
 // The condition is checked once more at the deadline, so a slow poll cannot miss it.
 bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs, unsigned pollMs = 5);
 
+// Like WaitUntil, for a state that may flicker while it settles: the condition must hold on
+// every check for `steadyMs` in a row.
+bool WaitUntilSteady(const std::function<bool()>& condition, unsigned steadyMs, unsigned timeoutMs,
+                     unsigned pollMs = 5);
+
 }  // namespace gui
 
 #endif

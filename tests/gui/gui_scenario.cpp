@@ -16,6 +16,8 @@ namespace gui_test {
 
 namespace {
 
+constexpr unsigned SHOT_SETTLE_TIMEOUT_MS = 600;
+
 std::string ShotsDirectory() {
   char path[MAX_PATH] = "";
   DWORD length = GetEnvironmentVariableA("OSVANE_GUI_SHOTS", path, sizeof path);
@@ -96,6 +98,11 @@ void GuiScenario::Launch(const std::string& currentDirectory) {
   ASSERT_TRUE(shown && main != nullptr)
       << "no main window within " << WINDOW_TIMEOUT_MS << " ms; running=" << app.Running() << "\n"
       << Windows();
+  // Its initialisation has run once its thread is in the modal loop.
+  ASSERT_TRUE(
+      gui::WaitUntil([&] { return gui::Answers(main) || !app.Running(); }, WINDOW_TIMEOUT_MS))
+      << "the main window does not answer\n"
+      << Windows();
 }
 
 std::string GuiScenario::Catalog(const char* section, int key) const {
@@ -146,6 +153,7 @@ HWND GuiScenario::AwaitMessageBox(unsigned timeoutMs) {
 
 void GuiScenario::ExpectBoxAndClose(HWND box, const std::string& text) {
   gui::MessageBoxView view = gui::ReadMessageBox(box);
+  EXPECT_TRUE(view.complete) << "the box did not settle\n" << Windows();
   EXPECT_EQ(view.caption, BOX_CAPTION);
   EXPECT_EQ(view.text, text);
   EXPECT_EQ(view.buttons, std::vector<int>{IDOK});
@@ -169,6 +177,7 @@ HWND GuiScenario::OpenAboutBox(std::vector<std::string>* texts) {
     ADD_FAILURE() << "no About box\n" << Windows();
     return nullptr;
   }
+  EXPECT_TRUE(gui::AwaitDialogReady(box)) << "the About box does not settle\n" << Windows();
   *texts = gui::StaticTexts(box);
   EXPECT_NE(std::find(texts->begin(), texts->end(), "Osvane update 1.1.0.0"), texts->end())
       << Windows();
@@ -240,9 +249,18 @@ void GuiScenario::SaveShot(const std::string& name, HWND window) {
   if (shots.empty() || target == nullptr) {
     return;
   }
-  // Let a window that has just appeared finish painting.
-  gui::SendWithTimeout(target, WM_NULL, 0, 0);
-  gui::SleepMs(250);
+  // Let a window that has just appeared or changed finish painting, and its picture reach the
+  // screen: nothing left to paint, and the same picture twice. A window that keeps changing
+  // (a moving bar) is taken as it is after a short while.
+  std::vector<std::uint32_t> before;
+  gui::WaitUntilSteady(
+      [&] {
+        std::vector<std::uint32_t> now = gui::CaptureScreen(gui::WindowRect(target));
+        const bool same = now == before;
+        before = std::move(now);
+        return same && gui::Answers(target) && !gui::PaintPending(target);
+      },
+      gui::SETTLE_MS, SHOT_SETTLE_TIMEOUT_MS, 20);
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string file = std::string(test->test_suite_name()) + "." + test->name() + "-" + name;
   for (char& c : file) {

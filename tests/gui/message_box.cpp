@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dialog_actions.h"
+#include "gui_clock.h"
 #include "osvane_window.h"
 #include "screen_pixels.h"
 #include "window_query.h"
@@ -109,9 +110,41 @@ BoxIcon ShownIcon(HWND box) {
   return bestMatches * 10 >= shown.size() * 9 ? best : BoxIcon::Unknown;
 }
 
+bool AwaitBoxComplete(HWND box, unsigned timeoutMs) {
+  const std::uint64_t deadline = NowMs() + timeoutMs;
+  if (!AwaitDialogReady(box, timeoutMs)) {
+    return false;
+  }
+  const std::uint64_t now = NowMs();
+  const unsigned left = deadline > now ? static_cast<unsigned>(deadline - now) : 0;
+  return WaitUntil(
+      [&] {
+        if (Item(box, ID_BOX_TEXT) == nullptr) {
+          return false;
+        }
+        bool button = false;
+        for (HWND child : ChildWindows(box)) {
+          button = button || (ClassName(child) == "Button" && Visible(child));
+        }
+        if (!button) {
+          return false;
+        }
+        // A visible icon control means an icon: until it is drawn, the screen shows the face
+        // or what was there before.
+        HWND icon = IconControl(box);
+        if (icon == nullptr || !Visible(icon)) {
+          return true;
+        }
+        const BoxIcon shown = ShownIcon(box);
+        return shown != BoxIcon::None && shown != BoxIcon::Unknown;
+      },
+      left);
+}
+
 MessageBoxView ReadMessageBox(HWND box) {
   MessageBoxView view;
   view.window = box;
+  view.complete = AwaitBoxComplete(box);
   view.caption = Text(box);
   view.text = ItemText(box, ID_BOX_TEXT);
   for (HWND child : ChildWindows(box)) {

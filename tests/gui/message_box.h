@@ -16,6 +16,7 @@ const char* IconName(BoxIcon icon);
 
 struct MessageBoxView {
   HWND window = nullptr;
+  bool complete = false;  // it settled (AwaitBoxComplete) before it was read
   std::string caption;
   std::string text;
   std::vector<int> buttons;  // ids of the push buttons
@@ -23,6 +24,15 @@ struct MessageBoxView {
   BoxIcon icon = BoxIcon::None;
 };
 
+constexpr unsigned BOX_COMPLETE_TIMEOUT_MS = 5000;
+
+// Waits until `box` is whole as the user sees it: ready (AwaitDialogReady), its text and at
+// least one button in place, and the icon, if it shows one, on the screen. A box is found as
+// soon as it is visible, which under load can be well before its first paint reaches the
+// screen. False when it is not whole within `timeoutMs`.
+bool AwaitBoxComplete(HWND box, unsigned timeoutMs = BOX_COMPLETE_TIMEOUT_MS);
+
+// Reads the box once it is complete (or, when it does not become so, as it is then).
 MessageBoxView ReadMessageBox(HWND box);
 
 // Which standard icon the box's icon control shows on the screen: each standard icon is drawn

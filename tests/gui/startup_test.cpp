@@ -42,7 +42,7 @@ TEST_F(Startup, ShowsTheCatalogTextsInACentredFixedDialog) {
   EXPECT_EQ(gui::ProgressPosition(main), 0);
   EXPECT_TRUE(gui::Enabled(ItemWindow(gui::ID_UPDATE_BUTTON)));
   EXPECT_EQ(gui::ClassName(ItemWindow(gui::ID_PROGRESS_BAR)), gui::PROGRESS_CLASS);
-  EXPECT_EQ(gui::FocusOf(main), ItemWindow(gui::ID_CLOSE_BUTTON)) << Windows();
+  EXPECT_EQ(gui::AwaitFocus(main), ItemWindow(gui::ID_CLOSE_BUTTON)) << Windows();
 
   const LONG style = gui::Style(main);
   EXPECT_TRUE(style & WS_POPUP);
@@ -73,15 +73,15 @@ TEST_F(Startup, ShowsTheCatalogTextsInACentredFixedDialog) {
 TEST_F(Startup, TabMovesBetweenTheButtonsAndEnterCloses) {
   HWND close = ItemWindow(gui::ID_CLOSE_BUTTON);
   HWND update = ItemWindow(gui::ID_UPDATE_BUTTON);
-  ASSERT_EQ(gui::FocusOf(main), close) << Windows();
+  ASSERT_EQ(gui::AwaitFocus(main), close) << Windows();
   // Forward twice: to the update button, then round to Close again.
   for (HWND expected : {update, close}) {
-    ASSERT_TRUE(gui::PostKey(gui::FocusOf(main), VK_TAB));
+    ASSERT_TRUE(gui::PostKeyToFocus(main, VK_TAB));
     EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(main) == expected; }, 2000))
         << "focus on id " << gui::ControlId(gui::FocusOf(main)) << ", expected "
         << gui::ControlId(expected);
   }
-  ASSERT_TRUE(gui::PostKey(gui::FocusOf(main), VK_RETURN));
+  ASSERT_TRUE(gui::PostKeyToFocus(main, VK_RETURN));
   const std::uint64_t pressed = gui::NowMs();
   std::optional<DWORD> code = app.WaitExit(5000);
   std::printf("exited %llu ms after Enter\n",
@@ -100,7 +100,7 @@ const CloseWay CLOSE_WAYS[] = {
     {"CloseButton", [](HWND main) { return gui::ClickButton(main, IDCANCEL); }},
     {"WmClose", [](HWND main) { return gui::PostClose(main); }},
     {"ScClose", [](HWND main) { return gui::PostSystemCommand(main, SC_CLOSE); }},
-    {"Escape", [](HWND main) { return gui::PostKey(gui::FocusOf(main), VK_ESCAPE); }},
+    {"Escape", [](HWND main) { return gui::PostKeyToFocus(main, VK_ESCAPE); }},
 };
 
 class IdleClose : public Startup, public ::testing::WithParamInterface<CloseWay> {};
@@ -153,7 +153,9 @@ TEST_F(Startup, OneIconServesTheWindowTheTaskbarAndTheMinimisedPicture) {
   // Minimised by other means than a box in its caption, it paints and comes back whole.
   ASSERT_TRUE(ShowWindowAsync(main, SW_MINIMIZE));
   ASSERT_TRUE(gui::WaitUntil([&] { return IsIconic(main) != FALSE; }, WINDOW_TIMEOUT_MS));
-  gui::SleepMs(300);  // its paint, with the icon drawn in the middle, has run by now
+  // Its paint, with the icon drawn in the middle, has run.
+  EXPECT_TRUE(gui::WaitUntil([&] { return gui::Answers(main) && !gui::PaintPending(main); },
+                             WINDOW_TIMEOUT_MS));
   EXPECT_TRUE(app.Running());
   ASSERT_TRUE(ShowWindowAsync(main, SW_RESTORE));
   ASSERT_TRUE(gui::WaitUntil([&] { return IsIconic(main) == FALSE; }, WINDOW_TIMEOUT_MS));

@@ -1,6 +1,6 @@
 // What the window allows while a transfer runs: no second update, a question before closing
-// (No carries on, Yes ends the transfer cleanly, even on a stalled device), and a refused
-// end of session.
+// (No carries on, Yes ends the transfer cleanly, even on a stalled device, and the transfer's
+// own end settles it), and a refused end of session.
 #include <cstdio>
 
 #include "dialog_actions.h"
@@ -38,6 +38,7 @@ class TransferControl : public GuiScenario {
       return nullptr;
     }
     gui::MessageBoxView view = gui::ReadMessageBox(box);
+    EXPECT_TRUE(view.complete) << "the box did not settle\n" << Windows();
     EXPECT_EQ(view.caption, BOX_CAPTION);
     EXPECT_EQ(view.text, Message(CLOSE_QUESTION));
     EXPECT_EQ(view.buttons, (std::vector<int>{IDYES, IDNO}));
@@ -73,7 +74,7 @@ TEST_F(TransferControl, WhileRunningNoSecondUpdateAndNoCarriesOn) {
       {"Close button", [&] { ASSERT_TRUE(gui::ClickButton(main, IDCANCEL)); }},
       {"WM_CLOSE", [&] { ASSERT_TRUE(gui::PostClose(main)); }},
       {"SC_CLOSE", [&] { ASSERT_TRUE(gui::PostSystemCommand(main, SC_CLOSE)); }},
-      {"Escape", [&] { ASSERT_TRUE(gui::PostKey(gui::FocusOf(main), VK_ESCAPE)); }},
+      {"Escape", [&] { ASSERT_TRUE(gui::PostKeyToFocus(main, VK_ESCAPE)); }},
   };
   for (const auto& way : WAYS) {
     SCOPED_TRACE(way.name);
@@ -152,6 +153,68 @@ const StopCase STOP_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, CloseDuringTransfer, ::testing::ValuesIn(STOP_CASES),
                          [](const ::testing::TestParamInfo<StopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A transfer that ends while the close question is open settles it: the box goes by itself,
+// as if No had been pressed, and the window stays with its end text.
+struct EndCase {
+  const char* name;
+  std::vector<std::string> simulatorOptions;
+  std::size_t payloadSize;
+  bool unplugStalled;  // the device stalls, and the test unplugs it while the box is open
+  MessageKey result;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TransferEndsDuringQuestion : public TransferControl,
+                                   public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TransferEndsDuringQuestion, TheQuestionGoesAndTheWindowStays) {
+  const EndCase& c = GetParam();
+  StartSimulator(c.simulatorOptions);
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  StartRunningUpdate(1024 + c.payloadSize);
+  ASSERT_FALSE(HasFailure());
+  if (c.unplugStalled) {
+    ASSERT_TRUE(gui::WaitUntil([&] { return simulator->Status()["stalled"] == "1"; }, 10000, 20));
+  }
+  HWND box = AskToClose([&] { ASSERT_TRUE(gui::PostClose(main)); });
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(Item(gui::ID_RESULT_LINE), "") << "the transfer ended before the question came";
+  if (c.unplugStalled) {
+    ASSERT_TRUE(simulator->Detach());
+  }
+
+  // The end text is written behind the box; the box must then go by itself.
+  ASSERT_TRUE(AwaitItemText(gui::ID_RESULT_LINE, Message(c.result), TRANSFER_TIMEOUT_MS));
+  ASSERT_TRUE(AwaitGone(box)) << "the question outlives the transfer\n" << Windows();
+  ASSERT_TRUE(AwaitUpdateEnd(Message(c.result), BOX_TIMEOUT_MS));
+  SaveShot("after-question");
+  EXPECT_TRUE(app.Running());
+  EXPECT_EQ(gui::FindMainWindow(app.Id()), main);
+  EXPECT_TRUE(gui::FindMessageBoxes(app.Id(), BOX_CAPTION).empty()) << Windows();
+  EXPECT_TRUE(gui::WaitUntil([&] { return gui::Enabled(main); }, BOX_TIMEOUT_MS))
+      << "the window stays disabled after the box\n"
+      << Windows();
+
+  // The window goes on as after any transfer: Close now closes without a question.
+  ASSERT_TRUE(gui::ClickButton(main, IDCANCEL));
+  EXPECT_TRUE(app.WaitExit(WINDOW_TIMEOUT_MS).has_value()) << "still open after Close\n"
+                                                           << Windows();
+}
+
+const EndCase END_CASES[] = {
+    {"Complete", {"--rate", "full"}, 6 * 1024 * 1024, false, TRANSFER_COMPLETE},
+    {"CutShort", {"--stall-after", "600000"}, 8 * 1024 * 1024, true, TRANSFER_CUT_SHORT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TransferEndsDuringQuestion, ::testing::ValuesIn(END_CASES),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -1,5 +1,6 @@
 // Accepted updates: what reaches the device, how the bar and the button behave on the way,
 // and the bar's picture on the screen; also an unplug half-way through.
+#include <algorithm>
 #include <cstdio>
 
 #include "bar_pixels.h"
@@ -11,6 +12,8 @@
 
 namespace gui_test {
 namespace {
+
+constexpr unsigned BAR_PICTURE_TIMEOUT_MS = 3000;
 
 // What the driver saw while an update ran: the button's state and the bar's positions.
 struct Watch {
@@ -70,10 +73,20 @@ class Update : public GuiScenario {
     return watch;
   }
 
+  // The bar's last repaint may still be on its way to the screen when its position reads
+  // right: the picture must come within a bound, and the columns that differ then are told.
   void ExpectBarPicture(int position) {
     const Colour buttonFace = GetSysColor(COLOR_BTNFACE);
-    std::vector<gui::ColumnSample> samples =
-        gui::SampleBarColumns(ItemWindow(gui::ID_PROGRESS_BAR), position, buttonFace);
+    std::vector<gui::ColumnSample> samples;
+    gui::WaitUntil(
+        [&] {
+          samples = gui::SampleBarColumns(ItemWindow(gui::ID_PROGRESS_BAR), position, buttonFace);
+          return samples.size() >= 20 &&
+                 std::all_of(samples.begin(), samples.end(), [](const gui::ColumnSample& sample) {
+                   return sample.seen == sample.expected;
+                 });
+        },
+        BAR_PICTURE_TIMEOUT_MS, 20);
     ASSERT_GE(samples.size(), 20u);
     int wrong = 0;
     for (const gui::ColumnSample& sample : samples) {
@@ -116,7 +129,9 @@ TEST_F(Update, CompleteUpdateArrivesWholeAndFillsTheBar) {
   EXPECT_EQ(simulator->Status()["sessions"], "1");
 
   ExpectBarPicture(100);
-  EXPECT_GT(gui::CountCentrePixels(ItemWindow(gui::ID_PROGRESS_BAR), 0x008000), 10)
+  EXPECT_TRUE(gui::WaitUntil(
+      [&] { return gui::CountCentrePixels(ItemWindow(gui::ID_PROGRESS_BAR), 0x008000) > 10; },
+      BAR_PICTURE_TIMEOUT_MS, 20))
       << "no percentage in green";
   SaveShot("end");
 }

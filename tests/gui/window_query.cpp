@@ -124,6 +124,32 @@ HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+bool FocusInside(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  if (thread == 0 || !GetGUIThreadInfo(thread, &info) || info.hwndActive != dialog) {
+    return false;
+  }
+  return info.hwndFocus == dialog || (info.hwndFocus != nullptr && IsChild(dialog, info.hwndFocus));
+}
+
+bool Answers(HWND window) {
+  return SendWithTimeout(window, WM_NULL, 0, 0).has_value();
+}
+
+bool PaintPending(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) {
+    return true;
+  }
+  for (HWND child : ChildWindows(window)) {
+    if (Visible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 RECT WindowRect(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);

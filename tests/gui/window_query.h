@@ -32,6 +32,15 @@ LONG ExStyle(HWND window);
 
 // The keyboard focus of the thread that owns `window`.
 HWND FocusOf(HWND window);
+// True when `dialog` is its thread's active window and the focus is on it or one of its
+// controls. Under Wine the activation can go back and forth for a moment after a window
+// appears or goes, while the display's focus events arrive.
+bool FocusInside(HWND dialog);
+// True when the thread that owns `window` handles a sent message in time: it is back in its
+// message loop, not inside a handler or still creating the window.
+bool Answers(HWND window);
+// True when `window` or one of its visible controls still has a part to paint.
+bool PaintPending(HWND window);
 RECT WindowRect(HWND window);
 // The client area in screen coordinates.
 RECT ClientRectOnScreen(HWND window);
