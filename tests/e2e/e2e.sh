@@ -887,9 +887,13 @@ stop_on_signal() {
   done
   deadline=$((SECONDS + 10))
   while [ -z "$line_at" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    # Whether the program still runs is asked before the file is read: a program that wrote
+    # its line and ended in between must not count as one that ended without it.
+    local running=0
+    kill -0 "$pid" 2>/dev/null && running=1
     if grep -q '^stopped on request: ' "$work/out.raw" 2>/dev/null; then
       line_at=$(now_ns)
-    elif kill -0 "$pid" 2>/dev/null; then
+    elif [ "$running" = 1 ]; then
       sleep 0.005
     else
       break  # ended without the line
