@@ -53,6 +53,20 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
   return nullptr;
 }
 
+UpdateOutcome OutcomeFor(HeaderVerdict verdict) {
+  switch (verdict) {
+    case HeaderVerdict::TooShort:
+      return UpdateOutcome::TooShort;
+    case HeaderVerdict::NotAnUpdateFile:
+      return UpdateOutcome::NotAnUpdateFile;
+    case HeaderVerdict::MadeForUart:
+      return UpdateOutcome::MadeForUart;
+    case HeaderVerdict::Passes:
+      break;
+  }
+  return UpdateOutcome::Started;
+}
+
 UpdateOutcome UpdateCommand::Refuse(UpdateOutcome outcome) {
   frontEnd.ShowMessage(MessageKeyFor(outcome));
   return outcome;
@@ -108,18 +122,14 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
     return RefuseFile(FileError{FileFailure::ReadError, 0});
   }
 
-  if (TestHeaderLength(bytesRead) != nullptr) {
-    return Refuse(UpdateOutcome::TooShort);
+  // The note comes with every verdict that has one, also the UART refusal, and is shown
+  // before the refusal: it stays on screen behind the message.
+  const HeaderJudgement judged = JudgeHeader(header.Bytes(), bytesRead);
+  if (judged.noteKey != nullptr) {
+    frontEnd.SetNoteLine(judged.noteKey);
   }
-  const UpdateFileHeader fields = DecodeUpdateFileHeader(header.Bytes());
-  if (TestMagic(fields) != nullptr) {
-    return Refuse(UpdateOutcome::NotAnUpdateFile);
-  }
-  if (const char* note = ChooseFlashNote(fields)) {
-    frontEnd.SetNoteLine(note);
-  }
-  if (TestPort(fields) != nullptr) {
-    return Refuse(UpdateOutcome::MadeForUart);
+  if (judged.verdict != HeaderVerdict::Passes) {
+    return Refuse(OutcomeFor(judged.verdict));
   }
   if (!frontEnd.DeviceConnected()) {
     return Refuse(UpdateOutcome::NoDevice);
