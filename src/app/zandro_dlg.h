@@ -7,7 +7,7 @@
 
 #include "afx/afx_dialog.h"
 #include "app/resource.h"
-#include "app/transfer_run.h"
+#include "app/transfer_wait.h"
 #include "controls/gradient_progress_ctrl.h"
 #include "device/device_link.h"
 #include "device/presence_monitor.h"

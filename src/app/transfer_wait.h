@@ -1,7 +1,7 @@
 // The window's transfer worker: its start, its stop, and the waits for its end, which go on
 // serving the messages the worker sends so that neither thread waits for the other forever.
-#ifndef OSVANE_APP_TRANSFER_RUN_H
-#define OSVANE_APP_TRANSFER_RUN_H
+#ifndef OSVANE_APP_TRANSFER_WAIT_H
+#define OSVANE_APP_TRANSFER_WAIT_H
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/transfer_run.h"
+#include "app/transfer_wait.h"
 
 #include "update/block_allocator.h"
 
