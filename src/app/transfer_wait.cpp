@@ -1,6 +1,6 @@
 #include "app/transfer_wait.h"
 
-#include "update/block_allocator.h"
+#include <windows.h>
 
 namespace {
 
@@ -8,45 +8,14 @@ namespace {
 // between two writes at the first cancel.
 constexpr DWORD CANCEL_INTERVAL_MS = 20;
 
-}  // namespace
-
-TransferRun::~TransferRun() {
-  StopAndCollect();
-}
-
-bool TransferRun::Start(TransferJob& job, HWND window) {
-  if (worker.Started()) {
-    return false;
-  }
-  stop.store(false, std::memory_order_release);
-  observer.SetWindow(window);
-  context.job = &job;
-  context.observer = &observer;
-  context.heap = &GeneralHeap();
-  context.stop = &stop;
-  return worker.Start(TransferThreadProc, &context);
-}
-
-void TransferRun::Collect() {
-  WaitForWorker(false);
-}
-
-void TransferRun::StopAndCollect() {
-  if (!worker.Started()) {
-    return;
-  }
-  stop.store(true, std::memory_order_release);
-  WaitForWorker(true);
-}
-
-void TransferRun::WaitForWorker(bool cancelWrites) {
+void WaitServingSentMessages(TransferWorker& worker, bool cancelWrites) {
   HANDLE thread = static_cast<HANDLE>(worker.NativeHandle());
   if (thread == nullptr) {
     return;
   }
   for (;;) {
     if (cancelWrites) {
-      worker.CancelBlockingWrite();
+      worker.CancelBlockedWrite();
     }
     // The worker may be inside a synchronous message to this thread: serve it while waiting.
     const DWORD woke = MsgWaitForMultipleObjects(
@@ -58,4 +27,18 @@ void TransferRun::WaitForWorker(bool cancelWrites) {
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
   worker.Join();
+}
+
+}  // namespace
+
+void JoinTransfer(TransferWorker& worker) {
+  WaitServingSentMessages(worker, false);
+}
+
+void StopAndJoinTransfer(TransferWorker& worker) {
+  if (!worker.Running()) {
+    return;
+  }
+  worker.RequestStop();
+  WaitServingSentMessages(worker, true);
 }

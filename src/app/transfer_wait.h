@@ -1,42 +1,17 @@
-// The window's transfer worker: its start, its stop, and the waits for its end, which go on
-// serving the messages the worker sends so that neither thread waits for the other forever.
+// The window thread's wait for the transfer worker. The worker's progress message is sent
+// synchronously to this thread, so the wait goes on serving sent messages: neither thread
+// waits for the other forever.
 #ifndef OSVANE_APP_TRANSFER_WAIT_H
 #define OSVANE_APP_TRANSFER_WAIT_H
 
-#include <windows.h>
+#include "update/transfer_worker.h"
 
-#include <atomic>
+// Waits for a worker that has reported its end, and joins it.
+void JoinTransfer(TransferWorker& worker);
 
-#include "app/window_transfer_observer.h"
-#include "platform/worker_thread.h"
-#include "update/transfer.h"
-#include "update/transfer_job.h"
-
-class TransferRun {
- public:
-  TransferRun() = default;
-  // The worker never outlives its window: a run still going is stopped and waited for.
-  ~TransferRun();
-  TransferRun(const TransferRun&) = delete;
-  TransferRun& operator=(const TransferRun&) = delete;
-
-  // Starts the worker over `job`, reporting to `window`. False when no thread could start.
-  bool Start(TransferJob& job, HWND window);
-  // From the start until the worker has been collected.
-  bool Running() const { return worker.Started(); }
-  // Waits for a worker that has reported its end, and collects it.
-  void Collect();
-  // Tells the worker to stop before its next write, cancels a write that blocks, and waits
-  // for its end steps.
-  void StopAndCollect();
-
- private:
-  void WaitForWorker(bool cancelWrites);
-
-  std::atomic<bool> stop{false};
-  WindowTransferObserver observer;
-  TransferWorkerContext context;
-  WorkerThread worker;
-};
+// Tells a running worker to stop before its next write, cancels a write that blocks (again
+// every 20 ms, since the worker may have been between two writes), waits for its end steps
+// and joins it. Harmless when none runs.
+void StopAndJoinTransfer(TransferWorker& worker);
 
 #endif

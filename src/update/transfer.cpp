@@ -1,7 +1,5 @@
 #include "update/transfer.h"
 
-#include <cstring>
-
 #include "platform/file_io.h"
 #include "platform/pause.h"
 #include "platform/pipe_write.h"
@@ -49,59 +47,4 @@ bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t le
       return false;
     }
   }
-}
-
-namespace {
-
-// Streams the command block and then the payload; the job already points at the payload.
-TransferOutcome StreamPayload(TransferJob& job, const std::uint8_t* commandBlock, PipePort& port,
-                              TransferObserver& observer, const std::atomic<bool>* stop) {
-  // Without its command block the device would take image bytes for a command.
-  if (!WriteWithRetries(port, commandBlock, COMMAND_BLOCK_SIZE, COMMAND_BLOCK_PAUSE_MS, stop)) {
-    return TransferOutcome::CutShort;
-  }
-  while (job.bytesSent < job.payloadSize) {
-    const std::uint32_t remaining = job.payloadSize - job.bytesSent;
-    const std::uint32_t chunk = remaining < CHUNK_SIZE ? remaining : CHUNK_SIZE;
-    if (!WriteWithRetries(port, job.payload + job.bytesSent, chunk, CHUNK_PAUSE_MS, stop)) {
-      return TransferOutcome::CutShort;
-    }
-    job.bytesSent += chunk;
-    observer.OnProgress(ProgressPosition(job.bytesSent, job.payloadSize), job.bytesSent,
-                        job.payloadSize);
-  }
-  return TransferOutcome::Complete;
-}
-
-}  // namespace
-
-TransferOutcome RunTransfer(TransferJob& job, PipePort& port, BlockAllocator& heap,
-                            TransferObserver& observer, const std::atomic<bool>* stop) {
-  TransferOutcome outcome = TransferOutcome::CutShort;
-  std::uint8_t* const block = job.payload;
-  // The update command hands over whole files of at least HEADER_READ_SIZE bytes only.
-  if (block != nullptr && job.payloadSize >= HEADER_READ_SIZE) {
-    std::uint8_t commandBlock[COMMAND_BLOCK_SIZE];
-    std::memcpy(commandBlock, block, COMMAND_BLOCK_SIZE);
-    job.payload = block + HEADER_BLOCK_SIZE;
-    job.payloadSize -= HEADER_BLOCK_SIZE;
-    outcome = StreamPayload(job, commandBlock, port, observer, stop);
-    job.payload = block;
-  }
-
-  const std::uint32_t bytesSent = job.bytesSent;
-  const std::uint32_t payloadLength = job.payloadSize;
-  heap.Free(block);
-  port.Close();
-  observer.OnFinished(outcome, bytesSent, payloadLength);
-  job.ownedByWorker.store(false, std::memory_order_release);
-  return outcome;
-}
-
-std::uint32_t TransferThreadProc(void* parameter) {
-  auto* context = static_cast<TransferWorkerContext*>(parameter);
-  const FineTimerResolution fineTimer;
-  HandlePipePort port(context->job->pipe, context->stop);
-  RunTransfer(*context->job, port, *context->heap, *context->observer, context->stop);
-  return 0;
 }

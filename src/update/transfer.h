@@ -6,8 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "update/block_allocator.h"
-#include "update/transfer_job.h"
+#include "platform/platform_handle.h"
 
 // Where the stream goes. Tests put a fake here to inject failures and count pauses.
 class PipePort {
@@ -58,24 +57,5 @@ int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength);
 // the rest of the block. A set `stop` ends the attempts before the next write.
 bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
                       std::uint32_t pauseMs, const std::atomic<bool>* stop);
-
-// The whole worker over `job`, which the update command filled: streams the file, then frees
-// the block, closes the pipe and gives up ownership of the record. `stop`, when not null, is
-// checked before every write. Returns the outcome that it also reports to the observer.
-TransferOutcome RunTransfer(TransferJob& job, PipePort& port, BlockAllocator& heap,
-                            TransferObserver& observer, const std::atomic<bool>* stop);
-
-// Everything the worker thread needs, owned by the front-end that starts it.
-struct TransferWorkerContext {
-  TransferJob* job = nullptr;
-  TransferObserver* observer = nullptr;
-  BlockAllocator* heap = nullptr;
-  const std::atomic<bool>* stop = nullptr;
-};
-
-// The worker thread's entry; `parameter` is a TransferWorkerContext. Writes to the job's pipe
-// with the timer resolution raised for the length of the transfer; a raised stop also ends a
-// write that waits for a stalled device. Always returns 0.
-std::uint32_t TransferThreadProc(void* parameter);
 
 #endif

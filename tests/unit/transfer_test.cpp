@@ -1,4 +1,4 @@
-#include "update/transfer.h"
+#include "update/transfer_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,7 @@ class TransferTest : public ::testing::Test {
     block = static_cast<std::uint8_t*>(heap.Allocate(fileSize));
     std::memcpy(block, file.data(), fileSize);
     job.payload = block;
+    job.payloadHeap = &heap;
     job.payloadSize = fileSize;
     job.bytesSent = 0;
     job.pipe = 5;
@@ -97,7 +98,7 @@ class TransferTest : public ::testing::Test {
   }
 
   TransferOutcome Run(const std::atomic<bool>* stop = nullptr) {
-    return RunTransfer(job, port, heap, observer, stop);
+    return TransferWorker::RunOnThisThread(job, port, observer, stop);
   }
 
   std::vector<std::uint8_t> ExpectedStream(std::uint32_t payloadBytes) const {
@@ -240,6 +241,27 @@ TEST_F(TransferTest, ChunkWhoseAttemptsRunOutCutsTheTransferShort) {
   EXPECT_EQ(observer.finishedSent, 4096u);
   EXPECT_EQ(observer.finishedLength, 10000u);
   ExpectEndStepsDone();
+}
+
+// The job carries the allocator its block came from: the worker gives it back there, once,
+// whatever heap the front-end that started it would have used.
+TEST_F(TransferTest, TheBlockGoesBackToTheAllocatorItCameFromOnce) {
+  CountingHeap other;
+  std::vector<std::uint8_t> bytes = BuildUpdateFile(UpdateFileRecipe{});
+  HeapBlock block(other, bytes.size());
+  ASSERT_NE(block.Bytes(), nullptr);
+  std::memcpy(block.Bytes(), bytes.data(), bytes.size());
+  job.HoldPayload(block, static_cast<std::uint32_t>(bytes.size()));
+  EXPECT_EQ(block.Bytes(), nullptr);  // handed on: the scope no longer frees it
+  job.ownedByWorker = true;
+
+  EXPECT_EQ(Run(), TransferOutcome::Complete);
+  EXPECT_EQ(other.Outstanding(), 0u);
+  EXPECT_EQ(other.frees, 1);
+  EXPECT_EQ(heap.frees, 0);
+  job.ReleasePayload();  // a second release frees nothing
+  EXPECT_EQ(other.frees, 1);
+  EXPECT_EQ(other.badFrees, 0);
 }
 
 TEST_F(TransferTest, StopRequestEndsBeforeTheNextWrite) {
