@@ -15,6 +15,8 @@ class PipePort {
   // One attempt at writing the block. True when the device took all of it; false when it did
   // not, with `*taken` set to the bytes it took all the same (the start of the block).
   virtual bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) = 0;
+  // The system's error code of the last write that failed, for the trace; 0 when unknown.
+  virtual std::uint32_t LastWriteError() const { return 0; }
   virtual void Pause(std::uint32_t milliseconds) = 0;
   virtual void Close() = 0;
 };
@@ -25,12 +27,14 @@ class HandlePipePort : public PipePort {
  public:
   HandlePipePort(PlatformHandle pipe, const std::atomic<bool>* stop) : pipe(pipe), stop(stop) {}
   bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) override;
+  std::uint32_t LastWriteError() const override { return lastError; }
   void Pause(std::uint32_t milliseconds) override;
   void Close() override;
 
  private:
   PlatformHandle pipe;
   const std::atomic<bool>* stop;
+  std::uint32_t lastError = 0;
 };
 
 enum class TransferOutcome {
@@ -54,7 +58,9 @@ int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength);
 
 // Writes one block under the retry rule: up to WRITE_ATTEMPT_LIMIT attempts, each failed one
 // followed by its pause. What a failed attempt took stays taken: the next attempt sends only
-// the rest of the block. A set `stop` ends the attempts before the next write.
+// the rest of the block. A set `stop` ends the attempts before the next write. A block that
+// met refusals is traced once, when it is done with: how many attempts were refused, how it
+// ended, and the system error of the first and of the last refusal.
 bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
                       std::uint32_t pauseMs, const std::atomic<bool>* stop);
 

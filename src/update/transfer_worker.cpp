@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/pause.h"
+#include "platform/trace.h"
 #include "update/update_constants.h"
 
 namespace {
@@ -38,7 +39,11 @@ bool TransferWorker::Start(TransferJob& transferJob, TransferObserver& transferO
   }
   job = &transferJob;
   observer = &transferObserver;
-  return thread.Start(ThreadMain, this);
+  if (!thread.Start(ThreadMain, this)) {
+    Trace("the transfer worker could not be started (system error %u)", LastSystemError());
+    return false;
+  }
+  return true;
 }
 
 std::uint32_t TransferWorker::ThreadMain(void* self) {

@@ -24,8 +24,8 @@ class TransferWorker {
   TransferWorker& operator=(const TransferWorker&) = delete;
 
   // Starts the worker over `job`, which the update command has filled and handed over, and
-  // reports to `observer`. False when a worker is running already or no thread could start;
-  // the job is then still the caller's to release.
+  // reports to `observer`. False when a worker is running already or no thread could start
+  // (traced); the job is then still the caller's to release.
   bool Start(TransferJob& job, TransferObserver& observer);
   // The worker stops before its next write.
   void RequestStop() { stop->store(true, std::memory_order_release); }
