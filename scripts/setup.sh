@@ -3,7 +3,7 @@
 # all there already. Run as root (or with sudo available).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libcli11-dev
           g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd)
 

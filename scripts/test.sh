@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# All tests: native unit and end-to-end tests, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of each fuzzer, and the Windows build's tests under
-# Wine. Installs what is missing first.
+# All tests: the static checks (formatting, clang-tidy), native unit and end-to-end tests, the
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each
+# fuzzer, and the Windows build's tests under Wine. Installs what is missing first.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -14,8 +14,12 @@ source scripts/wine-common.sh
 export WINEPREFIX="$top/build/win/wineprefix"
 step() { printf '\n=== %s\n' "$*"; }
 
-step "native build and tests"
+# The native build's configuration gives clang-tidy its compile commands.
+step "static checks: clang-format and clang-tidy"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+OSVANE_JOBS=$jobs bash scripts/check.sh build/native
+
+step "native build and tests"
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 

@@ -2,6 +2,14 @@
 # tree, booted once, and virtual X displays of our own.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+# use_wine_prefix: exports WINEPREFIX as the caller gave it, else as OSVANE_WINEPREFIX names
+# it, else the Windows build's own prefix, build/win/wineprefix.
+use_wine_prefix() {
+  local top
+  top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  export WINEPREFIX=${WINEPREFIX:-${OSVANE_WINEPREFIX:-$top/build/win/wineprefix}}
+}
+
 # boot_wine_prefix PREFIX: creates and boots PREFIX unless that was done already; callers
 # that race for it wait for the first one's boot.
 boot_wine_prefix() {

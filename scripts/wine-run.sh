@@ -4,7 +4,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine-common.sh"
-: "${WINEPREFIX:=${OSVANE_WINEPREFIX:-$here/../build/win/wineprefix}}"
-export WINEPREFIX
+use_wine_prefix
 boot_wine_prefix "$WINEPREFIX"
 exec wine "$@"

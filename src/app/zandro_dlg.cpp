@@ -5,6 +5,7 @@
 #include "afx/afx_message_box.h"
 #include "app/about_dlg.h"
 #include "app/window_messages.h"
+#include "app/window_timers.h"
 #include "text/catalog_keys.h"
 #include "update/block_allocator.h"
 #include "update/transfer_job.h"

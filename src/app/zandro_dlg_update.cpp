@@ -2,6 +2,7 @@
 #include "afx/afx_file_dialog.h"
 #include "afx/afx_message_box.h"
 #include "app/update_file_choice.h"
+#include "app/window_timers.h"
 #include "app/zandro_dlg.h"
 #include "platform/utf16_text.h"
 #include "text/catalog_keys.h"

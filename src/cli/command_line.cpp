@@ -70,6 +70,7 @@ int RunCommandLine(int argc, char** argv) {
 
 int RunCommandLine(std::vector<std::string> arguments) {
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) {
     pointers.push_back(&argument[0]);
   }

@@ -77,16 +77,14 @@ std::string JsonQuote(const std::string& text) {
         out += "\\f";
         break;
       default:
-        if (byte < 0x20) {
-          out += UnicodeEscape(byte);
-        } else if (byte < 0x80) {
+        if (byte >= 0x20 && byte < 0x80) {
           out += static_cast<char>(byte);
-        } else if (const std::size_t length = Utf8SequenceLength(text, at)) {
+        } else if (const std::size_t length = byte < 0x80 ? 0 : Utf8SequenceLength(text, at)) {
           out.append(text, at, length);
           at += length;
           continue;
         } else {
-          out += UnicodeEscape(byte);
+          out += UnicodeEscape(byte);  // a control character, or a byte of no valid sequence
         }
     }
     ++at;

@@ -2,7 +2,6 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/file_io.h"
-#include "update/update_constants.h"
 
 namespace {
 

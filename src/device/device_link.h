@@ -16,6 +16,8 @@ constexpr const char* DEVICE_LIBRARY_FILE_NAME = "libNorvekUSB.so";
 
 constexpr const char* PROBE_ENTRY_NAME = "open_dev";
 constexpr const char* OPEN_PIPE_ENTRY_NAME = "open_file";
+// The device's data pipe, as the device library names it.
+constexpr const char* DEVICE_PIPE_NAME = "PIPE00";
 
 using ProbeEntry = DeviceNativeHandle(DEVICE_LIBRARY_CALL*)();
 using OpenPipeEntry = DeviceNativeHandle(DEVICE_LIBRARY_CALL*)(const char* pipeName);

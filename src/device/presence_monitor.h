@@ -7,7 +7,6 @@
 
 #include "device/device_link.h"
 
-constexpr std::uintptr_t PRESENCE_TIMER_ID = 1;
 constexpr std::uint32_t PRESENCE_FIRST_POLL_MS = 100;  // armed when the window opens
 constexpr std::uint32_t PRESENCE_ABSENT_PERIOD_MS = 800;
 constexpr std::uint32_t PRESENCE_PRESENT_PERIOD_MS = 1000;  // also when an update starts

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/profile_reader.h"
 #include "platform/profile_string.h"
-#include "text/profile_reader.h"
 
 namespace {
 

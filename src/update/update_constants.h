@@ -15,7 +15,4 @@ constexpr std::uint32_t CHUNK_PAUSE_MS = 1;          // after each failed chunk 
 
 constexpr std::uint32_t WRITE_ATTEMPT_LIMIT = WRITE_RETRY_LIMIT + 2;
 
-// The device's data pipe, as the device library names it.
-constexpr const char* DEVICE_PIPE_NAME = "PIPE00";
-
 #endif

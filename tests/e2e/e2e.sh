@@ -4,7 +4,8 @@
 #   e2e.sh native BIN_DIR CASE...   the Linux build: osvane-cli, devsim, libNorvekUSB.so
 #   e2e.sh wine   BIN_DIR CASE...   the Windows build under Wine: osvane-cli.exe, devsim.exe,
 #                                   NorvekUSB.dll, all in one WINEPREFIX (one wineserver)
-#   e2e.sh MODE BIN_DIR all         every case in turn
+#   e2e.sh MODE BIN_DIR all         every case of the mode in turn
+#   e2e.sh MODE --list              the cases of the mode, one a line (the build's tests)
 #
 # Each case starts its own simulator on its own endpoint, so cases may run in parallel.
 set -u
@@ -12,7 +13,11 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
 mode=${1:?mode: native or wine}
-bin=$(cd "${2:?bin dir}" && pwd)
+if [ "${2:-}" = --list ]; then
+  bin=""
+else
+  bin=$(cd "${2:?bin dir}" && pwd)
+fi
 shift 2
 
 if [ "$mode" = wine ]; then
@@ -21,7 +26,8 @@ if [ "$mode" = wine ]; then
   library_prefix=""
   library_suffix=.dll
   wine_run=("$top/scripts/wine-run.sh")
-  export WINEPREFIX=${WINEPREFIX:-${OSVANE_WINEPREFIX:-$top/build/wineprefix}}
+  source "$top/scripts/wine-common.sh"
+  use_wine_prefix
 else
   exe=""
   library=libNorvekUSB.so
@@ -1043,20 +1049,33 @@ run_case() {
   fi
 }
 
+# interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
+# console event for the program to see.
 native_only=" interrupt stop-signals "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end)
 
+mode_cases() {
+  local each
+  for each in "${all_cases[@]}"; do
+    if [ "$mode" = wine ] && [[ $native_only == *" $each "* ]]; then
+      continue
+    fi
+    echo "$each"
+  done
+}
+if [ -z "$bin" ]; then
+  mode_cases
+  exit 0
+fi
+
 trap 'stop_sim' EXIT
 [ $# -gt 0 ] || set -- all
 for name in "$@"; do
   if [ "$name" = all ]; then
-    for each in "${all_cases[@]}"; do
-      if [ "$mode" = wine ] && [[ $native_only == *" $each "* ]]; then
-        continue
-      fi
+    for each in $(mode_cases); do
       run_case "$each"
     done
   else

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "text/profile_reader.h"
+#include "platform/profile_reader.h"
 
 namespace {
 

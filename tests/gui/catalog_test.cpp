@@ -2,7 +2,7 @@
 // box keep their fixed texts; a catalog in the current directory alone does not count.
 #include <algorithm>
 
-#include "devsim_harness.h"
+#include "devsim/devsim_harness.h"
 #include "dialog_actions.h"
 #include "gui_clock.h"
 #include "gui_scenario.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "devsim_sync.h"
+#include "tools/devsim/devsim_sync.h"
 
 namespace gui {
 

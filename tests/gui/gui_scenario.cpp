@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "catalog_text.h"
-#include "devsim_harness.h"
+#include "devsim/devsim_harness.h"
 #include "dialog_actions.h"
 #include "gui_clock.h"
 #include "message_box.h"

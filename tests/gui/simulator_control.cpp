@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "devsim_harness.h"
+#include "devsim/devsim_harness.h"
 #include "gui_clock.h"
 
 namespace gui {

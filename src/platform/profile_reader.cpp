@@ -1,4 +1,4 @@
-#include "text/profile_reader.h"
+#include "platform/profile_reader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -73,6 +73,24 @@ class ProfileText {
   int width = 1;
   bool bigEndian = false;
 };
+
+// A run of units [begin, end) of the file.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The span without its blanks at either end: lines, section names, key names and values all
+// lose them.
+Span TrimBlanks(const ProfileText& text, Span span) {
+  while (span.begin < span.end && IsBlank(text.At(span.begin))) {
+    ++span.begin;
+  }
+  while (span.end > span.begin && IsBlank(text.At(span.end - 1))) {
+    --span.end;
+  }
+  return span;
+}
 
 // A query name with its blanks at both ends dropped, as the service drops them.
 struct QueryName {
@@ -151,17 +169,11 @@ std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* s
   bool inWantedSection = wantedSection.length == 0;
   std::size_t next = 0;
   while (next < units.Size()) {
-    std::size_t begin = next;
+    const std::size_t lineBegin = next;
     while (next < units.Size() && units.At(next) != '\n' && units.At(next) != '\r') {
       ++next;
     }
-    std::size_t end = next;
-    while (begin < end && IsBlank(units.At(begin))) {
-      ++begin;
-    }
-    while (end > begin && IsBlank(units.At(end - 1))) {
-      --end;
-    }
+    const auto [begin, end] = TrimBlanks(units, {lineBegin, next});
     while (next < units.Size() && (units.At(next) == '\n' || units.At(next) == '\r')) {
       ++next;
     }
@@ -179,15 +191,8 @@ std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* s
           return 0;  // the first section of that name lacked the key
         }
         // The name loses its blanks inside the brackets too: "[ title ]" is "title".
-        std::size_t nameBegin = begin + 1;
-        std::size_t nameEnd = close;
-        while (nameBegin < nameEnd && IsBlank(units.At(nameBegin))) {
-          ++nameBegin;
-        }
-        while (nameEnd > nameBegin && IsBlank(units.At(nameEnd - 1))) {
-          --nameEnd;
-        }
-        inWantedSection = NameMatches(units, nameBegin, nameEnd, wantedSection);
+        const Span name = TrimBlanks(units, {begin + 1, close});
+        inWantedSection = NameMatches(units, name.begin, name.end, wantedSection);
         continue;
       }
       // No closing bracket: the line is read as a key like any other.
@@ -200,21 +205,15 @@ std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* s
     while (equals < end && units.At(equals) != '=') {
       ++equals;
     }
-    std::size_t nameEnd = equals;
-    while (nameEnd > begin && IsBlank(units.At(nameEnd - 1))) {
-      --nameEnd;
-    }
-    if (!NameMatches(units, begin, nameEnd, wantedKey)) {
+    const Span name = TrimBlanks(units, {begin, equals});
+    if (!NameMatches(units, name.begin, name.end, wantedKey)) {
       continue;
     }
     if (equals == end) {
       return 0;  // a key with no value
     }
-    std::size_t valueBegin = equals + 1;
-    while (valueBegin < end && IsBlank(units.At(valueBegin))) {
-      ++valueBegin;
-    }
-    return CopyValue(units, valueBegin, end, out, outSize);
+    const Span value = TrimBlanks(units, {equals + 1, end});
+    return CopyValue(units, value.begin, value.end, out, outSize);
   }
   return 0;
 }

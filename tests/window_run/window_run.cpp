@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app_process.h"
-#include "catalog_text.h"
-#include "devsim_harness.h"
-#include "dialog_actions.h"
-#include "gui_clock.h"
-#include "osvane_window.h"
-#include "screen_pixels.h"
+#include "devsim/devsim_harness.h"
+#include "gui/app_process.h"
+#include "gui/catalog_text.h"
+#include "gui/dialog_actions.h"
+#include "gui/gui_clock.h"
+#include "gui/osvane_window.h"
+#include "gui/screen_pixels.h"
+#include "gui/window_query.h"
 #include "text/catalog_keys.h"
-#include "window_query.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reads one entry of an initialisation file by the rules of the Windows profile-string
 // service, so that the catalog gives the same answers on every platform.
-#ifndef OSVANE_TEXT_PROFILE_READER_H
-#define OSVANE_TEXT_PROFILE_READER_H
+#ifndef OSVANE_PLATFORM_PROFILE_READER_H
+#define OSVANE_PLATFORM_PROFILE_READER_H
 
 #include <cstddef>
 
