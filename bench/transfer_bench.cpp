@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "update/transfer.h"
+#include "update/transfer_worker.h"
 #include "update/update_constants.h"
 
 namespace {
@@ -70,9 +70,10 @@ void TransferEngine(benchmark::State& state) {
     TransferJob job;
     job.payload = buffers.file.data();
     job.payloadSize = FILE_SIZE;
+    job.payloadHeap = &heap;
     job.ownedByWorker = true;
     MemorySinkPort port(buffers.sink.data());
-    benchmark::DoNotOptimize(RunTransfer(job, port, heap, observer, nullptr));
+    benchmark::DoNotOptimize(TransferWorker::RunOnThisThread(job, port, observer, nullptr));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PAYLOAD_SIZE);

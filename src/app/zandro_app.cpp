@@ -4,6 +4,7 @@
 
 #include "app/zandro_dlg.h"
 #include "platform/dynamic_library.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ CZandroApp theApp;
 BOOL CZandroApp::InitInstance() {
   // Before anything loads a library: never from the current directory.
   HardenLibrarySearch();
+  // A window program has no standard error to trace to.
+  SetTraceSink(TraceSink::DebugOutput);
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;

@@ -4,6 +4,7 @@
 #include "afx/afx_gdi.h"
 #include "afx/afx_message_box.h"
 #include "app/about_dlg.h"
+#include "app/transfer_wait.h"
 #include "app/window_messages.h"
 #include "app/window_timers.h"
 #include "text/catalog_keys.h"
@@ -24,6 +25,10 @@ CZandroDlg::CZandroDlg(CWnd* parent)
       windowIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       presence(deviceLink, *this),
       command(*this, UpdateServices{files, GeneralHeap(), deviceLink}, TheTransferJob()) {}
+
+CZandroDlg::~CZandroDlg() {
+  StopAndJoinTransfer(transfer);
+}
 
 const MessageMap* CZandroDlg::GetMessageMap() const {
   static const MessageMapEntry entries[] = {
@@ -141,7 +146,7 @@ void CZandroDlg::CloseAfterAsking(int endCode) {
       return;
     }
     // It may have ended while the question was open; if not, it ends now, cleanly.
-    transfer.StopAndCollect();
+    StopAndJoinTransfer(transfer);
   }
   EndDialog(endCode);
 }

@@ -8,19 +8,21 @@
 #include "afx/afx_dialog.h"
 #include "afx/afx_message_box.h"
 #include "app/resource.h"
-#include "app/transfer_run.h"
+#include "app/window_transfer_observer.h"
 #include "controls/gradient_progress_ctrl.h"
 #include "device/device_link.h"
 #include "device/presence_monitor.h"
 #include "text/catalog.h"
 #include "update/file_access.h"
+#include "update/transfer_worker.h"
 #include "update/update_command.h"
 #include "update/update_front_end.h"
 
 class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDisplay {
  public:
   explicit CZandroDlg(CWnd* parent = nullptr);
-  ~CZandroDlg() override = default;
+  // The worker never outlives its window: a transfer still going is stopped and waited for.
+  ~CZandroDlg() override;
 
  protected:
   const MessageMap* GetMessageMap() const override;
@@ -77,8 +79,9 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   UpdateCommand command;
   // "Stop the transfer and close?", open while it waits for an answer.
   CMessageBox closeQuestion;
+  WindowTransferObserver transferObserver;
   // Last, so that it goes first: the worker ends before anything it reports to.
-  TransferRun transfer;
+  TransferWorker transfer;
 };
 
 #endif

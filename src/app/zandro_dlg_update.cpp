@@ -1,6 +1,7 @@
 // The main window as the front-end of the update command, the transfer and the presence poll.
 #include "afx/afx_file_dialog.h"
 #include "afx/afx_message_box.h"
+#include "app/transfer_wait.h"
 #include "app/update_file_choice.h"
 #include "app/window_timers.h"
 #include "app/zandro_dlg.h"
@@ -51,7 +52,8 @@ bool CZandroDlg::DeviceConnected() {
 }
 
 bool CZandroDlg::StartWorker(TransferJob& job) {
-  if (!transfer.Start(job, GetSafeHwnd())) {
+  transferObserver.SetWindow(GetSafeHwnd());
+  if (!transfer.Start(job, transferObserver)) {
     return false;
   }
   EnableUpdateButton(false);
@@ -81,7 +83,7 @@ LRESULT CZandroDlg::OnTransferFinished(WPARAM outcome, LPARAM) {
     return 0;  // stopped and collected on the way to closing
   }
   // The worker has done its end steps; what is left of it ends at once.
-  transfer.Collect();
+  JoinTransfer(transfer);
   const bool complete = static_cast<TransferOutcome>(outcome) == TransferOutcome::Complete;
   SetResultLine(complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT);
   EnableUpdateButton(true);

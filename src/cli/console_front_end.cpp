@@ -57,18 +57,14 @@ bool ConsoleFrontEnd::DeviceConnected() {
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
-  context.job = &job;
-  context.observer = &progress;
-  context.heap = &heap;
-  context.stop = &stop;
   progress.Begin();
-  return worker.Start(TransferThreadProc, &context);
+  return worker.Start(job, progress);
 }
 
 void ConsoleFrontEnd::JoinWorker() {
   while (!worker.WaitForEnd(CANCEL_INTERVAL_MS)) {
-    if (stop.load(std::memory_order_acquire)) {
-      worker.CancelBlockingWrite();
+    if (worker.StopRequested()) {
+      worker.CancelBlockedWrite();
     }
   }
   worker.Join();

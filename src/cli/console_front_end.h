@@ -10,9 +10,7 @@
 
 #include "cli/console_progress.h"
 #include "cli/message_text.h"
-#include "platform/worker_thread.h"
-#include "update/block_allocator.h"
-#include "update/transfer.h"
+#include "update/transfer_worker.h"
 #include "update/update_front_end.h"
 
 struct ConsoleFrontEndSettings {
@@ -26,9 +24,10 @@ struct ConsoleFrontEndSettings {
 
 class ConsoleFrontEnd : public UpdateFrontEnd {
  public:
-  ConsoleFrontEnd(ConsoleFrontEndSettings settings, ConsoleProgress& progress, BlockAllocator& heap,
-                  const std::atomic<bool>& stop)
-      : settings(std::move(settings)), progress(progress), heap(heap), stop(stop) {}
+  // The worker obeys `stop`, which the console's interrupt handler raises.
+  ConsoleFrontEnd(ConsoleFrontEndSettings settings, ConsoleProgress& progress,
+                  std::atomic<bool>& stop)
+      : settings(std::move(settings)), progress(progress), worker(stop) {}
 
   bool ChooseUpdateFile(std::string* path) override;
   void ResetProgress() override;
@@ -48,11 +47,8 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
  private:
   ConsoleFrontEndSettings settings;
   ConsoleProgress& progress;
-  BlockAllocator& heap;
-  const std::atomic<bool>& stop;
   std::string noteShown;
-  TransferWorkerContext context;
-  WorkerThread worker;
+  TransferWorker worker;
 };
 
 #endif

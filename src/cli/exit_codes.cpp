@@ -1,9 +1,5 @@
 #include "cli/exit_codes.h"
 
-#include <cstring>
-
-#include "text/catalog_keys.h"
-
 int ExitCodeFor(UpdateOutcome outcome) {
   switch (outcome) {
     case UpdateOutcome::NoFileChosen:
@@ -45,15 +41,8 @@ int ExitCodeFor(Presence presence) {
   return EXIT_INTERNAL_FAILURE;
 }
 
-int ExitCodeForRefusal(const char* refusalKey) {
-  if (refusalKey == nullptr) {
-    return EXIT_COMPLETE;
-  }
-  if (std::strcmp(refusalKey, KEY_FILE_REFUSED) == 0 ||
-      std::strcmp(refusalKey, KEY_FILE_TOO_SHORT) == 0) {
-    return EXIT_FILE_REFUSED;
-  }
-  return EXIT_INTERNAL_FAILURE;
+int ExitCodeFor(HeaderVerdict verdict) {
+  return verdict == HeaderVerdict::Passes ? EXIT_COMPLETE : ExitCodeFor(OutcomeFor(verdict));
 }
 
 const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {

@@ -7,6 +7,7 @@
 #include "device/presence_check.h"
 #include "update/transfer.h"
 #include "update/update_command.h"
+#include "update/update_file_header.h"
 
 enum ExitCode : int {
   EXIT_COMPLETE = 0,          // the whole image was sent; inspect: header passes; probe: present
@@ -25,8 +26,9 @@ enum ExitCode : int {
 int ExitCodeFor(UpdateOutcome outcome);
 int ExitCodeFor(TransferOutcome outcome);
 int ExitCodeFor(Presence presence);
-// For a header refusal key from JudgeHeader; nullptr (a pass) gives EXIT_COMPLETE.
-int ExitCodeForRefusal(const char* refusalKey);
+// For a header's verdict: EXIT_COMPLETE when it passes, else the code that flash gives the
+// same file.
+int ExitCodeFor(HeaderVerdict verdict);
 
 // One line of the exit-code list in --help.
 struct ExitCodeDescription {

@@ -55,7 +55,7 @@ int RunFlash(const std::string& path, bool quiet) {
   settings.filePath = path;
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = quiet;
-  ConsoleFrontEnd frontEnd(settings, progress, GeneralHeap(), stopRequested);
+  ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
   SurviveClosedOutput();

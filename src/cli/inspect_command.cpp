@@ -44,5 +44,5 @@ int RunInspect(const std::string& path, bool json) {
                                 : RenderInspectText(report, CatalogOrBuiltinText);
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
-  return ExitCodeForRefusal(report.refusalKey);
+  return ExitCodeFor(report.verdict);
 }

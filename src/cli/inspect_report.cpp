@@ -9,6 +9,7 @@
 #include "cli/json_text.h"
 #include "platform/file_io.h"
 #include "platform/sha256.h"
+#include "update/update_command.h"
 #include "update/update_constants.h"
 
 namespace {
@@ -43,6 +44,12 @@ std::string Format(const char* format, ...) {
   }
   va_end(arguments);
   return text;
+}
+
+// The catalog key of the verdict's refusal, as flash shows it; nullptr for a pass.
+const char* RefusalKey(const InspectReport& report) {
+  return report.verdict == HeaderVerdict::Passes ? nullptr
+                                                 : MessageKeyFor(OutcomeFor(report.verdict));
 }
 
 // The label padded to one column, then the value as it stands, then the line end.
@@ -97,9 +104,9 @@ InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
   if (report->fieldsPresent) {
     report->header = DecodeUpdateFileHeader(header);
   }
-  const HeaderVerdict verdict = JudgeHeader(header, got);
-  report->refusalKey = verdict.refusalKey;
-  report->noteKey = verdict.noteKey;
+  const HeaderJudgement judged = JudgeHeader(header, got);
+  report->verdict = judged.verdict;
+  report->noteKey = judged.noteKey;
 
   Sha256 digest;
   if (got > HEADER_BLOCK_SIZE) {
@@ -164,9 +171,9 @@ std::string RenderInspectText(const InspectReport& report, const MessageLookup& 
                      report.chunkCount, static_cast<unsigned>(CHUNK_SIZE)));
   text += Row("payload SHA-256",
               report.digestOk ? report.payloadSha256 : std::string("(could not be computed)"));
-  text += Row("verdict", report.refusalKey == nullptr
-                             ? std::string("pass: ") + PASS_TEXT
-                             : "refused: " + KeyedText(report.refusalKey, lookup));
+  const char* const refusalKey = RefusalKey(report);
+  text += Row("verdict", refusalKey == nullptr ? std::string("pass: ") + PASS_TEXT
+                                               : "refused: " + KeyedText(refusalKey, lookup));
   text += Row("note", report.noteKey == nullptr ? std::string("(none)")
                                                 : KeyedText(report.noteKey, lookup));
   return text;
@@ -199,9 +206,9 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
   json.Field("payloadLength", report.payloadLength);
   json.Field("chunkCount", report.chunkCount);
   json.Field("payloadSha256", report.digestOk ? report.payloadSha256.c_str() : nullptr);
-  json.Field("verdict", report.refusalKey == nullptr ? "pass" : report.refusalKey);
-  json.Field("verdictText",
-             report.refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(report.refusalKey));
+  const char* const refusalKey = RefusalKey(report);
+  json.Field("verdict", refusalKey == nullptr ? "pass" : refusalKey);
+  json.Field("verdictText", refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
   json.Field("noteKey", report.noteKey);
   if (report.noteKey != nullptr) {
     json.Field("noteText", lookup(report.noteKey));

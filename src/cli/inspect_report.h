@@ -18,7 +18,7 @@ struct InspectReport {
   std::uint64_t chunkCount = 0;     // writes of up to CHUNK_SIZE bytes
   bool digestOk = false;
   std::string payloadSha256;  // lower-case hex
-  const char* refusalKey = nullptr;
+  HeaderVerdict verdict = HeaderVerdict::Passes;
   const char* noteKey = nullptr;
 };
 

@@ -2,8 +2,18 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/file_io.h"
+#include "platform/trace.h"
 
 namespace {
+
+// Takes the system's error code at once, before anything else can change it.
+void TraceLibraryFailure(const char* failed, const std::string& libraryFileName,
+                         const char* entryName) {
+  const std::uint32_t error = LastSystemError();
+  const char* const detail = LibraryFailureText();
+  Trace("the device library %s %s%s (system error %u%s%s)", libraryFileName.c_str(), failed,
+        entryName, error, detail != nullptr ? ": " : "", detail != nullptr ? detail : "");
+}
 
 // Loads the library, calls one entry point through `call`, and unloads the library before
 // the result is used. A library without the entry point counts as one that cannot be loaded.
@@ -12,10 +22,12 @@ DeviceCallResult CallEntry(const std::string& libraryFileName, const char* entry
   DeviceCallResult result;
   void* library = LoadLibraryFromSafeDirectories(libraryFileName.c_str());
   if (library == nullptr) {
+    TraceLibraryFailure("could not be loaded", libraryFileName, "");
     return result;
   }
   void* entry = FindLibraryEntry(library, entryName);
   if (entry == nullptr) {
+    TraceLibraryFailure("lacks the entry point ", libraryFileName, entryName);
     UnloadLibrary(library);
     return result;
   }

@@ -23,4 +23,8 @@ void* FindLibraryEntry(void* library, const char* entryName);
 
 void UnloadLibrary(void* library);
 
+// The loader's own words for the last load or lookup that failed on this thread, where it has
+// any beyond the system's error code (POSIX; nullptr on Windows or when it has none).
+const char* LibraryFailureText();
+
 #endif

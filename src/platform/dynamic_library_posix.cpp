@@ -1,5 +1,7 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +37,15 @@ bool SystemSearchAvoidsCurrentDirectory() {
   return true;
 }
 
+// The loader promises no error code (errno is left as it happens to be): the code that says
+// why a file could not be loaded comes from the file itself, ENOEXEC for one that is there.
+int LoadErrorFor(const std::string& path) {
+  if (::access(path.c_str(), R_OK) != 0) {
+    return errno;
+  }
+  return ENOEXEC;
+}
+
 }  // namespace
 
 // The loader takes the executable's directory by its full path in any case: nothing to set.
@@ -42,8 +53,11 @@ void HardenLibrarySearch(LibrarySearchService /*service*/) {}
 
 void* LoadLibraryFromSafeDirectories(const char* fileName) {
   if (fileName == nullptr || *fileName == '\0' || std::strchr(fileName, '/') != nullptr) {
+    errno = EINVAL;
     return nullptr;  // a bare file name only: no path may steer the search
   }
+  // A failure is told by the copy beside the executable, where the library belongs.
+  int besideError = ENOENT;
   char executable[PATH_BUFFER_SIZE];
   if (GetExecutablePath(executable, sizeof executable)) {
     std::string beside = executable;
@@ -52,17 +66,30 @@ void* LoadLibraryFromSafeDirectories(const char* fileName) {
     if (void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       return library;
     }
+    besideError = LoadErrorFor(beside);
   }
-  if (!SystemSearchAvoidsCurrentDirectory()) {
-    return nullptr;
+  if (SystemSearchAvoidsCurrentDirectory()) {
+    if (void* library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL)) {
+      return library;
+    }
   }
-  return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  errno = besideError;
+  return nullptr;
 }
 
 void* FindLibraryEntry(void* library, const char* entryName) {
-  return dlsym(library, entryName);
+  void* entry = dlsym(library, entryName);
+  if (entry == nullptr) {
+    errno = ENOENT;  // no such entry; the loader gives no code of its own, only its text
+  }
+  return entry;
 }
 
 void UnloadLibrary(void* library) {
   dlclose(library);
+}
+
+const char* LibraryFailureText() {
+  // The loader leaves errno alone for a missing entry point or a file that is no library.
+  return dlerror();
 }

@@ -137,3 +137,7 @@ void* FindLibraryEntry(void* library, const char* entryName) {
 void UnloadLibrary(void* library) {
   FreeLibrary(static_cast<HMODULE>(library));
 }
+
+const char* LibraryFailureText() {
+  return nullptr;  // the system's error code says it all
+}

@@ -13,7 +13,8 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
-  // Starts `entry(parameter)` at normal priority with the default stack size.
+  // Starts `entry(parameter)` at normal priority with the default stack size. On false, the
+  // system's error code is left for LastSystemError() (platform/trace.h).
   bool Start(WorkerEntry entry, void* parameter);
   // Waits for the thread to end. Harmless when none was started.
   void Join();

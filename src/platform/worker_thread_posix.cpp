@@ -1,6 +1,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <cerrno>
 #include <new>
 
 #include "platform/worker_thread.h"
@@ -28,22 +29,26 @@ void* Trampoline(void* raw) {
 }
 
 // The condition waits on the steady clock: a change of the wall clock must not stretch them.
-bool InitLaunchSync(Launch* launch) {
+// Returns 0, or the error code of the step that failed.
+int InitLaunchSync(Launch* launch) {
   pthread_condattr_t attributes;
-  if (pthread_condattr_init(&attributes) != 0) {
-    return false;
+  int error = pthread_condattr_init(&attributes);
+  if (error != 0) {
+    return error;
   }
-  const bool ready = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
-                     pthread_cond_init(&launch->endedSignal, &attributes) == 0;
+  error = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+  if (error == 0) {
+    error = pthread_cond_init(&launch->endedSignal, &attributes);
+  }
   pthread_condattr_destroy(&attributes);
-  if (!ready) {
-    return false;
+  if (error != 0) {
+    return error;
   }
-  if (pthread_mutex_init(&launch->lock, nullptr) != 0) {
+  error = pthread_mutex_init(&launch->lock, nullptr);
+  if (error != 0) {
     pthread_cond_destroy(&launch->endedSignal);
-    return false;
   }
-  return true;
+  return error;
 }
 
 void DestroyLaunch(Launch* launch) {
@@ -60,14 +65,20 @@ bool WorkerThread::Start(WorkerEntry entry, void* parameter) {
   }
   auto* launch = new (std::nothrow) Launch{entry, parameter, {}, {}, {}, false};
   if (launch == nullptr) {
+    errno = ENOMEM;
     return false;
   }
-  if (!InitLaunchSync(launch)) {
+  // The thread calls return their error code; errno carries it on to the caller.
+  int error = InitLaunchSync(launch);
+  if (error != 0) {
     delete launch;
+    errno = error;
     return false;
   }
-  if (pthread_create(&launch->thread, nullptr, Trampoline, launch) != 0) {
+  error = pthread_create(&launch->thread, nullptr, Trampoline, launch);
+  if (error != 0) {
     DestroyLaunch(launch);
+    errno = error;
     return false;
   }
   native = launch;

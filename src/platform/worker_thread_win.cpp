@@ -26,12 +26,15 @@ bool WorkerThread::Start(WorkerEntry entry, void* parameter) {
   }
   auto* launch = new (std::nothrow) Launch{entry, parameter};
   if (launch == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   // The C runtime's thread start, so the worker may use the runtime safely.
   const uintptr_t thread = _beginthreadex(nullptr, 0, Trampoline, launch, 0, nullptr);
   if (thread == 0) {
+    const DWORD error = GetLastError();
     delete launch;
+    SetLastError(error);
     return false;
   }
   native = reinterpret_cast<void*>(thread);

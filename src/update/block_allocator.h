@@ -3,6 +3,7 @@
 #define OSVANE_UPDATE_BLOCK_ALLOCATOR_H
 
 #include <cstddef>
+#include <cstdint>
 
 class BlockAllocator {
  public:
@@ -20,5 +21,33 @@ class HeapBlockAllocator : public BlockAllocator {
 
 // The process's one heap allocator.
 BlockAllocator& GeneralHeap();
+
+// One block, given back to the allocator it came from when it goes out of scope, unless it
+// has been handed on first; its new holder then gives it back to Heap().
+class HeapBlock {
+ public:
+  HeapBlock(BlockAllocator& heap, std::size_t size)
+      : heap(heap), bytes(static_cast<std::uint8_t*>(heap.Allocate(size))) {}
+  ~HeapBlock() {
+    if (bytes != nullptr) {
+      heap.Free(bytes);
+    }
+  }
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+
+  // nullptr when the allocation failed.
+  std::uint8_t* Bytes() const { return bytes; }
+  BlockAllocator& Heap() const { return heap; }
+  std::uint8_t* HandOn() {
+    std::uint8_t* const handed = bytes;
+    bytes = nullptr;
+    return handed;
+  }
+
+ private:
+  BlockAllocator& heap;
+  std::uint8_t* bytes;
+};
 
 #endif

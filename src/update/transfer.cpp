@@ -1,14 +1,17 @@
 #include "update/transfer.h"
 
-#include <cstring>
-
 #include "platform/file_io.h"
 #include "platform/pause.h"
 #include "platform/pipe_write.h"
+#include "platform/trace.h"
 #include "update/update_constants.h"
 
 bool HandlePipePort::Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) {
-  return WriteToPipe(pipe, data, length, taken, stop);
+  if (WriteToPipe(pipe, data, length, taken, stop)) {
+    return true;
+  }
+  lastError = LastSystemError();
+  return false;
 }
 
 void HandlePipePort::Pause(std::uint32_t milliseconds) {
@@ -27,81 +30,71 @@ int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength) {
   return static_cast<int>(static_cast<std::uint64_t>(bytesSent) * 100u / payloadLength);
 }
 
-bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
-                      std::uint32_t pauseMs, const std::atomic<bool>* stop) {
+namespace {
+
+enum class BlockEnd { Taken, Stopped, RanOut };
+
+// The refused attempts at one block, told in one line once the block is done with: a block
+// may be refused 3002 times.
+struct Refusals {
+  std::uint32_t count = 0;
+  std::uint32_t firstError = 0;
+  std::uint32_t lastError = 0;
+
+  void Add(std::uint32_t error) {
+    if (count++ == 0) {
+      firstError = error;
+    }
+    lastError = error;
+  }
+};
+
+void TraceRefusals(const Refusals& refusals, BlockEnd end, std::uint32_t length) {
+  const char* const ending = end == BlockEnd::Taken     ? "then taken"
+                             : end == BlockEnd::Stopped ? "then stopped on request"
+                                                        : "then given up";
+  Trace(
+      "a write of %u bytes to the device was refused %u times, %s (first refusal: system "
+      "error %u; last: system error %u)",
+      length, refusals.count, ending, refusals.firstError, refusals.lastError);
+}
+
+BlockEnd AttemptBlock(PipePort& port, const std::uint8_t* data, std::uint32_t length,
+                      std::uint32_t pauseMs, const std::atomic<bool>* stop, Refusals* refusals) {
   std::uint32_t done = 0;  // bytes of the block that the device has taken
   for (std::uint32_t attempt = 0;; ++attempt) {
     if (stop != nullptr && stop->load(std::memory_order_acquire)) {
-      return false;
+      return BlockEnd::Stopped;
     }
     const std::uint32_t rest = length - done;
     std::uint32_t taken = 0;
     if (port.Write(data + done, rest, &taken)) {
-      return true;
+      return BlockEnd::Taken;
+    }
+    // A write that a stop broke off was not refused by the device.
+    if (stop == nullptr || !stop->load(std::memory_order_acquire)) {
+      refusals->Add(port.LastWriteError());
     }
     // Sending the taken part again would put those bytes into the image twice.
     done += taken < rest ? taken : rest;
     if (done == length) {
-      return true;
+      return BlockEnd::Taken;
     }
     port.Pause(pauseMs);
     if (attempt > WRITE_RETRY_LIMIT) {
-      return false;
+      return BlockEnd::RanOut;
     }
   }
-}
-
-namespace {
-
-// Streams the command block and then the payload; the job already points at the payload.
-TransferOutcome StreamPayload(TransferJob& job, const std::uint8_t* commandBlock, PipePort& port,
-                              TransferObserver& observer, const std::atomic<bool>* stop) {
-  // Without its command block the device would take image bytes for a command.
-  if (!WriteWithRetries(port, commandBlock, COMMAND_BLOCK_SIZE, COMMAND_BLOCK_PAUSE_MS, stop)) {
-    return TransferOutcome::CutShort;
-  }
-  while (job.bytesSent < job.payloadSize) {
-    const std::uint32_t remaining = job.payloadSize - job.bytesSent;
-    const std::uint32_t chunk = remaining < CHUNK_SIZE ? remaining : CHUNK_SIZE;
-    if (!WriteWithRetries(port, job.payload + job.bytesSent, chunk, CHUNK_PAUSE_MS, stop)) {
-      return TransferOutcome::CutShort;
-    }
-    job.bytesSent += chunk;
-    observer.OnProgress(ProgressPosition(job.bytesSent, job.payloadSize), job.bytesSent,
-                        job.payloadSize);
-  }
-  return TransferOutcome::Complete;
 }
 
 }  // namespace
 
-TransferOutcome RunTransfer(TransferJob& job, PipePort& port, BlockAllocator& heap,
-                            TransferObserver& observer, const std::atomic<bool>* stop) {
-  TransferOutcome outcome = TransferOutcome::CutShort;
-  std::uint8_t* const block = job.payload;
-  // The update command hands over whole files of at least HEADER_READ_SIZE bytes only.
-  if (block != nullptr && job.payloadSize >= HEADER_READ_SIZE) {
-    std::uint8_t commandBlock[COMMAND_BLOCK_SIZE];
-    std::memcpy(commandBlock, block, COMMAND_BLOCK_SIZE);
-    job.payload = block + HEADER_BLOCK_SIZE;
-    job.payloadSize -= HEADER_BLOCK_SIZE;
-    outcome = StreamPayload(job, commandBlock, port, observer, stop);
-    job.payload = block;
+bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
+                      std::uint32_t pauseMs, const std::atomic<bool>* stop) {
+  Refusals refusals;
+  const BlockEnd end = AttemptBlock(port, data, length, pauseMs, stop, &refusals);
+  if (refusals.count != 0) {
+    TraceRefusals(refusals, end, length);
   }
-
-  const std::uint32_t bytesSent = job.bytesSent;
-  const std::uint32_t payloadLength = job.payloadSize;
-  heap.Free(block);
-  port.Close();
-  observer.OnFinished(outcome, bytesSent, payloadLength);
-  job.ownedByWorker.store(false, std::memory_order_release);
-  return outcome;
-}
-
-std::uint32_t TransferThreadProc(void* parameter) {
-  auto* context = static_cast<TransferWorkerContext*>(parameter);
-  const FineTimerResolution fineTimer;
-  HandlePipePort port(context->job->pipe, context->stop);
-  RunTransfer(*context->job, port, *context->heap, *context->observer, context->stop);
-  return 0;
+  return end == BlockEnd::Taken;
 }

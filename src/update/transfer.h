@@ -6,8 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "update/block_allocator.h"
-#include "update/transfer_job.h"
+#include "platform/platform_handle.h"
 
 // Where the stream goes. Tests put a fake here to inject failures and count pauses.
 class PipePort {
@@ -16,6 +15,8 @@ class PipePort {
   // One attempt at writing the block. True when the device took all of it; false when it did
   // not, with `*taken` set to the bytes it took all the same (the start of the block).
   virtual bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) = 0;
+  // The system's error code of the last write that failed, for the trace; 0 when unknown.
+  virtual std::uint32_t LastWriteError() const { return 0; }
   virtual void Pause(std::uint32_t milliseconds) = 0;
   virtual void Close() = 0;
 };
@@ -26,12 +27,14 @@ class HandlePipePort : public PipePort {
  public:
   HandlePipePort(PlatformHandle pipe, const std::atomic<bool>* stop) : pipe(pipe), stop(stop) {}
   bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) override;
+  std::uint32_t LastWriteError() const override { return lastError; }
   void Pause(std::uint32_t milliseconds) override;
   void Close() override;
 
  private:
   PlatformHandle pipe;
   const std::atomic<bool>* stop;
+  std::uint32_t lastError = 0;
 };
 
 enum class TransferOutcome {
@@ -55,27 +58,10 @@ int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength);
 
 // Writes one block under the retry rule: up to WRITE_ATTEMPT_LIMIT attempts, each failed one
 // followed by its pause. What a failed attempt took stays taken: the next attempt sends only
-// the rest of the block. A set `stop` ends the attempts before the next write.
+// the rest of the block. A set `stop` ends the attempts before the next write. A block that
+// met refusals is traced once, when it is done with: how many attempts were refused, how it
+// ended, and the system error of the first and of the last refusal.
 bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
                       std::uint32_t pauseMs, const std::atomic<bool>* stop);
-
-// The whole worker over `job`, which the update command filled: streams the file, then frees
-// the block, closes the pipe and gives up ownership of the record. `stop`, when not null, is
-// checked before every write. Returns the outcome that it also reports to the observer.
-TransferOutcome RunTransfer(TransferJob& job, PipePort& port, BlockAllocator& heap,
-                            TransferObserver& observer, const std::atomic<bool>* stop);
-
-// Everything the worker thread needs, owned by the front-end that starts it.
-struct TransferWorkerContext {
-  TransferJob* job = nullptr;
-  TransferObserver* observer = nullptr;
-  BlockAllocator* heap = nullptr;
-  const std::atomic<bool>* stop = nullptr;
-};
-
-// The worker thread's entry; `parameter` is a TransferWorkerContext. Writes to the job's pipe
-// with the timer resolution raised for the length of the transfer; a raised stop also ends a
-// write that waits for a stalled device. Always returns 0.
-std::uint32_t TransferThreadProc(void* parameter);
 
 #endif

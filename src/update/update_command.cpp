@@ -4,30 +4,6 @@
 #include "update/update_constants.h"
 #include "update/update_file_header.h"
 
-namespace {
-
-// The header buffer lives for one run of the command and is released on every way out.
-class HeaderBuffer {
- public:
-  explicit HeaderBuffer(BlockAllocator& heap)
-      : heap(heap), bytes(static_cast<std::uint8_t*>(heap.Allocate(HEADER_READ_SIZE))) {}
-  ~HeaderBuffer() {
-    if (bytes != nullptr) {
-      heap.Free(bytes);
-    }
-  }
-  HeaderBuffer(const HeaderBuffer&) = delete;
-  HeaderBuffer& operator=(const HeaderBuffer&) = delete;
-
-  std::uint8_t* Bytes() const { return bytes; }
-
- private:
-  BlockAllocator& heap;
-  std::uint8_t* bytes;
-};
-
-}  // namespace
-
 const char* MessageKeyFor(UpdateOutcome outcome) {
   switch (outcome) {
     case UpdateOutcome::NoFileChosen:
@@ -51,6 +27,20 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
       break;
   }
   return nullptr;
+}
+
+UpdateOutcome OutcomeFor(HeaderVerdict verdict) {
+  switch (verdict) {
+    case HeaderVerdict::TooShort:
+      return UpdateOutcome::TooShort;
+    case HeaderVerdict::NotAnUpdateFile:
+      return UpdateOutcome::NotAnUpdateFile;
+    case HeaderVerdict::MadeForUart:
+      return UpdateOutcome::MadeForUart;
+    case HeaderVerdict::Passes:
+      break;
+  }
+  return UpdateOutcome::Started;
 }
 
 UpdateOutcome UpdateCommand::Refuse(UpdateOutcome outcome) {
@@ -90,7 +80,8 @@ UpdateOutcome UpdateCommand::Run() {
 }
 
 UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
-  const HeaderBuffer header(services.heap);
+  // Released on every way out of this run.
+  const HeapBlock header(services.heap, HEADER_READ_SIZE);
   if (header.Bytes() == nullptr) {
     return UpdateOutcome::LoadFailed;
   }
@@ -108,18 +99,14 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
     return RefuseFile(FileError{FileFailure::ReadError, 0});
   }
 
-  if (TestHeaderLength(bytesRead) != nullptr) {
-    return Refuse(UpdateOutcome::TooShort);
+  // The note comes with every verdict that has one, also the UART refusal, and is shown
+  // before the refusal: it stays on screen behind the message.
+  const HeaderJudgement judged = JudgeHeader(header.Bytes(), bytesRead);
+  if (judged.noteKey != nullptr) {
+    frontEnd.SetNoteLine(judged.noteKey);
   }
-  const UpdateFileHeader fields = DecodeUpdateFileHeader(header.Bytes());
-  if (TestMagic(fields) != nullptr) {
-    return Refuse(UpdateOutcome::NotAnUpdateFile);
-  }
-  if (const char* note = ChooseFlashNote(fields)) {
-    frontEnd.SetNoteLine(note);
-  }
-  if (TestPort(fields) != nullptr) {
-    return Refuse(UpdateOutcome::MadeForUart);
+  if (judged.verdict != HeaderVerdict::Passes) {
+    return Refuse(OutcomeFor(judged.verdict));
   }
   if (!frontEnd.DeviceConnected()) {
     return Refuse(UpdateOutcome::NoDevice);
@@ -151,10 +138,7 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
     return UpdateOutcome::LoadFailed;
   }
   const PlatformHandle file = loadable.handle;
-  auto endWith = [&](UpdateOutcome outcome, void* block) {
-    if (block != nullptr) {
-      services.heap.Free(block);
-    }
+  auto endWith = [&](UpdateOutcome outcome) {
     services.files.Close(file);
     services.device.CloseHandle(pipe);
     return outcome;
@@ -164,23 +148,23 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
   // The header was tested on an earlier read; a file that has shrunk since must not reach
   // the worker, which relies on a whole header block and a payload.
   if (size < HEADER_READ_SIZE) {
-    endWith(UpdateOutcome::TooShort, nullptr);
+    endWith(UpdateOutcome::TooShort);
     return Refuse(UpdateOutcome::TooShort);
   }
   const auto fileSize = static_cast<std::uint32_t>(size);
-  auto* block = static_cast<std::uint8_t*>(services.heap.Allocate(fileSize));
-  if (block == nullptr) {
-    return endWith(UpdateOutcome::LoadFailed, nullptr);
+  // Freed on the way out unless the job takes it, with the allocator it came from.
+  HeapBlock block(services.heap, fileSize);
+  if (block.Bytes() == nullptr) {
+    return endWith(UpdateOutcome::LoadFailed);
   }
   std::uint32_t bytesRead = 0;
-  if (!services.files.Read(file, block, fileSize, &bytesRead) || bytesRead != fileSize) {
+  if (!services.files.Read(file, block.Bytes(), fileSize, &bytesRead) || bytesRead != fileSize) {
     lastFileError = FileError{FileFailure::ReadError, 0};
-    return endWith(UpdateOutcome::LoadFailed, block);
+    return endWith(UpdateOutcome::LoadFailed);
   }
 
   job.pipe = pipe;
-  job.payload = block;
-  job.payloadSize = bytesRead;
+  job.HoldPayload(block, bytesRead);
   job.bytesSent = 0;
   services.files.Close(file);
 
@@ -188,7 +172,7 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
   if (!frontEnd.StartWorker(job)) {
     // No worker took the block and the pipe: they are still ours to release.
     job.ownedByWorker.store(false, std::memory_order_release);
-    services.heap.Free(block);
+    job.ReleasePayload();
     services.device.CloseHandle(pipe);
     return UpdateOutcome::WorkerNotStarted;
   }

@@ -9,6 +9,7 @@
 #include "update/block_allocator.h"
 #include "update/file_access.h"
 #include "update/transfer_job.h"
+#include "update/update_file_header.h"
 #include "update/update_front_end.h"
 
 enum class UpdateOutcome {
@@ -28,6 +29,10 @@ enum class UpdateOutcome {
 
 // The catalog key shown for an outcome, or nullptr for none.
 const char* MessageKeyFor(UpdateOutcome outcome);
+
+// The outcome that a header's verdict gives a run: a refusal, or Started for a header that
+// passes and lets the run go on. Whoever shows a verdict takes its key and code from here.
+UpdateOutcome OutcomeFor(HeaderVerdict verdict);
 
 struct UpdateServices {
   FileAccess& files;

@@ -10,6 +10,19 @@ std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+const char* ChooseFlashNote(const UpdateFileHeader& header) {
+  switch (header.flashKind) {
+    case FLASH_KIND_EFLASH:
+      return KEY_NOTE_EFLASH;
+    case FLASH_KIND_SERIAL: {
+      const std::uint8_t fileByte5 = static_cast<std::uint8_t>(header.startAddress >> 16);
+      return fileByte5 != 0 ? KEY_NOTE_SERIAL_FLASH_HIGH : KEY_NOTE_SERIAL_FLASH_LOW;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 UpdateFileHeader DecodeUpdateFileHeader(const std::uint8_t* bytes) {
@@ -30,42 +43,17 @@ std::uint64_t StartByteAddress(const UpdateFileHeader& header) {
   return header.startAddress;
 }
 
-const char* TestHeaderLength(std::uint32_t bytesRead) {
-  return bytesRead < HEADER_READ_SIZE ? KEY_FILE_TOO_SHORT : nullptr;
-}
-
-const char* TestMagic(const UpdateFileHeader& header) {
-  return static_cast<std::uint8_t>(header.magic) != UPDATE_FILE_MAGIC ? KEY_FILE_REFUSED : nullptr;
-}
-
-const char* TestPort(const UpdateFileHeader& header) {
-  return header.portKind == PORT_KIND_UART ? KEY_FILE_REFUSED : nullptr;
-}
-
-const char* ChooseFlashNote(const UpdateFileHeader& header) {
-  switch (header.flashKind) {
-    case FLASH_KIND_EFLASH:
-      return KEY_NOTE_EFLASH;
-    case FLASH_KIND_SERIAL: {
-      const std::uint8_t fileByte5 = static_cast<std::uint8_t>(header.startAddress >> 16);
-      return fileByte5 != 0 ? KEY_NOTE_SERIAL_FLASH_HIGH : KEY_NOTE_SERIAL_FLASH_LOW;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-HeaderVerdict JudgeHeader(const std::uint8_t* bytes, std::uint32_t bytesRead) {
-  HeaderVerdict verdict{TestHeaderLength(bytesRead), nullptr};
-  if (verdict.refusalKey != nullptr) {
-    return verdict;
+HeaderJudgement JudgeHeader(const std::uint8_t* bytes, std::uint32_t bytesRead) {
+  if (bytesRead < HEADER_READ_SIZE) {
+    return {HeaderVerdict::TooShort, nullptr};
   }
   const UpdateFileHeader header = DecodeUpdateFileHeader(bytes);
-  verdict.refusalKey = TestMagic(header);
-  if (verdict.refusalKey != nullptr) {
-    return verdict;
+  if (static_cast<std::uint8_t>(header.magic) != UPDATE_FILE_MAGIC) {
+    return {HeaderVerdict::NotAnUpdateFile, nullptr};
   }
-  verdict.noteKey = ChooseFlashNote(header);
-  verdict.refusalKey = TestPort(header);
-  return verdict;
+  const char* const note = ChooseFlashNote(header);
+  if (header.portKind == PORT_KIND_UART) {
+    return {HeaderVerdict::MadeForUart, note};
+  }
+  return {HeaderVerdict::Passes, note};
 }

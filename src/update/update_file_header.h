@@ -1,4 +1,4 @@
-// The header at the start of an update file, and the tests and note choice made on it.
+// The header at the start of an update file, and the tests and the note choice made on it.
 #ifndef OSVANE_UPDATE_UPDATE_FILE_HEADER_H
 #define OSVANE_UPDATE_UPDATE_FILE_HEADER_H
 
@@ -33,21 +33,26 @@ UpdateFileHeader DecodeUpdateFileHeader(const std::uint8_t* bytes);
 // NAND flash counts its start address in 512-byte units; the other kinds in bytes.
 std::uint64_t StartByteAddress(const UpdateFileHeader& header);
 
-// Each test gives nullptr for a pass, or the catalog key of the refusal.
-const char* TestHeaderLength(std::uint32_t bytesRead);
-const char* TestMagic(const UpdateFileHeader& header);
-const char* TestPort(const UpdateFileHeader& header);
-
-// The catalog key of the flash-kind note, or nullptr for no note. Only byte 5 of the file
-// (bits 16 to 23 of the start address) tells the two serial-flash notes apart.
-const char* ChooseFlashNote(const UpdateFileHeader& header);
-
-// The tests and the note in the order the update command applies them, over the bytes that
-// the header read delivered. The note is chosen once the magic test has passed.
-struct HeaderVerdict {
-  const char* refusalKey;  // nullptr: the file passed every header test
-  const char* noteKey;     // nullptr: no note
+// What the header tests make of a file, in the order they apply: the first that fails names
+// the verdict. Catalog keys and exit codes are derived from it where they are shown.
+enum class HeaderVerdict : std::uint8_t {
+  Passes,
+  TooShort,         // fewer than HEADER_READ_SIZE bytes came from the header read
+  NotAnUpdateFile,  // the first byte is not UPDATE_FILE_MAGIC
+  MadeForUart,      // the port kind is PORT_KIND_UART
 };
-HeaderVerdict JudgeHeader(const std::uint8_t* bytes, std::uint32_t bytesRead);
+
+// The verdict and the flash-kind note, as the catalog key of the note or nullptr for none.
+// The note is chosen once the magic test has passed, before the port test: a file made for
+// the UART port is shown its note before it is refused. Only byte 5 of the file (bits 16 to
+// 23 of the start address) tells the two serial-flash notes apart.
+struct HeaderJudgement {
+  HeaderVerdict verdict;
+  const char* noteKey;
+};
+
+// Judges the bytes that the header read delivered; `bytes` holds at least `bytesRead` bytes,
+// and the header fields are read only when `bytesRead` passes the length test.
+HeaderJudgement JudgeHeader(const std::uint8_t* bytes, std::uint32_t bytesRead);
 
 #endif

@@ -28,7 +28,7 @@ struct FrontEndFixture : ::testing::Test {
     settings.out = out.Stream();
     settings.err = err.Stream();
     settings.lookup = FixedText;
-    return ConsoleFrontEnd(settings, progress, GeneralHeap(), stop);
+    return ConsoleFrontEnd(settings, progress, stop);
   }
 
   StreamCapture out;
@@ -73,7 +73,7 @@ TEST_F(FrontEndFixture, RefusalWithoutTextStillShowsItsKey) {
   ConsoleFrontEndSettings settings;
   settings.err = err.Stream();
   settings.lookup = [](const char*) { return std::string(); };
-  ConsoleFrontEnd silentCatalog(settings, progress, GeneralHeap(), stop);
+  ConsoleFrontEnd silentCatalog(settings, progress, stop);
   silentCatalog.ShowMessage("1021");
   silentCatalog.ShowMessage(nullptr);
   EXPECT_EQ(err.Text(), "osvane-cli: [1021]\n");
@@ -112,6 +112,7 @@ TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecon
   CountingHeap heap;
   TransferJob job;
   job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
+  job.payloadHeap = &heap;
   std::memcpy(job.payload, file.data(), file.size());
   job.payloadSize = static_cast<std::uint32_t>(file.size());
   job.pipe = pipe.writeEnd;
@@ -120,7 +121,7 @@ TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecon
 
   ConsoleFrontEndSettings settings;
   settings.out = out.Stream();
-  ConsoleFrontEnd frontEnd(settings, progress, heap, stop);
+  ConsoleFrontEnd frontEnd(settings, progress, stop);
   ASSERT_TRUE(frontEnd.StartWorker(job));
   // The receiver takes the command block and a little more, then stops reading.
   ASSERT_TRUE(pipe.ReadUntil(30000, 5000));

@@ -38,9 +38,13 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
     } else {
       ASSERT_NE(key, nullptr) << outcome;
       EXPECT_STREQ(key, c.key) << outcome;
-      // The refusal keys of the header tests give the same code through either path.
-      if (c.code == EXIT_FILE_REFUSED) {
-        EXPECT_EQ(ExitCodeForRefusal(key), c.code);
+      // The header tests' refusals give the same key and code through either path.
+      for (HeaderVerdict verdict :
+           {HeaderVerdict::TooShort, HeaderVerdict::NotAnUpdateFile, HeaderVerdict::MadeForUart}) {
+        if (OutcomeFor(verdict) == c.outcome) {
+          EXPECT_EQ(ExitCodeFor(verdict), c.code);
+          EXPECT_STREQ(MessageKeyFor(OutcomeFor(verdict)), key);
+        }
       }
     }
   }
@@ -52,10 +56,10 @@ TEST(ExitCodes, TransferPresenceAndHeaderVerdict) {
   EXPECT_EQ(ExitCodeFor(Presence::Present), 0);
   EXPECT_EQ(ExitCodeFor(Presence::Absent), 5);
   EXPECT_EQ(ExitCodeFor(Presence::LibraryMissing), 6);
-  EXPECT_EQ(ExitCodeForRefusal(nullptr), 0);
-  EXPECT_EQ(ExitCodeForRefusal("1022"), 4);
-  EXPECT_EQ(ExitCodeForRefusal("1023"), 4);
-  EXPECT_EQ(ExitCodeForRefusal("9999"), 1);
+  EXPECT_EQ(ExitCodeFor(HeaderVerdict::Passes), 0);
+  EXPECT_EQ(ExitCodeFor(HeaderVerdict::TooShort), 4);
+  EXPECT_EQ(ExitCodeFor(HeaderVerdict::NotAnUpdateFile), 4);
+  EXPECT_EQ(ExitCodeFor(HeaderVerdict::MadeForUart), 4);
 }
 
 TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/update_file_builder.h"
+#include "update/update_command.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(InspectFixture, StreamsThePayloadDigestPastTheBuffer) {
   ASSERT_TRUE(report.digestOk);
   EXPECT_EQ(report.payloadSha256,
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-  EXPECT_EQ(report.refusalKey, nullptr);
+  EXPECT_EQ(report.verdict, HeaderVerdict::Passes);
   EXPECT_EQ(report.noteKey, nullptr);
 }
 
@@ -107,11 +108,12 @@ TEST_F(InspectFixture, SizesAndVerdictAtTheEdges) {
     EXPECT_EQ(report.chunkCount, c.chunkCount);
     EXPECT_TRUE(report.digestOk);
     EXPECT_EQ(report.payloadSha256.size(), 64u);
+    const char* refusalKey = MessageKeyFor(OutcomeFor(report.verdict));
     if (c.refusalKey == nullptr) {
-      EXPECT_EQ(report.refusalKey, nullptr);
+      EXPECT_EQ(report.verdict, HeaderVerdict::Passes);
     } else {
-      ASSERT_NE(report.refusalKey, nullptr);
-      EXPECT_STREQ(report.refusalKey, c.refusalKey);
+      ASSERT_NE(refusalKey, nullptr);
+      EXPECT_STREQ(refusalKey, c.refusalKey);
     }
   }
 }
@@ -162,7 +164,7 @@ TEST(InspectRender, JsonOfAFileTooShortForFields) {
   report.path = "tiny.osv";
   report.actualSize = 9;
   report.headerBytesRead = 9;
-  report.refusalKey = "1023";
+  report.verdict = HeaderVerdict::TooShort;
   const std::string json = RenderInspectJson(report, FixedText);
   EXPECT_NE(json.find("\"header\":null,\"sizeMatchesDeclared\":null,"), std::string::npos);
   EXPECT_NE(json.find("\"payloadSha256\":null,"), std::string::npos) << json;
@@ -183,7 +185,7 @@ TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
   report.chunkCount = 1;
   report.digestOk = true;
   report.payloadSha256 = "ab";
-  report.refusalKey = "1022";
+  report.verdict = HeaderVerdict::MadeForUart;
   const std::string text = RenderInspectText(report, FixedText);
   for (const char* row : {
            "file              a.osv\n",
@@ -244,7 +246,7 @@ TEST(InspectRender, LongestCatalogTextsAndALongPathComeOutWhole) {
   report.chunkCount = 1;
   report.digestOk = true;
   report.payloadSha256 = std::string(64, 'e');
-  report.refusalKey = "1022";
+  report.verdict = HeaderVerdict::MadeForUart;
   report.noteKey = "1027";
 
   const std::string text = RenderInspectText(report, lookup);

@@ -1,5 +1,6 @@
-// Random update-file starts for the header tests: any bytes must give a known refusal key or
-// none, and a known note key or none, and decode field by field as laid out in the file.
+// Random update-file starts for the header tests: any bytes must give a known verdict, a known
+// note key or none (a note only with a magic that passed), and decode field by field as laid
+// out in the file.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,15 @@ bool IsOneOf(const char* key, std::initializer_list<const char*> allowed) {
   return false;
 }
 
-void CheckVerdict(const HeaderVerdict& verdict) {
-  if (!IsOneOf(verdict.refusalKey, {"1022", "1023"}) ||
-      !IsOneOf(verdict.noteKey, {"1026", "1027", "1028"})) {
+void CheckJudgement(const HeaderJudgement& judged) {
+  const bool known = judged.verdict == HeaderVerdict::Passes ||
+                     judged.verdict == HeaderVerdict::TooShort ||
+                     judged.verdict == HeaderVerdict::NotAnUpdateFile ||
+                     judged.verdict == HeaderVerdict::MadeForUart;
+  const bool noteAllowed =
+      judged.verdict == HeaderVerdict::Passes || judged.verdict == HeaderVerdict::MadeForUart;
+  if (!known || !IsOneOf(judged.noteKey, {"1026", "1027", "1028"}) ||
+      (judged.noteKey != nullptr && !noteAllowed)) {
     std::abort();
   }
 }
@@ -47,7 +54,7 @@ void CheckDecoding(const std::uint8_t* bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The input as a header read that delivered `size` bytes.
   const auto bytesRead = static_cast<std::uint32_t>(size < UINT32_MAX ? size : UINT32_MAX);
-  CheckVerdict(JudgeHeader(data, bytesRead));
+  CheckJudgement(JudgeHeader(data, bytesRead));
   if (size >= UPDATE_FILE_HEADER_SIZE) {
     CheckDecoding(data);
   }
@@ -55,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // behind the length test.
   std::vector<std::uint8_t> full(HEADER_READ_SIZE, 0);
   std::memcpy(full.data(), data, size < full.size() ? size : full.size());
-  CheckVerdict(JudgeHeader(full.data(), HEADER_READ_SIZE));
+  const HeaderJudgement judged = JudgeHeader(full.data(), HEADER_READ_SIZE);
+  CheckJudgement(judged);
+  if (judged.verdict == HeaderVerdict::TooShort) {
+    std::abort();
+  }
   CheckDecoding(full.data());
   return 0;
 }

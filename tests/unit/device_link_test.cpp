@@ -10,6 +10,7 @@
 
 #include "device/presence_check.h"
 #include "platform/module_path.h"
+#include "support/trace_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,38 @@ TEST_F(DeviceLinkTest, MissingLibraryAndPathNamesAreNotLoaded) {
   const std::string beside = (ExecutableDirectory() / LibraryFile("NorvekUSB")).string();
   EXPECT_FALSE(DeviceLink(beside).ProbeDevice().libraryLoaded);
   EXPECT_FALSE(DeviceLink("./" + LibraryFile("NorvekUSB")).ProbeDevice().libraryLoaded);
+}
+
+// Each failed load is one trace line with the system's error code, and only when asked for.
+TEST_F(DeviceLinkTest, AFailedLoadIsTracedOnceWithTheSystemsErrorCode) {
+  {
+    CapturedTrace off(nullptr);
+    EXPECT_FALSE(DeviceLink(LibraryFile("NoSuchNorvekLibrary")).ProbeDevice().libraryLoaded);
+    EXPECT_TRUE(off.lines.empty());
+  }
+  CapturedTrace trace;
+  EXPECT_FALSE(DeviceLink(LibraryFile("NoSuchNorvekLibrary")).ProbeDevice().libraryLoaded);
+  ASSERT_EQ(trace.lines.size(), 1u);
+  const std::string missing = "osvane trace: the device library " +
+                              LibraryFile("NoSuchNorvekLibrary") +
+                              " could not be loaded (system error ";
+  EXPECT_EQ(trace.lines[0].rfind(missing, 0), 0u) << trace.lines[0];
+  // The code is the system's: a file that is not there (126 on Windows, ENOENT here).
+  EXPECT_NE(trace.lines[0].find(missing + (LibraryFile("x") == "x.dll" ? "126" : "2")),
+            std::string::npos)
+      << trace.lines[0];
+
+  trace.lines.clear();
+  EXPECT_FALSE(DeviceLink(LibraryFile("NorvekUSBNoOpenFile")).OpenPipe().libraryLoaded);
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_NE(trace.lines[0].find(LibraryFile("NorvekUSBNoOpenFile") +
+                                " lacks the entry point open_file (system error "),
+            std::string::npos)
+      << trace.lines[0];
+
+  trace.lines.clear();
+  EXPECT_TRUE(DeviceLink().ProbeDevice().libraryLoaded);
+  EXPECT_TRUE(trace.lines.empty());
 }
 
 TEST_F(DeviceLinkTest, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {

@@ -1,4 +1,4 @@
-#include "update/transfer.h"
+#include "update/transfer_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/counting_heap.h"
+#include "support/trace_capture.h"
 #include "support/update_file_builder.h"
 #include "update/update_constants.h"
 
@@ -41,6 +42,7 @@ class FakePort : public PipePort {
       onWrite();
     return true;
   }
+  std::uint32_t LastWriteError() const override { return errorFor ? errorFor(attempts - 1) : 0; }
   void Pause(std::uint32_t milliseconds) override {
     pauses.push_back(milliseconds);
     clockMs += milliseconds;
@@ -52,6 +54,8 @@ class FakePort : public PipePort {
   // (attempt index, length) -> WHOLE, or the bytes taken before the attempt fails.
   std::function<std::uint32_t(int, std::uint32_t)> takePart;
   std::function<void()> onWrite;
+  // (attempt index) -> the system error code that a failed attempt leaves
+  std::function<std::uint32_t(int)> errorFor;
   int attempts = 0;
   int closes = 0;
   std::uint64_t clockMs = 0;
@@ -90,6 +94,7 @@ class TransferTest : public ::testing::Test {
     block = static_cast<std::uint8_t*>(heap.Allocate(fileSize));
     std::memcpy(block, file.data(), fileSize);
     job.payload = block;
+    job.payloadHeap = &heap;
     job.payloadSize = fileSize;
     job.bytesSent = 0;
     job.pipe = 5;
@@ -97,7 +102,7 @@ class TransferTest : public ::testing::Test {
   }
 
   TransferOutcome Run(const std::atomic<bool>* stop = nullptr) {
-    return RunTransfer(job, port, heap, observer, stop);
+    return TransferWorker::RunOnThisThread(job, port, observer, stop);
   }
 
   std::vector<std::uint8_t> ExpectedStream(std::uint32_t payloadBytes) const {
@@ -240,6 +245,83 @@ TEST_F(TransferTest, ChunkWhoseAttemptsRunOutCutsTheTransferShort) {
   EXPECT_EQ(observer.finishedSent, 4096u);
   EXPECT_EQ(observer.finishedLength, 10000u);
   ExpectEndStepsDone();
+}
+
+// The job carries the allocator its block came from: the worker gives it back there, once,
+// whatever heap the front-end that started it would have used.
+TEST_F(TransferTest, TheBlockGoesBackToTheAllocatorItCameFromOnce) {
+  CountingHeap other;
+  std::vector<std::uint8_t> bytes = BuildUpdateFile(UpdateFileRecipe{});
+  HeapBlock block(other, bytes.size());
+  ASSERT_NE(block.Bytes(), nullptr);
+  std::memcpy(block.Bytes(), bytes.data(), bytes.size());
+  job.HoldPayload(block, static_cast<std::uint32_t>(bytes.size()));
+  EXPECT_EQ(block.Bytes(), nullptr);  // handed on: the scope no longer frees it
+  job.ownedByWorker = true;
+
+  EXPECT_EQ(Run(), TransferOutcome::Complete);
+  EXPECT_EQ(other.Outstanding(), 0u);
+  EXPECT_EQ(other.frees, 1);
+  EXPECT_EQ(heap.frees, 0);
+  job.ReleasePayload();  // a second release frees nothing
+  EXPECT_EQ(other.frees, 1);
+  EXPECT_EQ(other.badFrees, 0);
+}
+
+// A block refused again and again is traced once, when it is done with, whichever way it ends;
+// a block taken at once, and every block while the trace is off, write nothing.
+TEST_F(TransferTest, ABlockThatMeetsRefusalsIsTracedOnceWhenDoneWith) {
+  const struct {
+    const char* name;
+    const char* variable;
+    std::function<bool(int, int, std::uint32_t)> failWrite;
+    bool stopAtAttempt10;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"every write refused",
+       "1",
+       [](int, int, std::uint32_t) { return true; },
+       false,
+       {"osvane trace: a write of 20 bytes to the device was refused 3002 times, then given up "
+        "(first refusal: system error 100; last: system error 3101)"}},
+      {"a chunk taken after 3000 refusals",
+       "1",
+       [](int attempt, int written, std::uint32_t) { return written == 2 && attempt < 3002; },
+       false,
+       {"osvane trace: a write of 2048 bytes to the device was refused 3000 times, then taken "
+        "(first refusal: system error 102; last: system error 3101)"}},
+      {"refused until a stop",
+       "1",
+       [](int, int, std::uint32_t) { return true; },
+       true,
+       {"osvane trace: a write of 20 bytes to the device was refused 10 times, then stopped on "
+        "request (first refusal: system error 100; last: system error 109)"}},
+      {"taken at once", "1", nullptr, false, {}},
+      {"every write refused, trace off",
+       nullptr,
+       [](int, int, std::uint32_t) { return true; },
+       false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    heap = CountingHeap();
+    port = FakePort();
+    observer = RecordingObserver();
+    Load(1024 + 5000);
+    std::atomic<bool> stop{false};
+    port.failWrite = [&](int attempt, int written, std::uint32_t length) {
+      if (c.stopAtAttempt10 && attempt == 10) {
+        stop = true;  // this refusal is the stop's doing, not the device's
+      }
+      return c.failWrite && c.failWrite(attempt, written, length);
+    };
+    port.errorFor = [](int attempt) { return static_cast<std::uint32_t>(100 + attempt); };
+    CapturedTrace trace(c.variable);
+    Run(&stop);
+    EXPECT_EQ(trace.lines, c.lines);
+    ExpectEndStepsDone();
+  }
 }
 
 TEST_F(TransferTest, StopRequestEndsBeforeTheNextWrite) {

@@ -14,7 +14,7 @@
 #include "platform/worker_thread.h"
 #include "support/counting_heap.h"
 #include "support/update_file_builder.h"
-#include "update/transfer.h"
+#include "update/transfer_worker.h"
 #include "update/update_constants.h"
 
 namespace {
@@ -90,15 +90,15 @@ TEST(TransferThreadTest, WorkerStreamsTheFileIntoARealPipeAndClosesIt) {
   CountingHeap heap;
   TransferJob job;
   job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
+  job.payloadHeap = &heap;
   std::memcpy(job.payload, file.data(), file.size());
   job.payloadSize = static_cast<std::uint32_t>(file.size());
   job.pipe = pipe.writeEnd;
   job.ownedByWorker = true;
 
   CountingObserver observer;
-  TransferWorkerContext context{&job, &observer, &heap, nullptr};
-  WorkerThread worker;
-  ASSERT_TRUE(worker.Start(TransferThreadProc, &context));
+  TransferWorker worker;
+  ASSERT_TRUE(worker.Start(job, observer));
   worker.Join();
   readerThread.Join();  // ends only because the worker closed the write end
   ClosePlatformHandle(pipe.readEnd);

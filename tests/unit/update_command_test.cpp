@@ -345,7 +345,8 @@ TEST_F(UpdateCommandTest, AcceptedFileIsHandedOverWhole) {
   EXPECT_EQ(std::memcmp(job.payload, fileBytes.data(), fileBytes.size()), 0);
   EXPECT_EQ(files.opens, 2);
   ExpectNothingHeldUnlessStarted(UpdateOutcome::Started);
-  EXPECT_EQ(heap.frees, 1);  // the header buffer
+  EXPECT_EQ(heap.frees, 1);           // the header buffer
+  EXPECT_EQ(job.payloadHeap, &heap);  // the block goes back where it came from
 }
 
 TEST_F(UpdateCommandTest, SmallestFileIsAccepted) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/update_file_builder.h"
+#include "update/update_command.h"
 
 namespace {
 
@@ -63,9 +64,33 @@ TEST(UpdateFileHeaderTest, TestsAndNotesFollowTheTable) {
     recipe.totalSize = 1028;
     const auto bytes = BuildUpdateFile(recipe);
     const std::uint32_t read = c.bytesRead == 0 ? 1028 : c.bytesRead;
-    const HeaderVerdict verdict = JudgeHeader(bytes.data(), read);
-    EXPECT_EQ(KeyText(verdict.refusalKey), KeyText(c.refusal)) << c.name;
-    EXPECT_EQ(KeyText(verdict.noteKey), KeyText(c.note)) << c.name;
+    const HeaderJudgement judged = JudgeHeader(bytes.data(), read);
+    // The key that the update command shows for the verdict.
+    EXPECT_EQ(KeyText(MessageKeyFor(OutcomeFor(judged.verdict))), KeyText(c.refusal)) << c.name;
+    EXPECT_EQ(KeyText(judged.noteKey), KeyText(c.note)) << c.name;
+  }
+}
+
+// Both refusals with "1022" stay apart in the verdict, and the first failing test names it.
+TEST(UpdateFileHeaderTest, TheVerdictNamesTheFirstTestThatFails) {
+  const struct {
+    const char* name;
+    UpdateFileRecipe recipe;
+    std::uint32_t bytesRead;
+    HeaderVerdict verdict;
+    const char* note;
+  } cases[] = {
+      {"short, wrong magic, UART", Recipe('#', 0, 1, 0), 1027, HeaderVerdict::TooShort, nullptr},
+      {"wrong magic, UART", Recipe('#', 0, 1, 0), 1028, HeaderVerdict::NotAnUpdateFile, nullptr},
+      {"UART e-flash", Recipe('$', 0, 1, 0), 1028, HeaderVerdict::MadeForUart, "1027"},
+      {"USB serial flash", Recipe('$', 2, 2, 0), 1028, HeaderVerdict::Passes, "1028"},
+  };
+  for (const auto& c : cases) {
+    UpdateFileRecipe recipe = c.recipe;
+    recipe.totalSize = 1028;
+    const HeaderJudgement judged = JudgeHeader(BuildUpdateFile(recipe).data(), c.bytesRead);
+    EXPECT_EQ(judged.verdict, c.verdict) << c.name;
+    EXPECT_EQ(KeyText(judged.noteKey), KeyText(c.note)) << c.name;
   }
 }
 

@@ -1,0 +1,79 @@
+#include "update/transfer_worker.h"
+
+#include <cstring>
+
+#include "platform/pause.h"
+#include "platform/trace.h"
+#include "update/update_constants.h"
+
+namespace {
+
+// Streams the command block and then the payload; the job already points at the payload.
+TransferOutcome StreamPayload(TransferJob& job, const std::uint8_t* commandBlock, PipePort& port,
+                              TransferObserver& observer, const std::atomic<bool>* stop) {
+  // Without its command block the device would take image bytes for a command.
+  if (!WriteWithRetries(port, commandBlock, COMMAND_BLOCK_SIZE, COMMAND_BLOCK_PAUSE_MS, stop)) {
+    return TransferOutcome::CutShort;
+  }
+  while (job.bytesSent < job.payloadSize) {
+    const std::uint32_t remaining = job.payloadSize - job.bytesSent;
+    const std::uint32_t chunk = remaining < CHUNK_SIZE ? remaining : CHUNK_SIZE;
+    if (!WriteWithRetries(port, job.payload + job.bytesSent, chunk, CHUNK_PAUSE_MS, stop)) {
+      return TransferOutcome::CutShort;
+    }
+    job.bytesSent += chunk;
+    observer.OnProgress(ProgressPosition(job.bytesSent, job.payloadSize), job.bytesSent,
+                        job.payloadSize);
+  }
+  return TransferOutcome::Complete;
+}
+
+}  // namespace
+
+bool TransferWorker::Start(TransferJob& transferJob, TransferObserver& transferObserver) {
+  if (thread.Started()) {
+    return false;
+  }
+  if (stop == &ownStop) {
+    ownStop.store(false, std::memory_order_release);  // a lent flag is its owner's to lower
+  }
+  job = &transferJob;
+  observer = &transferObserver;
+  if (!thread.Start(ThreadMain, this)) {
+    Trace("the transfer worker could not be started (system error %u)", LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t TransferWorker::ThreadMain(void* self) {
+  auto* worker = static_cast<TransferWorker*>(self);
+  const FineTimerResolution fineTimer;
+  HandlePipePort port(worker->job->pipe, worker->stop);
+  RunOnThisThread(*worker->job, port, *worker->observer, worker->stop);
+  return 0;
+}
+
+TransferOutcome TransferWorker::RunOnThisThread(TransferJob& job, PipePort& port,
+                                                TransferObserver& observer,
+                                                const std::atomic<bool>* stop) {
+  TransferOutcome outcome = TransferOutcome::CutShort;
+  std::uint8_t* const block = job.payload;
+  // The update command hands over whole files of at least HEADER_READ_SIZE bytes only.
+  if (block != nullptr && job.payloadSize >= HEADER_READ_SIZE) {
+    std::uint8_t commandBlock[COMMAND_BLOCK_SIZE];
+    std::memcpy(commandBlock, block, COMMAND_BLOCK_SIZE);
+    job.payload = block + HEADER_BLOCK_SIZE;
+    job.payloadSize -= HEADER_BLOCK_SIZE;
+    outcome = StreamPayload(job, commandBlock, port, observer, stop);
+    job.payload = block;
+  }
+
+  const std::uint32_t bytesSent = job.bytesSent;
+  const std::uint32_t payloadLength = job.payloadSize;
+  job.ReleasePayload();
+  port.Close();
+  observer.OnFinished(outcome, bytesSent, payloadLength);
+  job.ownedByWorker.store(false, std::memory_order_release);
+  return outcome;
+}
