@@ -25,8 +25,9 @@ class CWinApp {
 
   // Icon resource `id` at the system's standard icon size.
   HICON LoadIcon(UINT id) const;
-  // Names the root of the settings store. Nothing of this program is ever stored there.
-  void SetRegistryKey(const char* rootName) { registryKey = rootName; }
+  // Names the root of the settings store. Nothing of this program is ever stored there, so
+  // the name is not kept.
+  void SetRegistryKey(const char* /*rootName*/) {}
 
   const char* AppName() const { return appName.c_str(); }
   HINSTANCE Instance() const { return instance; }
@@ -38,7 +39,6 @@ class CWinApp {
   void TakeNameFromExecutable();
 
   std::string appName;
-  std::string registryKey;
   HINSTANCE instance = nullptr;
 };
 

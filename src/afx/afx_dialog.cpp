@@ -18,8 +18,8 @@ void CDialog::EndDialog(int result) {
   ::EndDialog(hwnd, result);
 }
 
-bool CDialog::UpdateData(bool saveAndValidate) {
-  CDataExchange exchange(*this, saveAndValidate);
+bool CDialog::UpdateData() {
+  CDataExchange exchange(*this);
   DoDataExchange(&exchange);
   return !exchange.failed;
 }
@@ -27,7 +27,7 @@ bool CDialog::UpdateData(bool saveAndValidate) {
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::OnInitDialog() {
-  UpdateData(false);
+  UpdateData();
   return TRUE;
 }
 

@@ -7,13 +7,12 @@
 
 #include "afx/afx_wnd.h"
 
-// The data exchange between a dialog's controls and its members.
+// The data exchange between a dialog's controls and its members: here, binding controls to
+// the members that handle their messages.
 class CDataExchange {
  public:
-  CDataExchange(CWnd& dialog, bool saveAndValidate)
-      : dialog(dialog), saveAndValidate(saveAndValidate) {}
+  explicit CDataExchange(CWnd& dialog) : dialog(dialog) {}
   CWnd& dialog;
-  const bool saveAndValidate;
   bool failed = false;
 };
 
@@ -29,8 +28,8 @@ class CDialog : public CWnd {
   // end code, or -1 when the window could not be created.
   INT_PTR DoModal();
   void EndDialog(int result);
-  // Runs the data exchange: toward the controls (false) or back from them (true).
-  bool UpdateData(bool saveAndValidate);
+  // Runs the data exchange; false when a control could not be bound.
+  bool UpdateData();
 
  protected:
   virtual void DoDataExchange(CDataExchange* exchange);

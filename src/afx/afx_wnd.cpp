@@ -1,9 +1,8 @@
 #include "afx/afx_wnd.h"
 
-namespace {
+#include <commctrl.h>
 
-// The window property that leads from a subclassed control to its C++ object.
-constexpr const char* OBJECT_PROPERTY = "Osvane.CWnd";
+namespace {
 
 const MessageMap NO_MESSAGES{nullptr, nullptr, 0};
 
@@ -77,40 +76,41 @@ bool CWnd::SubclassDlgItem(int id, CWnd& parent) {
   if (hwnd != nullptr) {
     return hwnd == parent.GetDlgItem(id);  // bound already: later exchanges change nothing
   }
-  HWND control = parent.GetDlgItem(id);
-  if (control == nullptr || !SetPropA(control, OBJECT_PROPERTY, this)) {
+  return SubclassWindow(parent.GetDlgItem(id));
+}
+
+bool CWnd::SubclassWindow(HWND window) {
+  if (hwnd != nullptr || window == nullptr ||
+      !SetWindowSubclass(window, &CWnd::SubclassProc, SubclassId(),
+                         reinterpret_cast<DWORD_PTR>(this))) {
     return false;
   }
-  hwnd = control;
-  originalProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc)));
+  hwnd = window;
+  subclassed = true;
   return true;
 }
 
 void CWnd::Unsubclass() {
-  if (hwnd == nullptr || originalProc == nullptr) {
+  if (!subclassed) {
     return;
   }
-  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(originalProc));
-  RemovePropA(hwnd, OBJECT_PROPERTY);
-  originalProc = nullptr;
+  // Takes out our link only: subclasses put on after ours keep theirs.
+  RemoveWindowSubclass(hwnd, &CWnd::SubclassProc, SubclassId());
+  subclassed = false;
   hwnd = nullptr;
 }
 
-LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = static_cast<CWnd*>(GetPropA(window, OBJECT_PROPERTY));
-  if (self == nullptr) {
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  const WNDPROC original = self->originalProc;
+LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR object) {
+  auto* self = reinterpret_cast<CWnd*>(object);
   if (message == WM_NCDESTROY) {
-    // The control goes: hand it back to its own procedure, which cleans up after itself.
+    // The window's last message: a subclass lets go of it before passing the message on.
     self->Unsubclass();
-    return CallWindowProcA(original, window, message, wParam, lParam);
+  } else {
+    LRESULT result = 0;
+    if (DispatchMessageMap(self->GetMessageMap(), *self, message, wParam, lParam, &result)) {
+      return result;
+    }
   }
-  LRESULT result = 0;
-  if (DispatchMessageMap(self->GetMessageMap(), *self, message, wParam, lParam, &result)) {
-    return result;
-  }
-  return CallWindowProcA(original, window, message, wParam, lParam);
+  return DefSubclassProc(window, message, wParam, lParam);
 }

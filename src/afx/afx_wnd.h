@@ -31,9 +31,12 @@ class CWnd {
   // is shown, keeping it inside the work area.
   void CenterWindow();
 
-  // Takes over the messages of dialog control `id` of `parent`: they reach this object's
-  // message table first, and the control's own procedure gets what the table leaves.
+  // Takes over the messages of dialog control `id` of `parent`, or of `window`: they reach
+  // this object's message table first, and what the table leaves goes on down the window's
+  // chain of subclasses to its own procedure. The object lets go when the window is destroyed
+  // or the object is; subclasses put on after ours through the common controls stay in place.
   bool SubclassDlgItem(int id, CWnd& parent);
+  bool SubclassWindow(HWND window);
 
  protected:
   // The message-table accessor: each class returns its own table, chained to its base's.
@@ -42,10 +45,13 @@ class CWnd {
   HWND hwnd = nullptr;
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Our link in the window's chain, through the common controls' subclassing.
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR object);
+  UINT_PTR SubclassId() const { return reinterpret_cast<UINT_PTR>(this); }
   void Unsubclass();
 
-  WNDPROC originalProc = nullptr;
+  bool subclassed = false;
 };
 
 #endif

@@ -10,9 +10,6 @@ class CAboutDlg : public CDialog {
  public:
   explicit CAboutDlg(CWnd* parent) : CDialog(IDD_ABOUTBOX, parent) {}
   ~CAboutDlg() override = default;
-
- protected:
-  void DoDataExchange(CDataExchange* exchange) override { CDialog::DoDataExchange(exchange); }
 };
 
 #endif

@@ -4,7 +4,6 @@
 #ifndef OSVANE_CONTROLS_GRADIENT_PROGRESS_CTRL_H
 #define OSVANE_CONTROLS_GRADIENT_PROGRESS_CTRL_H
 
-#include <atomic>
 #include <cstdint>
 
 #include "afx/afx_progress.h"
@@ -17,7 +16,6 @@ class CGradientProgressCtrl : public CProgressCtrl {
 
   void SetRange(int lower, int upper);
   void SetPos(int pos);
-  int GetPos() const { return position.load(std::memory_order_acquire); }
   void ShowPercent(bool show) { showPercent = show; }
   void SetStartColor(Colour colour) { startColor = colour; }
   void SetEndColor(Colour colour) { endColor = colour; }
@@ -36,8 +34,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
 
   std::int32_t lowerBound = 0;
   std::int32_t upperBound = 100;
-  // Read by the paint on the window thread while a setter may store it: one atomic value.
-  std::atomic<std::int32_t> position{0};
+  // Like every member, set and painted on the window thread only: the transfer's progress
+  // reaches the bar as a window message.
+  std::int32_t position = 0;
   Colour startColor = 0x800000;
   Colour endColor = 0xFF0000;
   Colour backgroundColor;

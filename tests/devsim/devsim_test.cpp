@@ -460,6 +460,16 @@ TEST_F(DevsimTest, BadArgumentsExitWithUsage) {
       {"serve", "--endpoint", endpoint, "--record", recordPath, "--loud"},
       {"status", "--endpoint", endpoint, "--timeout", "soon"},
       {"status", "--endpoint"},
+      // Beyond what the counts hold: never a silently clipped value.
+      {"serve", "--endpoint", endpoint, "--record", recordPath, "--vanish-after",
+       "99999999999999999999"},
+      {"serve", "--endpoint", endpoint, "--record", recordPath, "--rate", "99999999999999999999"},
+      {"serve", "--endpoint", endpoint, "--record", ""},
+      {"status", "--endpoint", endpoint, "--timeout", "nan"},
+      // The command that feed runs comes only after "--", and only feed takes one.
+      {"feed", "--endpoint", endpoint, "true"},
+      {"feed", "--endpoint", endpoint, "--"},
+      {"status", "--endpoint", endpoint, "--", "true"},
   };
   for (const auto& arguments : cases) {
     std::vector<std::string> full = {DevsimPath()};
@@ -468,6 +478,31 @@ TEST_F(DevsimTest, BadArgumentsExitWithUsage) {
     std::string output;
     EXPECT_EQ(RunProcess(full, &output), 2);
     EXPECT_NE(output.find("usage: devsim"), std::string::npos) << output;
+  }
+}
+
+TEST_F(DevsimTest, HelpNamesEveryCommandAndOption) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<const char*> words;
+  } cases[] = {
+      {{"--help"},
+       {"usage: devsim", "serve", "attach", "detach", "stop", "status", "wait-idle", "feed"}},
+      {{"help"}, {"usage: devsim", "serve", "wait-idle"}},
+      {{"serve", "--help"},
+       {"usage: devsim serve", "--endpoint", "--record", "--detached", "--reject", "--no-channel",
+        "--vanish-after", "--stall-after", "--rate", "--ready-file", "--probe-log"}},
+      {{"wait-idle", "--help"}, {"usage: devsim wait-idle", "--endpoint", "--timeout"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> full = {DevsimPath()};
+    full.insert(full.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.arguments[0]);
+    std::string output;
+    EXPECT_EQ(RunProcess(full, &output), 0);
+    for (const char* word : c.words) {
+      EXPECT_NE(output.find(word), std::string::npos) << word << " in\n" << output;
+    }
   }
 }
 

@@ -126,7 +126,7 @@ TEST_F(ProgramBoxReading, EachBoxReadsWholeRightAsItAppears) {
     ASSERT_NE(box, nullptr) << Windows();
     const gui::MessageBoxView view = gui::ReadMessageBox(box);
     EXPECT_TRUE(view.complete) << Windows();
-    EXPECT_EQ(view.text, Message(FILE_TOO_SHORT));
+    EXPECT_EQ(view.text, Message(KEY_FILE_TOO_SHORT));
     EXPECT_EQ(view.buttons, std::vector<int>{IDOK});
     EXPECT_EQ(view.defaultButton, std::optional<int>(IDOK));
     EXPECT_EQ(gui::ControlId(gui::FocusOf(box)), IDOK);

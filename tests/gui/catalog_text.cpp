@@ -4,10 +4,9 @@
 
 namespace gui {
 
-std::string CatalogText(const std::string& catalogPath, const char* section, int key) {
+std::string CatalogText(const std::string& catalogPath, const char* section, const char* key) {
   char text[4096] = "";
-  DWORD length = GetPrivateProfileStringA(section, std::to_string(key).c_str(), "", text,
-                                          sizeof text, catalogPath.c_str());
+  DWORD length = GetPrivateProfileStringA(section, key, "", text, sizeof text, catalogPath.c_str());
   return std::string(text, length);
 }
 

@@ -7,7 +7,7 @@
 namespace gui {
 
 // "" when the file, the section or the key is missing.
-std::string CatalogText(const std::string& catalogPath, const char* section, int key);
+std::string CatalogText(const std::string& catalogPath, const char* section, const char* key);
 
 }  // namespace gui
 

@@ -53,7 +53,7 @@ TEST_F(Endurance, FiftyUpdatesLeaveHandlesAndMemoryFlat) {
     ASSERT_TRUE(gui::WaitUntil(
         [&] { return simulator->Status()["sessions"] == std::to_string(update); }, 10000, 10))
         << Windows();
-    ASSERT_TRUE(AwaitUpdateEnd(Message(TRANSFER_COMPLETE), 10000));
+    ASSERT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE), 10000));
     ASSERT_TRUE(simulator->WaitIdle());
     ASSERT_TRUE(simulator->Record() == expected);
     slowest = std::max(slowest, gui::NowMs() - began);

@@ -51,7 +51,7 @@ TEST_F(FileDialog, OffersUpdateFilesFirstThenAllFiles) {
   EXPECT_TRUE(readOnly == nullptr || !gui::Visible(readOnly)) << "no read-only check box";
 
   ASSERT_TRUE(gui::CancelFileDialog(dialog));
-  ExpectBoxAndClose(AwaitMessageBox(), Message(NO_FILE));
+  ExpectBoxAndClose(AwaitMessageBox(), Message(KEY_NO_FILE));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ void GuiScenario::Install(const Installation& installation) {
 
 void GuiScenario::StartSimulator(const std::vector<std::string>& options) {
   if (simulator == nullptr) {
-    simulator = std::make_unique<gui::Simulator>(BinFile("devsim.exe"), directory);
+    simulator = std::make_unique<gui::SimulatorProcess>(BinFile("devsim.exe"), directory);
   }
   std::string error;
   ASSERT_TRUE(simulator->Start(options, error)) << error;
@@ -105,7 +105,7 @@ void GuiScenario::Launch(const std::string& currentDirectory) {
       << Windows();
 }
 
-std::string GuiScenario::Catalog(const char* section, int key) const {
+std::string GuiScenario::Catalog(const char* section, const char* key) const {
   return gui::CatalogText(InDirectory("lang.ini"), section, key);
 }
 
@@ -132,8 +132,8 @@ bool GuiScenario::AwaitItemText(int id, const std::string& expected, unsigned ti
 }
 
 bool GuiScenario::AwaitStatusLine(bool present) {
-  return AwaitItemText(gui::ID_STATUS_LINE, Message(present ? DEVICE_PRESENT : DEVICE_ABSENT),
-                       5000);
+  return AwaitItemText(gui::ID_STATUS_LINE,
+                       Message(present ? KEY_DEVICE_PRESENT : KEY_DEVICE_ABSENT), 5000);
 }
 
 HWND GuiScenario::AwaitMessageBox(unsigned timeoutMs) {
@@ -239,7 +239,7 @@ std::uint64_t GuiScenario::RunCompleteUpdate(const std::string& path) {
   if (HasFatalFailure()) {
     return 0;
   }
-  AwaitUpdateEnd(Message(TRANSFER_COMPLETE));
+  AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE));
   return gui::NowMs() - start;
 }
 

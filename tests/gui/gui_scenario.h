@@ -23,24 +23,6 @@ constexpr unsigned WINDOW_TIMEOUT_MS = 10000;
 constexpr unsigned BOX_TIMEOUT_MS = 5000;
 constexpr unsigned TRANSFER_TIMEOUT_MS = 60000;
 
-// Catalog keys the scenarios look up.
-enum MessageKey {
-  NO_FILE = 1020,
-  NO_DEVICE = 1021,
-  FILE_REFUSED = 1022,
-  FILE_TOO_SHORT = 1023,
-  DEVICE_PRESENT = 1024,
-  DEVICE_ABSENT = 1025,
-  NOTE_SERIAL_FLASH_HIGH = 1026,
-  NOTE_EFLASH = 1027,
-  NOTE_SERIAL_FLASH_LOW = 1028,
-  TRANSFER_COMPLETE = 1030,
-  LIBRARY_MISSING = 1031,
-  TRANSFER_CUT_SHORT = 1032,
-  CLOSE_QUESTION = 1033,
-  INVALID_PIPE = 1034,
-};
-
 constexpr const char* BOX_CAPTION = "Osvane";
 
 struct Installation {
@@ -71,9 +53,9 @@ class GuiScenario : public ::testing::Test {
   std::string InDirectory(const std::string& name) const;
   std::string BinFile(const std::string& name) const;
 
-  // Texts of the catalog in use.
-  std::string Catalog(const char* section, int key) const;
-  std::string Message(int key) const { return Catalog("message", key); }
+  // Texts of the catalog in use, by the keys of text/catalog_keys.h.
+  std::string Catalog(const char* section, const char* key) const;
+  std::string Message(const char* key) const { return Catalog(SECTION_MESSAGE, key); }
 
   std::string Item(int id) const;
   HWND ItemWindow(int id) const;
@@ -108,7 +90,7 @@ class GuiScenario : public ::testing::Test {
   std::string Windows() const;
 
   std::string directory;
-  std::unique_ptr<gui::Simulator> simulator;
+  std::unique_ptr<gui::SimulatorProcess> simulator;
   gui::AppProcess app;
   HWND main = nullptr;
   std::uint64_t windowSeenMs = 0;

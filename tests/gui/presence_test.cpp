@@ -41,7 +41,7 @@ std::string Join(const std::vector<double>& values) {
   return text;
 }
 
-class Presence : public GuiScenario {
+class PresenceScenario : public GuiScenario {
  protected:
   // Waits until the simulator has logged `count` probes in all.
   bool AwaitProbes(std::size_t count, unsigned timeoutMs) {
@@ -54,7 +54,7 @@ class Presence : public GuiScenario {
   }
 };
 
-TEST_F(Presence, StatusLineFollowsTheDeviceAtThePollRhythm) {
+TEST_F(PresenceScenario, StatusLineFollowsTheDeviceAtThePollRhythm) {
   Install();
   StartSimulator({"--detached"});
   Launch();
@@ -92,7 +92,7 @@ TEST_F(Presence, StatusLineFollowsTheDeviceAtThePollRhythm) {
   EXPECT_NEAR(Median(present), 1000, TOLERANCE_MS);
 }
 
-TEST_F(Presence, StartingAnUpdateRearmsThePoll) {
+TEST_F(PresenceScenario, StartingAnUpdateRearmsThePoll) {
   Install();
   StartSimulator({"--rate", "full"});
   Launch();
@@ -135,10 +135,10 @@ TEST_F(Presence, StartingAnUpdateRearmsThePoll) {
   const double afterStart = static_cast<double>(next) - static_cast<double>(confirmed);
   EXPECT_GE(afterStart, 1000 - TOLERANCE_MS);
   EXPECT_LE(afterStart, 1000 + 150);
-  EXPECT_TRUE(AwaitUpdateEnd(Message(TRANSFER_COMPLETE)));
+  EXPECT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
 }
 
-TEST_F(Presence, MissingLibraryShowsOneBoxAtATime) {
+TEST_F(PresenceScenario, MissingLibraryShowsOneBoxAtATime) {
   Installation withoutLibrary;
   withoutLibrary.library = nullptr;
   Install(withoutLibrary);

@@ -19,9 +19,9 @@ struct RefusalCase {
   Before before;
   Pick pick;
   gui::UpdateFileShape shape;
-  int boxKey;
-  bool displayReset;  // false: bar, note and result stay as the earlier update left them
-  int noteKey;        // after a reset; 0 for an empty note line
+  const char* boxKey;
+  bool displayReset;    // false: bar, note and result stay as the earlier update left them
+  const char* noteKey;  // after a reset; nullptr for an empty note line
 };
 
 gui::UpdateFileShape Shape(std::uint8_t magic, std::uint8_t port, std::uint8_t flash,
@@ -33,25 +33,26 @@ gui::UpdateFileShape Shape(std::uint8_t magic, std::uint8_t port, std::uint8_t f
 constexpr std::uint32_t BYTE5_SET = 0x00010000;
 
 const RefusalCase CASES[] = {
-    {"cancelled file dialog", Before::Nothing, Pick::Cancel, Shape('$', 1, 2, 0), NO_FILE, false,
-     0},
+    {"cancelled file dialog", Before::Nothing, Pick::Cancel, Shape('$', 1, 2, 0), KEY_NO_FILE,
+     false, nullptr},
     {"file held open without sharing", Before::Nothing, Pick::TheFileHeldOpen,
-     Shape('$', 1, 2, BYTE5_SET), NO_FILE, true, 0},
+     Shape('$', 1, 2, BYTE5_SET), KEY_NO_FILE, true, nullptr},
     {"one byte short of 1028", Before::Nothing, Pick::TheFile, Shape('$', 1, 2, 0, 1027),
-     FILE_TOO_SHORT, true, 0},
-    {"empty file", Before::Nothing, Pick::TheFile, Shape('$', 1, 2, 0, 0), FILE_TOO_SHORT, true, 0},
-    {"first byte not $", Before::Nothing, Pick::TheFile, Shape('#', 1, 2, BYTE5_SET), FILE_REFUSED,
-     true, 0},
+     KEY_FILE_TOO_SHORT, true, nullptr},
+    {"empty file", Before::Nothing, Pick::TheFile, Shape('$', 1, 2, 0, 0), KEY_FILE_TOO_SHORT, true,
+     nullptr},
+    {"first byte not $", Before::Nothing, Pick::TheFile, Shape('#', 1, 2, BYTE5_SET),
+     KEY_FILE_REFUSED, true, nullptr},
     {"UART port, serial flash", Before::Nothing, Pick::TheFile, Shape('$', 0, 2, BYTE5_SET),
-     FILE_REFUSED, true, NOTE_SERIAL_FLASH_HIGH},
+     KEY_FILE_REFUSED, true, KEY_NOTE_SERIAL_FLASH_HIGH},
     {"UART port, a flash kind without note", Before::Nothing, Pick::TheFile, Shape('$', 0, 3, 0),
-     FILE_REFUSED, true, 0},
-    {"no device at the last poll", Before::Unplug, Pick::TheFile, Shape('$', 1, 2, 0), NO_DEVICE,
-     true, NOTE_SERIAL_FLASH_LOW},
+     KEY_FILE_REFUSED, true, nullptr},
+    {"no device at the last poll", Before::Unplug, Pick::TheFile, Shape('$', 1, 2, 0),
+     KEY_NO_DEVICE, true, KEY_NOTE_SERIAL_FLASH_LOW},
     {"library gone since the last poll", Before::RemoveLibrary, Pick::TheFile,
-     Shape('$', 1, 2, BYTE5_SET), LIBRARY_MISSING, true, NOTE_SERIAL_FLASH_HIGH},
+     Shape('$', 1, 2, BYTE5_SET), KEY_LIBRARY_MISSING, true, KEY_NOTE_SERIAL_FLASH_HIGH},
     {"device opens no data channel", Before::StartWithoutChannel, Pick::TheFile,
-     Shape('$', 1, 2, 0), INVALID_PIPE, true, NOTE_SERIAL_FLASH_LOW},
+     Shape('$', 1, 2, 0), KEY_INVALID_PIPE, true, KEY_NOTE_SERIAL_FLASH_LOW},
 };
 
 class Refusal : public GuiScenario, public ::testing::WithParamInterface<RefusalCase> {
@@ -91,7 +92,7 @@ TEST_P(Refusal, ShowsItsBoxAndSendsNothing) {
   std::string earlier = PutFile("earlier.osv", gui::MakeUpdateFile(earlierShape));
   RunCompleteUpdate(earlier);
   ASSERT_FALSE(HasFailure());
-  const Display afterEarlier{100, Message(NOTE_EFLASH), Message(TRANSFER_COMPLETE)};
+  const Display afterEarlier{100, Message(KEY_NOTE_EFLASH), Message(KEY_TRANSFER_COMPLETE)};
   ASSERT_TRUE(AwaitDisplay(afterEarlier));
   ASSERT_TRUE(simulator->WaitIdle());
 
@@ -151,7 +152,7 @@ TEST_P(Refusal, ShowsItsBoxAndSendsNothing) {
   ExpectBoxAndClose(box, Message(c.boxKey));
 
   if (c.displayReset) {
-    AwaitDisplay({0, c.noteKey != 0 ? Message(c.noteKey) : "", ""});
+    AwaitDisplay({0, c.noteKey != nullptr ? Message(c.noteKey) : "", ""});
   } else {
     AwaitDisplay(afterEarlier);
   }

@@ -28,14 +28,14 @@ std::vector<ProbeLogLine> ParseProbeLog(const std::string& text) {
   return lines;
 }
 
-Simulator::Simulator(std::string devsimPath, std::string directory)
+SimulatorProcess::SimulatorProcess(std::string devsimPath, std::string directory)
     : devsimPath(std::move(devsimPath)),
       directory(directory),
       endpoint(devsim_test::FreshEndpoint(directory)),
       recordPath(devsim_test::JoinPath(directory, "record.bin")),
       probeLogPath(devsim_test::JoinPath(directory, "probes.log")) {}
 
-Simulator::~Simulator() {
+SimulatorProcess::~SimulatorProcess() {
   if (Running()) {
     std::string ignored;
     if (!Stop(ignored)) {
@@ -44,7 +44,7 @@ Simulator::~Simulator() {
   }
 }
 
-bool Simulator::Start(const std::vector<std::string>& extra, std::string& error) {
+bool SimulatorProcess::Start(const std::vector<std::string>& extra, std::string& error) {
   const std::string readyPath = devsim_test::JoinPath(directory, "ready");
   DeleteFileA(readyPath.c_str());
   std::vector<std::string> arguments = {devsimPath,    "serve",     "--endpoint",   endpoint,
@@ -65,7 +65,7 @@ bool Simulator::Start(const std::vector<std::string>& extra, std::string& error)
   return true;
 }
 
-bool Simulator::Stop(std::string& error) {
+bool SimulatorProcess::Stop(std::string& error) {
   if (!Running()) {
     return true;
   }
@@ -81,11 +81,12 @@ bool Simulator::Stop(std::string& error) {
   return true;
 }
 
-bool Simulator::Running() const {
+bool SimulatorProcess::Running() const {
   return server != nullptr && server->Running();
 }
 
-int Simulator::Run(const std::vector<std::string>& commandAndArguments, std::string* output) {
+int SimulatorProcess::Run(const std::vector<std::string>& commandAndArguments,
+                          std::string* output) {
   std::vector<std::string> full = {devsimPath, commandAndArguments[0], "--endpoint", endpoint};
   full.insert(full.end(), commandAndArguments.begin() + 1, commandAndArguments.end());
   const std::string outputPath =
@@ -102,11 +103,11 @@ int Simulator::Run(const std::vector<std::string>& commandAndArguments, std::str
   return code;
 }
 
-bool Simulator::WaitIdle(unsigned timeoutSeconds) {
+bool SimulatorProcess::WaitIdle(unsigned timeoutSeconds) {
   return Run({"wait-idle", "--timeout", std::to_string(timeoutSeconds)}) == 0;
 }
 
-std::map<std::string, std::string> Simulator::Status() {
+std::map<std::string, std::string> SimulatorProcess::Status() {
   std::string line;
   if (Run({"status"}, &line) != 0) {
     return {};
@@ -114,15 +115,15 @@ std::map<std::string, std::string> Simulator::Status() {
   return devsim_test::ParseStatusLine(line);
 }
 
-std::vector<ProbeLogLine> Simulator::ProbeLog() const {
+std::vector<ProbeLogLine> SimulatorProcess::ProbeLog() const {
   return ParseProbeLog(devsim_test::ReadWholeFile(probeLogPath));
 }
 
-std::string Simulator::Record() const {
+std::string SimulatorProcess::Record() const {
   return devsim_test::ReadWholeFile(recordPath);
 }
 
-std::string Simulator::ServerOutput() const {
+std::string SimulatorProcess::ServerOutput() const {
   return devsim_test::ReadWholeFile(devsim_test::JoinPath(directory, "serve.log"));
 }
 

@@ -23,13 +23,13 @@ struct ProbeLogLine {
 // Parses the simulator's --probe-log ("<ms> present|absent" per line).
 std::vector<ProbeLogLine> ParseProbeLog(const std::string& text);
 
-class Simulator {
+class SimulatorProcess {
  public:
   // Files (record, probe log, ready file, output) go into `directory`.
-  Simulator(std::string devsimPath, std::string directory);
-  ~Simulator();
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
+  SimulatorProcess(std::string devsimPath, std::string directory);
+  ~SimulatorProcess();
+  SimulatorProcess(const SimulatorProcess&) = delete;
+  SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
   // Starts serving on the endpoint with the probe log on and `extra` serve options; waits until
   // it is ready. A stopped simulator can be started again on the same endpoint.

@@ -33,9 +33,9 @@ class Startup : public GuiScenario {
 };
 
 TEST_F(Startup, ShowsTheCatalogTextsInACentredFixedDialog) {
-  EXPECT_EQ(gui::Text(main), Catalog("title", 100));
-  EXPECT_EQ(Item(gui::ID_CLOSE_BUTTON), Catalog("control", 1001));
-  EXPECT_EQ(Item(gui::ID_UPDATE_BUTTON), Catalog("control", 1002));
+  EXPECT_EQ(gui::Text(main), Catalog(SECTION_TITLE, KEY_WINDOW_CAPTION));
+  EXPECT_EQ(Item(gui::ID_CLOSE_BUTTON), Catalog(SECTION_CONTROL, KEY_CANCEL_BUTTON));
+  EXPECT_EQ(Item(gui::ID_UPDATE_BUTTON), Catalog(SECTION_CONTROL, KEY_UPDATE_BUTTON));
   EXPECT_TRUE(AwaitStatusLine(true));
   EXPECT_EQ(Item(gui::ID_NOTE_LINE), "");
   EXPECT_EQ(Item(gui::ID_RESULT_LINE), "");
@@ -159,7 +159,7 @@ TEST_F(Startup, OneIconServesTheWindowTheTaskbarAndTheMinimisedPicture) {
   EXPECT_TRUE(app.Running());
   ASSERT_TRUE(ShowWindowAsync(main, SW_RESTORE));
   ASSERT_TRUE(gui::WaitUntil([&] { return IsIconic(main) == FALSE; }, WINDOW_TIMEOUT_MS));
-  EXPECT_EQ(Item(gui::ID_UPDATE_BUTTON), Catalog("control", 1002));
+  EXPECT_EQ(Item(gui::ID_UPDATE_BUTTON), Catalog(SECTION_CONTROL, KEY_UPDATE_BUTTON));
 }
 
 }  // namespace

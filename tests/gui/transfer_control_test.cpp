@@ -40,7 +40,7 @@ class TransferControl : public GuiScenario {
     gui::MessageBoxView view = gui::ReadMessageBox(box);
     EXPECT_TRUE(view.complete) << "the box did not settle\n" << Windows();
     EXPECT_EQ(view.caption, BOX_CAPTION);
-    EXPECT_EQ(view.text, Message(CLOSE_QUESTION));
+    EXPECT_EQ(view.text, Message(KEY_CLOSE_DURING_TRANSFER));
     EXPECT_EQ(view.buttons, (std::vector<int>{IDYES, IDNO}));
     EXPECT_EQ(view.defaultButton, std::optional<int>(IDNO));
     EXPECT_EQ(gui::ControlId(gui::FocusOf(box)), IDNO);
@@ -89,7 +89,7 @@ TEST_F(TransferControl, WhileRunningNoSecondUpdateAndNoCarriesOn) {
     EXPECT_EQ(gui::FindMainWindow(app.Id()), main);
   }
 
-  ASSERT_TRUE(AwaitUpdateEnd(Message(TRANSFER_COMPLETE)));
+  ASSERT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
   EXPECT_EQ(gui::ProgressPosition(main), 100);
   ASSERT_TRUE(simulator->WaitIdle());
   EXPECT_TRUE(simulator->Record() == gui::ExpectedStream(file))
@@ -163,7 +163,7 @@ struct EndCase {
   std::vector<std::string> simulatorOptions;
   std::size_t payloadSize;
   bool unplugStalled;  // the device stalls, and the test unplugs it while the box is open
-  MessageKey result;
+  const char* result;
 };
 
 void PrintTo(const EndCase& c, std::ostream* out) {
@@ -209,8 +209,8 @@ TEST_P(TransferEndsDuringQuestion, TheQuestionGoesAndTheWindowStays) {
 }
 
 const EndCase END_CASES[] = {
-    {"Complete", {"--rate", "full"}, 6 * 1024 * 1024, false, TRANSFER_COMPLETE},
-    {"CutShort", {"--stall-after", "600000"}, 8 * 1024 * 1024, true, TRANSFER_CUT_SHORT},
+    {"Complete", {"--rate", "full"}, 6 * 1024 * 1024, false, KEY_TRANSFER_COMPLETE},
+    {"CutShort", {"--stall-after", "600000"}, 8 * 1024 * 1024, true, KEY_TRANSFER_CUT_SHORT},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TransferEndsDuringQuestion, ::testing::ValuesIn(END_CASES),

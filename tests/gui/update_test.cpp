@@ -107,7 +107,7 @@ TEST_F(Update, CompleteUpdateArrivesWholeAndFillsTheBar) {
   const std::string file = gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 4 * 1024 * 1024 + 77});
   const std::string path = PutFile("big.osv", file);
 
-  Watch watch = WatchUpdate(path, Message(TRANSFER_COMPLETE));
+  Watch watch = WatchUpdate(path, Message(KEY_TRANSFER_COMPLETE));
   ASSERT_FALSE(HasFailure());
   std::printf(
       "4 MiB unthrottled, from the file dialog's closing: bar at 100 after %llu ms, the end "
@@ -120,7 +120,7 @@ TEST_F(Update, CompleteUpdateArrivesWholeAndFillsTheBar) {
   EXPECT_FALSE(watch.buttonEnabledEarly) << "enabled before the result line was written";
   EXPECT_TRUE(watch.positionsRise);
   EXPECT_EQ(gui::ProgressPosition(main), 100);
-  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_EFLASH));
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(KEY_NOTE_EFLASH));
   ASSERT_TRUE(simulator->WaitIdle());
   const std::string record = simulator->Record();
   const std::string expected = gui::ExpectedStream(file);
@@ -146,7 +146,7 @@ TEST_F(Update, SmallestAcceptedFileSendsHeaderAndFourBytes) {
   EXPECT_TRUE(simulator->Record() == gui::ExpectedStream(file))
       << "record has " << simulator->Record().size() << " bytes";
   EXPECT_EQ(gui::ProgressPosition(main), 100);
-  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_SERIAL_FLASH_LOW));
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(KEY_NOTE_SERIAL_FLASH_LOW));
 }
 
 TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
@@ -156,13 +156,13 @@ TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
   ASSERT_TRUE(AwaitStatusLine(true));
   const std::string file = gui::MakeUpdateFile({'$', 1, 2, 0x00010000, 1024 + 3 * 1024 * 1024});
   bool shotTaken = false;
-  Watch watch =
-      WatchUpdate(PutFile("unplugged.osv", file), Message(TRANSFER_CUT_SHORT), [&](int position) {
-        if (!shotTaken && position >= 25) {
-          shotTaken = true;
-          SaveShot("mid-transfer");
-        }
-      });
+  Watch watch = WatchUpdate(PutFile("unplugged.osv", file), Message(KEY_TRANSFER_CUT_SHORT),
+                            [&](int position) {
+                              if (!shotTaken && position >= 25) {
+                                shotTaken = true;
+                                SaveShot("mid-transfer");
+                              }
+                            });
   ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(watch.buttonDisabled);
   const int last = gui::ProgressPosition(main);
@@ -172,7 +172,7 @@ TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
   EXPECT_EQ(last, watch.positions.back()) << "the bar moved after the cut";
   gui::SleepMs(1200);
   EXPECT_EQ(gui::ProgressPosition(main), last) << "the bar moved after the cut";
-  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_SERIAL_FLASH_HIGH));
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(KEY_NOTE_SERIAL_FLASH_HIGH));
   ASSERT_TRUE(simulator->WaitIdle());
   const std::string record = simulator->Record();
   EXPECT_TRUE(record == gui::ExpectedStream(file).substr(0, VANISH_AFTER))

@@ -84,8 +84,8 @@ TEST_F(WidePath, AFileNamedOutsideTheCodePageIsSentByteExact) {
   const std::wstring path = PutWideFile(file);
   ChooseInTheDialog(path);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(AwaitUpdateEnd(Message(TRANSFER_COMPLETE)));
-  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(NOTE_EFLASH));
+  ASSERT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
+  EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(KEY_NOTE_EFLASH));
   ASSERT_TRUE(simulator->WaitIdle());
   EXPECT_TRUE(simulator->Record() == gui::ExpectedStream(file))
       << "record has " << simulator->Record().size() << " of " << gui::ExpectedStream(file).size()
@@ -99,7 +99,7 @@ TEST_F(WidePath, AWideNamedFileIsJudgedOnItsContent) {
   const std::wstring path = PutWideFile(gui::MakeUpdateFile({'#', 1, 1, 0, 1024 + 4096}));
   ChooseInTheDialog(path);
   ASSERT_FALSE(HasFatalFailure());
-  ExpectBoxAndClose(AwaitMessageBox(), Message(FILE_REFUSED));
+  ExpectBoxAndClose(AwaitMessageBox(), Message(KEY_FILE_REFUSED));
   ASSERT_TRUE(simulator->WaitIdle());
   EXPECT_TRUE(simulator->Record().empty());
 }

@@ -19,6 +19,7 @@
 #include "gui/osvane_window.h"
 #include "gui/screen_pixels.h"
 #include "gui/window_query.h"
+#include "text/catalog_keys.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ void Shot(const std::string& shots, const char* name, HWND window) {
 
 int RunWindow(const std::string& bin, const std::string& file, const std::string& shots) {
   const std::string catalog = bin + "\\lang.ini";
-  const std::string present = gui::CatalogText(catalog, "message", 1024);
-  const std::string complete = gui::CatalogText(catalog, "message", 1030);
-  const std::string cutShort = gui::CatalogText(catalog, "message", 1032);
+  const std::string present = gui::CatalogText(catalog, SECTION_MESSAGE, KEY_DEVICE_PRESENT);
+  const std::string complete = gui::CatalogText(catalog, SECTION_MESSAGE, KEY_TRANSFER_COMPLETE);
+  const std::string cutShort = gui::CatalogText(catalog, SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT);
 
   gui::AppProcess app;
   gui::LaunchOptions launch;

@@ -1,4 +1,4 @@
-// devsim: plays the USB GPS receiver behind the stand-in device library. See USAGE.
+// devsim: plays the USB GPS receiver behind the stand-in device library. See devsim --help.
 #include <cstdio>
 #include <string>
 
@@ -14,15 +14,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   devsim::Options options;
-  std::string error;
-  if (!devsim::ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "devsim: %s\n%s", error.c_str(), devsim::USAGE);
-    return 2;
+  int exitCode = 0;
+  if (!devsim::ParseOptions(argc, argv, options, exitCode)) {
+    return exitCode;
   }
+  std::string error;
   switch (options.command) {
-    case devsim::Command::Help:
-      std::printf("%s", devsim::USAGE);
-      return 0;
     case devsim::Command::Serve: {
       devsim::Simulator simulator(options.serve);
       if (!simulator.PrepareRecord(error)) {

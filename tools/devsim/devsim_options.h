@@ -21,20 +21,19 @@ struct ServeOptions {
   std::uint64_t rate = 0;         // bytes per second; 0: as fast as the client writes
 };
 
-enum class Command { Serve, Attach, Detach, Stop, Status, WaitIdle, Feed, Help };
+enum class Command { Serve, Attach, Detach, Stop, Status, WaitIdle, Feed };
 
 struct Options {
-  Command command = Command::Help;
+  Command command = Command::Serve;
   ServeOptions serve;  // endpoint is set for every command
   double timeoutSeconds = 10.0;
   std::vector<std::string> feedCommand;
 };
 
-// Parses argv[1..]; on failure returns false with `error` set. The endpoint falls back to
-// OSVANE_DEVSIM.
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
-
-extern const char* const USAGE;
+// Parses argv[1..]; the endpoint falls back to OSVANE_DEVSIM. False when there is nothing to
+// run: the help was asked for (`exitCode` 0) or the arguments were bad (2, with the error and
+// the usage on stderr).
+bool ParseOptions(int argc, char** argv, Options& options, int& exitCode);
 
 }  // namespace devsim
 
