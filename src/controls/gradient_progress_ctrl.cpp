@@ -16,13 +16,13 @@ CGradientProgressCtrl::CGradientProgressCtrl() : backgroundColor(GetSysColor(COL
 void CGradientProgressCtrl::SetRange(int lower, int upper) {
   lowerBound = lower;
   upperBound = upper;
-  position = lower;
+  position.store(lower, std::memory_order_relaxed);
   CProgressCtrl::SetRange(lower, upper);
 }
 
 void CGradientProgressCtrl::SetPos(int pos) {
   // Stored before the control is told, so the repaint that follows sees the new value.
-  position = pos;
+  position.store(pos, std::memory_order_relaxed);
   CProgressCtrl::SetPos(pos);
 }
 
@@ -30,7 +30,7 @@ BarState CGradientProgressCtrl::State() const {
   BarState state;
   state.lowerBound = lowerBound;
   state.upperBound = upperBound;
-  state.position = position;
+  state.position = position.load(std::memory_order_relaxed);
   state.startColor = startColor;
   state.endColor = endColor;
   state.backgroundColor = backgroundColor;

@@ -4,6 +4,7 @@
 #ifndef OSVANE_CONTROLS_GRADIENT_PROGRESS_CTRL_H
 #define OSVANE_CONTROLS_GRADIENT_PROGRESS_CTRL_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "afx/afx_progress.h"
@@ -34,9 +35,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
 
   std::int32_t lowerBound = 0;
   std::int32_t upperBound = 100;
-  // Like every member, set and painted on the window thread only: the transfer's progress
-  // reaches the bar as a window message.
-  std::int32_t position = 0;
+  // Set and painted on the window thread only (the transfer's progress reaches the bar as a
+  // window message), and still one atomic 32-bit value, as the bar has always kept it.
+  std::atomic<std::int32_t> position{0};
   Colour startColor = 0x800000;
   Colour endColor = 0xFF0000;
   Colour backgroundColor;
