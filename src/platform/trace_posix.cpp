@@ -30,8 +30,8 @@ void Trace(const char* format, ...) {
   }
   // Formatted whole first, so that the line goes out in one write.
   char line[LINE_SIZE];
-  std::strcpy(line, PREFIX);
   const std::size_t prefixLength = sizeof PREFIX - 1;
+  std::memcpy(line, PREFIX, prefixLength);  // the formatted rest ends the string
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(line + prefixLength, sizeof line - prefixLength, format, arguments);
