@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # All tests: the static checks (formatting, clang-tidy), native unit and end-to-end tests, the
 # unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each
-# fuzzer, and the Windows build's tests under Wine. Installs what is missing first.
+# fuzzer, and the Windows build, its release archive and their tests under Wine. Installs
+# what is missing first.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -45,10 +46,12 @@ for name in "${fuzzers[@]}"; do
   echo "$name: ran ${fuzz_seconds} s, $(find "$corpus" -type f | wc -l) inputs in its corpus, no finding"
 done
 
-step "Windows build and its tests under Wine"
+step "Windows build, the release archive and their tests under Wine"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
 cmake --build build/win -j "$jobs"
+# The release archive a user downloads; tests/package checks it as unpacked.
+cmake --build build/win -j "$jobs" --target package
 boot_wine_prefix "$WINEPREFIX"
 ctest --test-dir build/win --output-on-failure -j 4
 

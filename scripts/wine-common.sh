@@ -27,6 +27,48 @@ boot_wine_prefix() {
   [ -f "$prefix/system.reg" ] || { echo "cannot boot the Wine prefix $prefix" >&2; return 1; }
 }
 
+# clone_wine_prefix BASE CLONE: CLONE becomes a prefix of its own (so a wineserver of its
+# own) made of hard links to the booted BASE's files, with the registry files copied (Wine
+# replaces them by rename, but a copy keeps the base safe whatever it does), showing a Wine
+# virtual desktop so that windows have their title bars. Sets CLONE_SERVER_DIR for
+# remove_wine_prefix_clone.
+clone_wine_prefix() {
+  local base=$1 prefix=$2 hive stamp
+  boot_wine_prefix "$base"
+  rm -rf "$prefix"
+  mkdir -p "$(dirname "$prefix")"
+  # Another test's wineserver may be saving the base registry meanwhile (by rename, so each
+  # hive is whole); a temporary file that vanishes mid-copy is no loss.
+  cp -al "$base" "$prefix" 2>/dev/null || true
+  for hive in system.reg user.reg userdef.reg; do
+    cp --remove-destination "$base/$hive" "$prefix/$hive"
+  done
+  # The virtual desktop must be in the registry before the first Wine process makes it.
+  stamp=$(date +%s)
+  cat >>"$prefix/user.reg" <<REG
+
+[Software\\\\Wine\\\\Explorer] $stamp
+"Desktop"="Default"
+
+[Software\\\\Wine\\\\Explorer\\\\Desktops] $stamp
+"Default"="1024x768"
+REG
+  # The clone's wineserver keeps its socket in a directory named after the prefix's device
+  # and inode, under the directory the prefix's "wineserver" file names.
+  CLONE_SERVER_DIR=""
+  if [ -f "$prefix/wineserver" ]; then
+    CLONE_SERVER_DIR=/tmp/$(cat "$prefix/wineserver")/$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
+  fi
+}
+
+# remove_wine_prefix_clone CLONE: ends the clone's wineserver and removes its socket
+# directory; the clone's files stay for a look afterwards.
+remove_wine_prefix_clone() {
+  WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+  WINEPREFIX=$1 wineserver -w 2>/dev/null || true
+  [ -z "${CLONE_SERVER_DIR:-}" ] || rm -rf "$CLONE_SERVER_DIR"
+}
+
 # start_virtual_display: an Xvfb display of its own (Xvfb picks a free number and says
 # which); sets DISPLAY and VIRTUAL_DISPLAY_PID.
 start_virtual_display() {

@@ -21,39 +21,12 @@ bin=$build/bin
 base=$build/wineprefix
 boot_wine_prefix "$base"
 
-# The group's own prefix: links to the booted one's files, with the registry files copied
-# (Wine replaces them by rename, but a copy keeps the base safe whatever it does).
+# The group's own prefix, a clone of the booted one with a Wine virtual desktop.
 prefix=$build/gui-prefixes/$group
-rm -rf "$prefix"
-mkdir -p "$(dirname "$prefix")"
-# Another test's wineserver may be saving the base registry meanwhile (by rename, so each
-# hive is whole); a temporary file that vanishes mid-copy is no loss.
-cp -al "$base" "$prefix" 2>/dev/null || true
-for hive in system.reg user.reg userdef.reg; do
-  cp --remove-destination "$base/$hive" "$prefix/$hive"
-done
+clone_wine_prefix "$base" "$prefix"
 export WINEPREFIX=$prefix
-# The virtual desktop must be in the registry before the first Wine process makes the desktop.
-stamp=$(date +%s)
-cat >>"$prefix/user.reg" <<REG
-
-[Software\\\\Wine\\\\Explorer] $stamp
-"Desktop"="Default"
-
-[Software\\\\Wine\\\\Explorer\\\\Desktops] $stamp
-"Default"="1024x768"
-REG
-
-# The clone's wineserver keeps its socket in a directory named after the prefix's device
-# and inode, under the directory the prefix's "wineserver" file names.
-server_dir=""
-if [ -f "$prefix/wineserver" ]; then
-  server_dir=/tmp/$(cat "$prefix/wineserver")/$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
-fi
 cleanup() {
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-  [ -n "$server_dir" ] && rm -rf "$server_dir"
+  remove_wine_prefix_clone "$prefix"
   stop_virtual_display
 }
 trap cleanup EXIT

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Checks a release archive as a user gets it: its name, its list of files, their contents
+against the sources, SHA256SUMS, the users' README and, with --executables, the version
+block and manifest of both programs, all against the one version header.
+
+  check_package.py ARCHIVE VERSION_HEADER LANG_DIR [--executables] [--unpack-to DIR]
+"""
+import argparse
+import hashlib
+import os
+import re
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pe_resources  # noqa: E402
+
+PROGRAMS = ("Osvane.exe", "osvane-cli.exe")
+
+
+def read_version_header(path):
+    text = open(path, encoding="ascii").read()
+    defines = dict(re.findall(r'^#define (OSVANE_\w+) "([^"]*)"$', text, re.M))
+    numbers = re.search(r"^#define OSVANE_FILE_VERSION_NUMBERS (\d+), (\d+), (\d+), (\d+)$",
+                        text, re.M)
+    return {
+        "version": defines["OSVANE_VERSION_STRING"],
+        "numbers": tuple(int(n) for n in numbers.groups()),
+        "product": defines["OSVANE_PRODUCT_NAME"],
+    }
+
+
+def catalog_messages(path):
+    """The [message] entries of a catalog: [(key, text)] in file order."""
+    entries, section = [], ""
+    for line in open(path, encoding="latin-1").read().splitlines():
+        header = re.match(r"\s*\[([^]]*)\]", line)
+        if header:
+            section = header.group(1)
+            continue
+        entry = re.match(r"\s*(\d+)\s*=\s*(.*)$", line)
+        if section == "message" and entry:
+            entries.append((entry.group(1), entry.group(2).strip()))
+    return entries
+
+
+def expected_files(lang_dir):
+    translations = sorted(name for name in os.listdir(lang_dir)
+                          if name.endswith(".ini") and name != "lang.ini")
+    packed = sorted(set(translations) | {"en.ini"})
+    return ({*PROGRAMS, "lang.ini", "README.txt", "SHA256SUMS"} |
+            {"lang/" + name for name in packed}), translations
+
+
+class Checker:
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+        return condition
+
+
+def check_archive(check, archive, header, lang_dir, unpack_to):
+    version = header["version"]
+    name = os.path.basename(archive)
+    check.expect(name == f"Osvane-{version}-win32.zip",
+                 f"the archive is named {name}, not after version {version}")
+
+    with zipfile.ZipFile(archive) as packed:
+        names = [info.filename for info in packed.infolist() if not info.is_dir()]
+        packed.extractall(unpack_to)
+    wanted, translations = expected_files(lang_dir)
+    check.expect(len(names) == len(set(names)), f"a file is in the archive twice: {names}")
+    check.expect(set(names) == wanted,
+                 f"the archive holds {sorted(names)}; expected {sorted(wanted)}")
+    for stray in ("devsim.exe", "NorvekUSB.dll"):
+        check.expect(not any(n.lower().endswith(stray.lower()) for n in names),
+                     f"{stray} must not be in the archive")
+
+    def unpacked(relative):
+        path = os.path.join(unpack_to, relative)
+        return open(path, "rb").read() if os.path.isfile(path) else None
+
+    english = open(os.path.join(lang_dir, "lang.ini"), "rb").read()
+    check.expect(unpacked("lang.ini") == english, "lang.ini is not the English catalog")
+    if "en.ini" not in translations:
+        check.expect(unpacked("lang/en.ini") == english, "lang/en.ini is not the English catalog")
+    for translation in translations:
+        source = open(os.path.join(lang_dir, translation), "rb").read()
+        check.expect(unpacked("lang/" + translation) == source,
+                     f"lang/{translation} differs from the source catalog")
+
+    check_sums(check, unpacked, set(names) - {"SHA256SUMS"})
+    readme = unpacked("README.txt")
+    if check.expect(readme is not None, "no README.txt"):
+        check_readme(check, readme, version, lang_dir, wanted)
+
+
+def check_sums(check, unpacked, listed_files):
+    sums = unpacked("SHA256SUMS")
+    if not check.expect(sums is not None, "no SHA256SUMS"):
+        return
+    seen = set()
+    for line in sums.decode("ascii").splitlines():
+        match = re.fullmatch(r"([0-9a-f]{64})  (\S+)", line)
+        if not check.expect(match, f"SHA256SUMS: not a checksum line: {line!r}"):
+            continue
+        digest, name = match.groups()
+        seen.add(name)
+        data = unpacked(name)
+        check.expect(data is not None and hashlib.sha256(data).hexdigest() == digest,
+                     f"SHA256SUMS: {name} does not match its checksum")
+    check.expect(seen == listed_files,
+                 f"SHA256SUMS lists {sorted(seen)}; the archive has {sorted(listed_files)}")
+
+
+def check_readme(check, readme, version, lang_dir, files):
+    check.expect(b"\n" not in readme.replace(b"\r\n", b""), "README.txt has a line end other than CRLF")
+    check.expect(readme.endswith(b"\r\n"), "README.txt does not end with a line end")
+    try:
+        text = readme.decode("ascii").replace("\r\n", "\n")
+    except UnicodeDecodeError:
+        check.expect(False, "README.txt is not plain ASCII")
+        return
+    long_lines = [line for line in text.split("\n") if len(line) > 78]
+    check.expect(not long_lines, f"README.txt has lines longer than 78 characters: {long_lines}")
+    check.expect(f"Osvane {version}" in text, f"README.txt does not name version {version}")
+    check.expect("NorvekUSB.dll" in text, "README.txt does not say where NorvekUSB.dll goes")
+    for name in files - {"README.txt"}:
+        shown = name.replace("/", "\\")
+        check.expect(shown in text, f"README.txt does not mention {shown}")
+    flat = " ".join(text.split())
+    for key, message in catalog_messages(os.path.join(lang_dir, "lang.ini")):
+        meaning = " ".join(f"[{key}] {message}".split())
+        check.expect(meaning in flat, f"README.txt lacks message {key} as lang.ini has it: {meaning}")
+    for code in range(10):
+        check.expect(re.search(rf"^  {code}  \S", text, re.M),
+                     f"README.txt does not explain exit code {code}")
+
+
+def check_executables(check, directory, header):
+    numbers = header["numbers"]
+    dotted = ".".join(str(n) for n in numbers)
+    for program in PROGRAMS:
+        path = os.path.join(directory, program)
+        try:
+            block = pe_resources.version_block(path)
+            manifest = pe_resources.manifest(path) or ""
+        except (OSError, ValueError) as error:
+            check.expect(False, f"{program}: {error}")
+            continue
+        strings = block["strings"]
+        for field in ("file", "product"):
+            check.expect(block[field] == numbers,
+                         f"{program}: numeric {field} version {block[field]}, expected {numbers}")
+        for field in ("FileVersion", "ProductVersion"):
+            check.expect(strings.get(field) == header["version"],
+                         f"{program}: {field} {strings.get(field)!r}, expected {header['version']!r}")
+        check.expect(strings.get("ProductName") == header["product"],
+                     f"{program}: ProductName {strings.get('ProductName')!r}")
+        check.expect(strings.get("OriginalFilename") == program,
+                     f"{program}: OriginalFilename {strings.get('OriginalFilename')!r}")
+        identity = re.search(r'<assemblyIdentity[^>]*\sversion="([^"]*)"', manifest)
+        check.expect(identity and identity.group(1) == dotted,
+                     f"{program}: the manifest's assembly version is not {dotted}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("archive")
+    parser.add_argument("version_header")
+    parser.add_argument("lang_dir")
+    parser.add_argument("--executables", action="store_true",
+                        help="also check the version block and manifest of both programs")
+    parser.add_argument("--unpack-to", help="a new directory to unpack into (kept)")
+    args = parser.parse_args()
+
+    header = read_version_header(args.version_header)
+    check = Checker()
+    with tempfile.TemporaryDirectory(prefix="osvane-package.") as scratch:
+        target = args.unpack_to or scratch
+        if args.unpack_to:
+            os.makedirs(target)  # a fresh one: nothing from before may pass for the archive's
+        check_archive(check, args.archive, header, args.lang_dir, target)
+        if args.executables:
+            check_executables(check, target, header)
+    for failure in check.failures:
+        print("FAIL:", failure)
+    if check.failures:
+        return 1
+    print(f"ok: {os.path.basename(args.archive)} holds what it should, version {header['version']}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
