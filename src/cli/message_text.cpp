@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ansi_text.h"
 #include "text/builtin_texts.h"
 #include "text/catalog.h"
 #include "text/catalog_keys.h"
@@ -9,11 +10,11 @@
 
 std::string CatalogOrBuiltinText(const char* key) {
   TextCatalog catalog;
-  const char* text = catalog.GetLangText(SECTION_MESSAGE, key);
-  if (text != nullptr && *text != '\0') {
-    return text;
+  const CatalogText found = catalog.GetLangText(SECTION_MESSAGE, key);
+  if (*found.text != '\0') {
+    return found.encoding == TextEncoding::Ansi ? AnsiToUtf8(found.text) : found.text;
   }
-  text = BuiltinText(SECTION_MESSAGE, key);
+  const char* text = BuiltinText(SECTION_MESSAGE, key);
   return text != nullptr ? text : "";
 }
 
