@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/ansi_text.h"
+#include "platform/console_text.h"
 #include "text/builtin_texts.h"
 #include "text/catalog.h"
 #include "text/catalog_keys.h"
@@ -70,6 +71,6 @@ std::string LoadFailureText(const std::string& path, const FileError& error) {
 
 void PrintError(const std::string& text, std::FILE* err) {
   std::fflush(stdout);  // keep the order of the two streams on a shared terminal
-  std::fprintf(err, "%s: %s\n", OSVANE_CLI_NAME, text.c_str());
+  WriteText(err, std::string(OSVANE_CLI_NAME) + ": " + text + "\n");
   std::fflush(err);
 }
