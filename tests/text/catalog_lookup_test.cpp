@@ -115,6 +115,46 @@ TEST(CatalogLookup, ReadsTheFileAfreshEveryTime) {
   EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025").text);
 }
 
+// A lookup says which encoding its text is in, and its one buffer holds the longest text of
+// either: 259 characters of four bytes each fill it to the last byte.
+TEST(CatalogLookup, TellsTheEncodingOfEachCatalog) {
+  ScratchDirectory scratch("osvane_catalog_encoding");
+  const std::filesystem::path file = scratch.Path() / CATALOG_FILE_NAME;
+  const std::string executable = ExecutableIn(scratch.Path());
+  std::string smiles;
+  for (int i = 0; i < 300; ++i) {
+    smiles += u8"\U0001F600";
+  }
+  struct EncodingCase {
+    const char* section;
+    std::string bytes;
+    TextEncoding encoding;
+    std::string expected;
+  };
+  const EncodingCase cases[] = {
+      {"message", "[message]\n1025=plain\n", TextEncoding::Ansi, "plain"},
+      {"message", "\xef\xbb\xbf[message]\n1025=\xed\x95\x9c\n", TextEncoding::Utf8, "\xed\x95\x9c"},
+      {"m",
+       std::string("\xff\xfe[\0m\0]\0\n\0"
+                   "1\0"
+                   "0\0"
+                   "2\0"
+                   "5\0=\0\x5c\xd5",
+                   22),
+       TextEncoding::Utf8, "\xed\x95\x9c"},
+      {"message", "\xef\xbb\xbf[message]\n1025=" + smiles + "\n", TextEncoding::Utf8,
+       smiles.substr(0, 259 * 4)},
+  };
+  for (const EncodingCase& c : cases) {
+    WriteBytes(file, c.bytes);
+    GuardedCatalog guarded;
+    const CatalogText text = guarded.catalog.LookUpBeside(executable.c_str(), c.section, "1025");
+    EXPECT_EQ(c.encoding, text.encoding);
+    EXPECT_EQ(c.expected, text.text);
+    EXPECT_TRUE(guarded.GuardIntact());
+  }
+}
+
 TEST(CatalogLookup, PathWithoutDirectoryFindsNothing) {
   GuardedCatalog guarded;
   EXPECT_STREQ("", guarded.catalog.LookUpBeside("osvane.exe", "message", "1025").text);
