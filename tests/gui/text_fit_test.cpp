@@ -7,9 +7,11 @@
 
 #include "catalog_text.h"
 #include "devsim/devsim_harness.h"
+#include "gui_clock.h"
 #include "gui_scenario.h"
 #include "osvane_window.h"
 #include "text_fit.h"
+#include "wide_text.h"
 #include "window_facts.h"
 #include "window_query.h"
 
@@ -152,6 +154,36 @@ TEST_P(TextFit, EveryShownTextFitsItsControl) {
   const gui::ControlRect* group = FindControl(answer, gui::ID_UPDATE_GROUP);
   ASSERT_TRUE(button != nullptr && group != nullptr);
   EXPECT_TRUE(Inside(button->rect, group->rect));
+}
+
+// The window shows the very texts that were measured, in the catalog's language, and leaves a
+// picture of itself after an update: caption, buttons, status, note and result all filled.
+TEST_P(TextFit, TheWindowShowsTheCatalogsTexts) {
+  InstallCatalog();
+  StartSimulator();
+  Launch();
+  const std::string catalog = InDirectory("lang.ini");
+  auto expected = [&](const char* section, int key) {
+    return gui::CatalogTextWide(catalog, section, key);
+  };
+  auto shows = [&](HWND window, const std::wstring& text) {
+    return gui::WaitUntil([&] { return gui::WideText(window) == text; }, WINDOW_TIMEOUT_MS);
+  };
+  EXPECT_TRUE(shows(main, expected("title", 100)));
+  EXPECT_TRUE(shows(ItemWindow(gui::ID_CLOSE_BUTTON), expected("control", 1001)));
+  EXPECT_TRUE(shows(ItemWindow(gui::ID_UPDATE_BUTTON), expected("control", 1002)));
+  EXPECT_TRUE(shows(ItemWindow(gui::ID_STATUS_LINE), expected("message", DEVICE_PRESENT)));
+
+  StartUpdate(PutFile("update.osv", gui::MakeUpdateFile({})));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(shows(ItemWindow(gui::ID_RESULT_LINE), expected("message", TRANSFER_COMPLETE)))
+      << "the result line shows \""
+      << gui::Utf8FromWide(gui::WideText(ItemWindow(gui::ID_RESULT_LINE))) << "\"\n"
+      << Windows();
+  EXPECT_EQ(gui::WideText(ItemWindow(gui::ID_NOTE_LINE)), expected("message", NOTE_EFLASH));
+  ASSERT_TRUE(gui::WaitUntil([&] { return gui::Enabled(ItemWindow(gui::ID_UPDATE_BUTTON)); },
+                             WINDOW_TIMEOUT_MS));
+  SaveShot("after-update");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lang, TextFit, ::testing::ValuesIn(ShippedCatalogs()),
