@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libcli11-dev
           g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd
-          fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei)
+          locales fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -28,4 +28,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     "${missing[@]}"
+fi
+
+# The window's tests also run in a Korean locale: LANG=ko_KR.UTF-8 gives Wine the ANSI code
+# page 949, and fonts-nanum (in the list above) the Hangul glyphs.
+if ! locale -a 2>/dev/null | grep -qix 'ko_KR.utf-\?8'; then
+  if ! grep -qx 'ko_KR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ko_KR.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen
 fi

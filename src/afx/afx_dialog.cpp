@@ -10,7 +10,9 @@ void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
 
 INT_PTR CDialog::DoModal() {
   HWND owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
-  return DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(templateId), owner,
+  // A Unicode dialog, so that a wide caption is kept whole: an ANSI one would take it
+  // through the ANSI code page. ANSI texts reach it converted, as they always did.
+  return DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(templateId), owner,
                          &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 

@@ -1,5 +1,7 @@
 #include "afx/afx_message_box.h"
 
+#include <string>
+
 #include "afx/afx_app.h"
 #include "afx/afx_wnd.h"
 
@@ -18,17 +20,40 @@ HWND BoxOwner() {
   return main != nullptr ? GetLastActivePopup(main) : nullptr;
 }
 
+UINT WithDefaultIcon(UINT type) {
+  return (type & MB_ICONMASK) == 0 ? type | MB_ICONEXCLAMATION : type;
+}
+
+const char* AppName() {
+  CWinApp* app = AfxGetApp();
+  return app != nullptr ? app->AppName() : "";
+}
+
+// The application's name, which comes from the ANSI file name, for the wide box's caption.
+std::wstring WideAppName() {
+  const char* name = AppName();
+  const int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  if (units <= 0) {
+    return L"";
+  }
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name, -1, &wide[0], units);
+  wide.resize(static_cast<std::size_t>(units) - 1);  // without the terminating zero
+  return wide;
+}
+
 }  // namespace
 
 int AfxMessageBox(const char* text, UINT type) {
-  CWinApp* app = AfxGetApp();
-  if ((type & MB_ICONMASK) == 0) {
-    type |= MB_ICONEXCLAMATION;
-  }
-  return MessageBoxA(BoxOwner(), text, app != nullptr ? app->AppName() : "", type);
+  return MessageBoxA(BoxOwner(), text, AppName(), WithDefaultIcon(type));
 }
 
-int CMessageBox::Show(const char* text, UINT type) {
+int AfxMessageBox(const wchar_t* text, UINT type) {
+  return MessageBoxW(BoxOwner(), text, WideAppName().c_str(), WithDefaultIcon(type));
+}
+
+template <class Text>
+int CMessageBox::ShowAndCatch(const Text* text, UINT type) {
   // The box is the first top-level window that the call creates on this thread: a hook on
   // the thread's window creations catches its handle.
   CMessageBox* outer = opening;
@@ -43,6 +68,14 @@ int CMessageBox::Show(const char* text, UINT type) {
   showing = false;
   box = nullptr;
   return answer;
+}
+
+int CMessageBox::Show(const char* text, UINT type) {
+  return ShowAndCatch(text, type);
+}
+
+int CMessageBox::Show(const wchar_t* text, UINT type) {
+  return ShowAndCatch(text, type);
 }
 
 void CMessageBox::End(int result) {

@@ -17,8 +17,11 @@ class CWnd {
   HWND GetSafeHwnd() const { return hwnd; }
 
   HWND GetDlgItem(int id) const { return ::GetDlgItem(hwnd, id); }
+  // Texts in the ANSI code page, and Unicode texts, which show right under any code page.
   void SetWindowText(const char* text) { ::SetWindowTextA(hwnd, text); }
+  void SetWindowText(const wchar_t* text) { ::SetWindowTextW(hwnd, text); }
   void SetDlgItemText(int id, const char* text) { ::SetDlgItemTextA(hwnd, id, text); }
+  void SetDlgItemText(int id, const wchar_t* text) { ::SetDlgItemTextW(hwnd, id, text); }
   HMENU GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(hwnd, revert); }
   HICON SetIcon(HICON icon, BOOL big);
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {

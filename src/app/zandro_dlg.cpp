@@ -4,6 +4,7 @@
 #include "afx/afx_gdi.h"
 #include "afx/afx_message_box.h"
 #include "app/about_dlg.h"
+#include "app/catalog_text_display.h"
 #include "app/transfer_wait.h"
 #include "app/window_messages.h"
 #include "app/window_timers.h"
@@ -57,10 +58,10 @@ BOOL CZandroDlg::OnInitDialog() {
   SetIcon(windowIcon, TRUE);
   SetIcon(windowIcon, FALSE);
 
-  SetWindowText(GetLangText(SECTION_TITLE, KEY_WINDOW_CAPTION));
-  SetDlgItemText(IDC_UPDATE_FILE, GetLangText(SECTION_CONTROL, KEY_UPDATE_BUTTON));
-  SetDlgItemText(IDCANCEL, GetLangText(SECTION_CONTROL, KEY_CANCEL_BUTTON));
-  SetDlgItemText(IDC_DEVICE_STATUS, GetLangText(SECTION_MESSAGE, KEY_DEVICE_ABSENT));
+  SetCatalogCaption(SECTION_TITLE, KEY_WINDOW_CAPTION);
+  SetCatalogText(IDC_UPDATE_FILE, SECTION_CONTROL, KEY_UPDATE_BUTTON);
+  SetCatalogText(IDCANCEL, SECTION_CONTROL, KEY_CANCEL_BUTTON);
+  SetCatalogText(IDC_DEVICE_STATUS, SECTION_MESSAGE, KEY_DEVICE_ABSENT);
 
   ResetProgress();
   SetTimer(PRESENCE_TIMER_ID, PRESENCE_FIRST_POLL_MS);
@@ -139,8 +140,9 @@ void CZandroDlg::CloseAfterAsking(int endCode) {
     if (closeQuestion.IsOpen()) {
       return;  // asked already: the box is still open
     }
-    const int answer = closeQuestion.Show(GetLangText(SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER),
-                                          MB_YESNO | MB_DEFBUTTON2);
+    const int answer = ShowCatalogText(
+        GetLangText(SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER),
+        [this](auto text) { return closeQuestion.Show(text, MB_YESNO | MB_DEFBUTTON2); });
     // A transfer that ended while the question was open has ended the question with No.
     if (answer != IDYES) {
       return;

@@ -62,9 +62,13 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   void ShowLibraryUnloaded() override;
 
   // Every lookup overwrites the catalog's one buffer: hand each text on before the next.
-  const char* GetLangText(const char* section, const char* key) {
+  CatalogText GetLangText(const char* section, const char* key) {
     return catalog.GetLangText(section, key);
   }
+  // A control's text, the caption and a message box, from the catalog in its encoding.
+  void SetCatalogText(int controlId, const char* section, const char* key);
+  void SetCatalogCaption(const char* section, const char* key);
+  void ShowCatalogMessage(const char* key);
   void AddAboutItem();
   void SetMessageLine(int controlId, const char* key);
   void EnableUpdateButton(bool enable);

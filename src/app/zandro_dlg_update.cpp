@@ -1,6 +1,7 @@
 // The main window as the front-end of the update command, the transfer and the presence poll.
 #include "afx/afx_file_dialog.h"
 #include "afx/afx_message_box.h"
+#include "app/catalog_text_display.h"
 #include "app/transfer_wait.h"
 #include "app/update_file_choice.h"
 #include "app/window_timers.h"
@@ -29,8 +30,25 @@ bool CZandroDlg::ChooseUpdateFile(std::string* path) {
   return Utf16ToUtf8(std::u16string(chosen.begin(), chosen.end()), path);
 }
 
+void CZandroDlg::SetCatalogText(int controlId, const char* section, const char* key) {
+  ShowCatalogText(GetLangText(section, key),
+                  [this, controlId](auto text) { SetDlgItemText(controlId, text); });
+}
+
+void CZandroDlg::SetCatalogCaption(const char* section, const char* key) {
+  ShowCatalogText(GetLangText(section, key), [this](auto text) { SetWindowText(text); });
+}
+
+void CZandroDlg::ShowCatalogMessage(const char* key) {
+  ShowCatalogText(GetLangText(SECTION_MESSAGE, key), [](auto text) { return AfxMessageBox(text); });
+}
+
 void CZandroDlg::SetMessageLine(int controlId, const char* key) {
-  SetDlgItemText(controlId, key != nullptr ? GetLangText(SECTION_MESSAGE, key) : "");
+  if (key == nullptr) {
+    SetDlgItemText(controlId, "");
+    return;
+  }
+  SetCatalogText(controlId, SECTION_MESSAGE, key);
 }
 
 void CZandroDlg::SetNoteLine(const char* key) {
@@ -43,7 +61,7 @@ void CZandroDlg::SetResultLine(const char* key) {
 
 void CZandroDlg::ShowMessage(const char* key) {
   if (key != nullptr) {
-    AfxMessageBox(GetLangText(SECTION_MESSAGE, key));
+    ShowCatalogMessage(key);
   }
 }
 

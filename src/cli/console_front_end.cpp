@@ -1,5 +1,7 @@
 #include "cli/console_front_end.h"
 
+#include "platform/console_text.h"
+
 namespace {
 
 // How often a stopping worker's pending write is cancelled again.
@@ -26,14 +28,14 @@ void ConsoleFrontEnd::SetNoteLine(const char* key) {
     return;
   }
   noteShown = key;
-  std::fprintf(settings.out, "note: %s\n", KeyedText(key, settings.lookup).c_str());
+  WriteText(settings.out, "note: " + KeyedText(key, settings.lookup) + "\n");
   std::fflush(settings.out);
 }
 
 void ConsoleFrontEnd::SetResultLine(const char* key) {
   // The command only ever clears it; the final line is printed once the worker has ended.
   if (key != nullptr && !settings.quiet) {
-    std::fprintf(settings.out, "%s\n", KeyedText(key, settings.lookup).c_str());
+    WriteText(settings.out, KeyedText(key, settings.lookup) + "\n");
     std::fflush(settings.out);
   }
 }

@@ -10,6 +10,7 @@
 #include "cli/progress_format.h"
 #include "device/presence_check.h"
 #include "platform/console.h"
+#include "platform/console_text.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
 #include "update/update_command.h"
@@ -84,7 +85,7 @@ int RunFlash(const std::string& path, bool quiet) {
   const std::string line =
       FormatFinalLine(transfer, progress.BytesSent(), progress.PayloadLength(), stopped,
                       stopped ? KeyedText(key, NoText) : KeyedText(key));
-  std::printf("%s\n", line.c_str());
+  WriteText(stdout, line + "\n");
   std::fflush(stdout);
   return ExitCodeFor(transfer);
 }

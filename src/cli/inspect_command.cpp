@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/inspect_report.h"
+#include "platform/console_text.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
 
@@ -42,7 +43,7 @@ int RunInspect(const std::string& path, bool json) {
   }
   const std::string text = json ? RenderInspectJson(report, CatalogOrBuiltinText) + "\n"
                                 : RenderInspectText(report, CatalogOrBuiltinText);
-  std::fputs(text.c_str(), stdout);
+  WriteText(stdout, text);
   std::fflush(stdout);
   return ExitCodeFor(report.verdict);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ansi_text.h"
+#include "platform/console_text.h"
 #include "text/builtin_texts.h"
 #include "text/catalog.h"
 #include "text/catalog_keys.h"
@@ -9,11 +11,11 @@
 
 std::string CatalogOrBuiltinText(const char* key) {
   TextCatalog catalog;
-  const char* text = catalog.GetLangText(SECTION_MESSAGE, key);
-  if (text != nullptr && *text != '\0') {
-    return text;
+  const CatalogText found = catalog.GetLangText(SECTION_MESSAGE, key);
+  if (*found.text != '\0') {
+    return found.encoding == TextEncoding::Ansi ? AnsiToUtf8(found.text) : found.text;
   }
-  text = BuiltinText(SECTION_MESSAGE, key);
+  const char* text = BuiltinText(SECTION_MESSAGE, key);
   return text != nullptr ? text : "";
 }
 
@@ -69,6 +71,6 @@ std::string LoadFailureText(const std::string& path, const FileError& error) {
 
 void PrintError(const std::string& text, std::FILE* err) {
   std::fflush(stdout);  // keep the order of the two streams on a shared terminal
-  std::fprintf(err, "%s: %s\n", OSVANE_CLI_NAME, text.c_str());
+  WriteText(err, std::string(OSVANE_CLI_NAME) + ": " + text + "\n");
   std::fflush(err);
 }

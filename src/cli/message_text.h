@@ -13,7 +13,8 @@
 // Gives the text of a "message" key; the commands take one so that tests can fix the texts.
 using MessageLookup = std::function<std::string(const char* key)>;
 
-// The catalog (lang.ini beside the executable), then the built-in text, then "".
+// The catalog (lang.ini beside the executable), then the built-in text, then "". Always
+// UTF-8: an ANSI catalog's text is converted from the system's ANSI code page.
 std::string CatalogOrBuiltinText(const char* key);
 
 // "[1021] No GPS receiver is connected. ..." or "[1021]" when no text is known.
@@ -29,7 +30,7 @@ std::string FileRefusalText(const std::string& path, const FileError& error,
 // "the update file could not be loaded into memory (<path>: <why>)"
 std::string LoadFailureText(const std::string& path, const FileError& error);
 
-// Writes "osvane-cli: <text>" and a line end to `err`.
+// Writes "osvane-cli: <text>" and a line end to `err`; the text is UTF-8.
 void PrintError(const std::string& text, std::FILE* err = stderr);
 
 #endif

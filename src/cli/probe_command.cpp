@@ -4,6 +4,7 @@
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
 #include "device/presence_check.h"
+#include "platform/console_text.h"
 #include "text/catalog_keys.h"
 
 int RunProbe() {
@@ -11,10 +12,10 @@ int RunProbe() {
   const Presence presence = CheckPresence(device);
   switch (presence) {
     case Presence::Present:
-      std::printf("present: %s\n", KeyedText(KEY_DEVICE_PRESENT).c_str());
+      WriteText(stdout, "present: " + KeyedText(KEY_DEVICE_PRESENT) + "\n");
       break;
     case Presence::Absent:
-      std::printf("absent: %s\n", KeyedText(KEY_DEVICE_ABSENT).c_str());
+      WriteText(stdout, "absent: " + KeyedText(KEY_DEVICE_ABSENT) + "\n");
       break;
     case Presence::LibraryMissing:
       PrintError(KeyedText(KEY_LIBRARY_MISSING));

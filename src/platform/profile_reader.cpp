@@ -2,13 +2,27 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/code_points.h"
 
 // The rules below follow the Windows profile-string service as it behaves under Wine:
 // lines end at '\r' or '\n', each line and each section name loses its blanks at both ends,
 // a stored name or value ends at its first NUL, and only the first section of a name is ever
-// searched.
+// searched. One search serves the ANSI text and the Unicode text alike; only the reading of
+// the file's units and the writing of the value differ.
 
 namespace {
+
+bool StartsWith(const unsigned char* bytes, std::size_t length, const char* mark) {
+  const std::size_t markLength = std::strlen(mark);
+  return length >= markLength && std::memcmp(bytes, mark, markLength) == 0;
+}
+
+constexpr const char* UTF8_MARK = "\xef\xbb\xbf";
+constexpr const char* UTF16LE_MARK = "\xff\xfe";
+constexpr const char* UTF16BE_MARK = "\xfe\xff";
 
 // What the service counts as a blank: the C white space, and ^Z (an old DOS end-of-file mark).
 bool IsBlank(std::uint32_t unit) {
@@ -19,17 +33,16 @@ std::uint32_t FoldAsciiCase(std::uint32_t unit) {
   return (unit >= 'A' && unit <= 'Z') ? unit + ('a' - 'A') : unit;
 }
 
-// The file as the service decodes it: bytes of the ANSI code page, or UTF-16 code units after
-// a UTF-16 byte-order mark. A UTF-8 mark is skipped and the rest taken byte by byte.
-class ProfileText {
+// The file as the ANSI service decodes it: bytes of the ANSI code page, or UTF-16 code units
+// after a UTF-16 byte-order mark. A UTF-8 mark is skipped and the rest taken byte by byte.
+class AnsiText {
  public:
-  ProfileText(const char* text, std::size_t length)
+  AnsiText(const char* text, std::size_t length)
       : bytes(reinterpret_cast<const unsigned char*>(text)), count(length) {
-    if (count >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf) {
+    if (StartsWith(bytes, count, UTF8_MARK)) {
       bytes += 3;
       count -= 3;
-    } else if (count >= 2 &&
-               ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff))) {
+    } else if (StartsWith(bytes, count, UTF16LE_MARK) || StartsWith(bytes, count, UTF16BE_MARK)) {
       bigEndian = bytes[0] == 0xfe;
       bytes += 2;
       count = (count - 2) / 2;  // an odd last byte is no whole unit
@@ -57,16 +70,6 @@ class ProfileText {
     return '?';
   }
 
-  // A stored name or value ends at its first NUL.
-  std::size_t EndAtNul(std::size_t begin, std::size_t end) const {
-    for (std::size_t i = begin; i < end; ++i) {
-      if (At(i) == 0) {
-        return i;
-      }
-    }
-    return end;
-  }
-
  private:
   const unsigned char* bytes;
   std::size_t count;
@@ -74,15 +77,51 @@ class ProfileText {
   bool bigEndian = false;
 };
 
-// A run of units [begin, end) of the file.
+// A query name as the ANSI service takes it: its bytes.
+class AnsiName {
+ public:
+  explicit AnsiName(const char* name)
+      : bytes(reinterpret_cast<const unsigned char*>(name)), count(std::strlen(name)) {}
+  std::size_t Size() const { return count; }
+  std::uint32_t At(std::size_t index) const { return bytes[index]; }
+
+ private:
+  const unsigned char* bytes;
+  std::size_t count;
+};
+
+// Unicode text, a file's or a query name's, as code points.
+class CodePointText {
+ public:
+  explicit CodePointText(std::u32string decoded) : points(std::move(decoded)) {}
+  std::size_t Size() const { return points.size(); }
+  std::uint32_t At(std::size_t index) const { return points[index]; }
+
+ private:
+  std::u32string points;
+};
+
+CodePointText DecodeUnicodeFile(const char* text, std::size_t length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (StartsWith(bytes, length, UTF16LE_MARK)) {
+    return CodePointText(DecodeUtf16Le(text + 2, length - 2));
+  }
+  if (StartsWith(bytes, length, UTF8_MARK)) {
+    return CodePointText(DecodeUtf8(text + 3, length - 3));
+  }
+  return CodePointText(DecodeUtf8(text, length));
+}
+
+// A run of units [begin, end) of a text.
 struct Span {
   std::size_t begin;
   std::size_t end;
 };
 
-// The span without its blanks at either end: lines, section names, key names and values all
-// lose them.
-Span TrimBlanks(const ProfileText& text, Span span) {
+// The span without its blanks at either end: lines, section names, key names, values and the
+// names asked for all lose them.
+template <class Text>
+Span TrimBlanks(const Text& text, Span span) {
   while (span.begin < span.end && IsBlank(text.At(span.begin))) {
     ++span.begin;
   }
@@ -92,81 +131,47 @@ Span TrimBlanks(const ProfileText& text, Span span) {
   return span;
 }
 
-// A query name with its blanks at both ends dropped, as the service drops them.
-struct QueryName {
-  const char* text;
-  std::size_t length;
-};
-
-QueryName TrimQuery(const char* name) {
-  while (IsBlank(static_cast<unsigned char>(*name))) {
-    ++name;
+// A stored name or value ends at its first NUL.
+template <class Text>
+Span EndAtNul(const Text& text, Span span) {
+  for (std::size_t i = span.begin; i < span.end; ++i) {
+    if (text.At(i) == 0) {
+      return {span.begin, i};
+    }
   }
-  std::size_t length = std::strlen(name);
-  while (length > 0 && IsBlank(static_cast<unsigned char>(name[length - 1]))) {
-    --length;
-  }
-  return {name, length};
+  return span;
 }
 
-bool NameMatches(const ProfileText& text, std::size_t begin, std::size_t end,
-                 const QueryName& query) {
-  end = text.EndAtNul(begin, end);
-  if (end - begin != query.length) {
+// A name asked for, with its blanks at both ends dropped, as the service drops them.
+template <class Name>
+struct Query {
+  explicit Query(Name text) : name(std::move(text)), span(TrimBlanks(name, {0, name.Size()})) {}
+  Name name;
+  Span span;
+};
+
+template <class Text, class Name>
+bool NameMatches(const Text& text, Span stored, const Query<Name>& query) {
+  stored = EndAtNul(text, stored);
+  const std::size_t length = query.span.end - query.span.begin;
+  if (stored.end - stored.begin != length) {
     return false;
   }
-  for (std::size_t i = 0; i < query.length; ++i) {
-    const auto wanted = static_cast<unsigned char>(query.text[i]);
-    if (FoldAsciiCase(text.At(begin + i)) != FoldAsciiCase(wanted)) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (FoldAsciiCase(text.At(stored.begin + i)) !=
+        FoldAsciiCase(query.name.At(query.span.begin + i))) {
       return false;
     }
   }
   return true;
 }
 
-// Copies the value [begin, end) with one pair of enclosing quotes removed. The service drops
-// the trailing quote whenever the buffer is at least as long as the value after its opening
-// quote, which also costs the last character when the two lengths are equal; kept as it is.
-std::size_t CopyValue(const ProfileText& text, std::size_t begin, std::size_t end, char* out,
-                      std::size_t outSize) {
-  end = text.EndAtNul(begin, end);
-  bool quoted = false;
-  if (end - begin >= 2) {
-    const std::uint32_t first = text.At(begin);
-    quoted = (first == '\'' || first == '"') && text.At(end - 1) == first;
-  }
-  if (quoted) {
-    ++begin;
-  }
-  const std::size_t length = end - begin;
-  std::size_t copied = length < outSize - 1 ? length : outSize - 1;
-  if (quoted && outSize >= length && copied > 0) {
-    --copied;
-  }
-  for (std::size_t i = 0; i < copied; ++i) {
-    out[i] = text.Output(begin + i);
-  }
-  out[copied] = '\0';
-  return copied;
-}
-
-}  // namespace
-
-std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* section,
-                             const char* key, char* out, std::size_t outSize) {
-  if (outSize == 0) {
-    return 0;
-  }
-  out[0] = '\0';
-  if (text == nullptr || section == nullptr || key == nullptr) {
-    return 0;
-  }
-  const ProfileText units(text, length);
-  const QueryName wantedSection = TrimQuery(section);
-  const QueryName wantedKey = TrimQuery(key);
-
+// Finds the value of the entry: its span with the blanks around it gone. False for a missing
+// section or key, and for a key with no '='.
+template <class Text, class Name>
+bool FindValue(const Text& units, const Query<Name>& section, const Query<Name>& key, Span* value) {
   // Lines before the first header form a nameless section, found by the empty section name.
-  bool inWantedSection = wantedSection.length == 0;
+  bool inWantedSection = section.span.begin == section.span.end;
   std::size_t next = 0;
   while (next < units.Size()) {
     const std::size_t lineBegin = next;
@@ -188,11 +193,10 @@ std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* s
       }
       if (close > begin) {
         if (inWantedSection) {
-          return 0;  // the first section of that name lacked the key
+          return false;  // the first section of that name lacked the key
         }
         // The name loses its blanks inside the brackets too: "[ title ]" is "title".
-        const Span name = TrimBlanks(units, {begin + 1, close});
-        inWantedSection = NameMatches(units, name.begin, name.end, wantedSection);
+        inWantedSection = NameMatches(units, TrimBlanks(units, {begin + 1, close}), section);
         continue;
       }
       // No closing bracket: the line is read as a key like any other.
@@ -205,15 +209,108 @@ std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* s
     while (equals < end && units.At(equals) != '=') {
       ++equals;
     }
-    const Span name = TrimBlanks(units, {begin, equals});
-    if (!NameMatches(units, name.begin, name.end, wantedKey)) {
+    if (!NameMatches(units, TrimBlanks(units, {begin, equals}), key)) {
       continue;
     }
     if (equals == end) {
-      return 0;  // a key with no value
+      return false;  // a key with no value
     }
-    const Span value = TrimBlanks(units, {equals + 1, end});
-    return CopyValue(units, value.begin, value.end, out, outSize);
+    *value = TrimBlanks(units, {equals + 1, end});
+    return true;
   }
-  return 0;
+  return false;
+}
+
+// The value without one pair of enclosing quotes, and how many of its characters the service
+// hands over into a buffer of `size` characters. The service drops the trailing quote
+// whenever the buffer is at least as long as the value after its opening quote, which also
+// costs the last character when the two lengths are equal; kept as it is.
+struct Handover {
+  Span characters;
+  std::size_t count;
+};
+
+template <class Text>
+Handover HandOver(const Text& text, Span value, std::size_t size) {
+  value = EndAtNul(text, value);
+  bool quoted = false;
+  if (value.end - value.begin >= 2) {
+    const std::uint32_t first = text.At(value.begin);
+    quoted = (first == '\'' || first == '"') && text.At(value.end - 1) == first;
+  }
+  if (quoted) {
+    ++value.begin;
+  }
+  const std::size_t length = value.end - value.begin;
+  std::size_t count = length < size - 1 ? length : size - 1;
+  if (quoted && size >= length && count > 0) {
+    --count;
+  }
+  return {value, count};
+}
+
+}  // namespace
+
+std::size_t ReadProfileEntry(const char* text, std::size_t length, const char* section,
+                             const char* key, char* out, std::size_t outSize) {
+  if (outSize == 0) {
+    return 0;
+  }
+  out[0] = '\0';
+  if (text == nullptr || section == nullptr || key == nullptr) {
+    return 0;
+  }
+  const AnsiText units(text, length);
+  Span value{};
+  if (!FindValue(units, Query<AnsiName>(AnsiName(section)), Query<AnsiName>(AnsiName(key)),
+                 &value)) {
+    return 0;
+  }
+  const Handover handover = HandOver(units, value, outSize);
+  for (std::size_t i = 0; i < handover.count; ++i) {
+    out[i] = units.Output(handover.characters.begin + i);
+  }
+  out[handover.count] = '\0';
+  return handover.count;
+}
+
+bool HasUnicodeMark(const char* text, std::size_t length) {
+  if (text == nullptr) {
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  return StartsWith(bytes, length, UTF8_MARK) || StartsWith(bytes, length, UTF16LE_MARK);
+}
+
+std::size_t ReadUnicodeProfileEntry(const char* text, std::size_t length, const char* section,
+                                    const char* key, char* out, std::size_t outSize,
+                                    std::size_t maxCharacters) {
+  if (outSize == 0) {
+    return 0;
+  }
+  out[0] = '\0';
+  if (text == nullptr || section == nullptr || key == nullptr) {
+    return 0;
+  }
+  const CodePointText units = DecodeUnicodeFile(text, length);
+  using UnicodeQuery = Query<CodePointText>;
+  Span value{};
+  if (!FindValue(units, UnicodeQuery(CodePointText(DecodeUtf8(section, std::strlen(section)))),
+                 UnicodeQuery(CodePointText(DecodeUtf8(key, std::strlen(key)))), &value)) {
+    return 0;
+  }
+  const Handover handover = HandOver(units, value, maxCharacters + 1);
+  // Whole characters only: the buffer's bytes can end the value before its character count.
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < handover.count; ++i) {
+    char encoded[UTF8_MAX_BYTES];
+    const std::size_t bytes = EncodeUtf8(units.At(handover.characters.begin + i), encoded);
+    if (written + bytes > outSize - 1) {
+      break;
+    }
+    std::memcpy(out + written, encoded, bytes);
+    written += bytes;
+  }
+  out[written] = '\0';
+  return written;
 }

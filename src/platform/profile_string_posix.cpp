@@ -45,15 +45,23 @@ bool ReadWholeFile(const char* path, std::string* contents) {
 
 }  // namespace
 
-void ReadProfileString(const char* path, const char* section, const char* key, char* out,
-                       std::size_t outSize) {
+TextEncoding ReadProfileString(const char* path, const char* section, const char* key, char* out,
+                               std::size_t outSize, std::size_t maxCharacters) {
   if (outSize == 0) {
-    return;
+    return TextEncoding::Ansi;
   }
   out[0] = '\0';
   std::string contents;
   if (path == nullptr || !ReadWholeFile(path, &contents)) {
-    return;
+    return TextEncoding::Ansi;
   }
-  ReadProfileEntry(contents.data(), contents.size(), section, key, out, outSize);
+  if (HasUnicodeMark(contents.data(), contents.size())) {
+    ReadUnicodeProfileEntry(contents.data(), contents.size(), section, key, out, outSize,
+                            maxCharacters);
+    return TextEncoding::Utf8;
+  }
+  // The ANSI rules count a character as a byte.
+  const std::size_t size = maxCharacters < outSize ? maxCharacters + 1 : outSize;
+  ReadProfileEntry(contents.data(), contents.size(), section, key, out, size);
+  return TextEncoding::Ansi;
 }

@@ -30,7 +30,7 @@ void Trace(const char* format, ...) {
   }
   // Formatted whole first, so that the line goes out in one write.
   char line[LINE_SIZE];
-  std::strcpy(line, PREFIX);
+  std::memcpy(line, PREFIX, sizeof PREFIX);
   const std::size_t prefixLength = sizeof PREFIX - 1;
   va_list arguments;
   va_start(arguments, format);

@@ -45,23 +45,24 @@ bool BuildCatalogPath(const char* executablePath, char* out, std::size_t outSize
   return true;
 }
 
-const char* TextCatalog::GetLangText(const char* section, const char* key) {
+CatalogText TextCatalog::GetLangText(const char* section, const char* key) {
   char executablePath[CATALOG_PATH_SIZE];
   if (!GetExecutablePath(executablePath, sizeof executablePath)) {
     catalogBuffer[0] = '\0';
-    return catalogBuffer;
+    return {catalogBuffer, TextEncoding::Ansi};
   }
   return LookUpBeside(executablePath, section, key);
 }
 
-const char* TextCatalog::LookUpBeside(const char* executablePath, const char* section,
+CatalogText TextCatalog::LookUpBeside(const char* executablePath, const char* section,
                                       const char* key) {
   catalogBuffer[0] = '\0';
   char catalogPath[CATALOG_PATH_SIZE];
   if (!BuildCatalogPath(executablePath, catalogPath, sizeof catalogPath)) {
-    return catalogBuffer;
+    return {catalogBuffer, TextEncoding::Ansi};
   }
   // Read afresh every time: a catalog replaced while the tool runs is seen at once.
-  ReadProfileString(catalogPath, section, key, catalogBuffer, sizeof catalogBuffer);
-  return catalogBuffer;
+  const TextEncoding encoding = ReadProfileString(catalogPath, section, key, catalogBuffer,
+                                                  sizeof catalogBuffer, CATALOG_TEXT_CHARACTERS);
+  return {catalogBuffer, encoding};
 }

@@ -4,7 +4,13 @@
 
 #include <cstddef>
 
-constexpr std::size_t CATALOG_BUFFER_SIZE = 260;  // 259 characters and the terminating zero
+#include "platform/code_points.h"
+#include "platform/text_encoding.h"
+
+// A text is cut to 259 characters, and the buffer has room for that many in either encoding:
+// in UTF-8 a character takes up to four bytes.
+constexpr std::size_t CATALOG_TEXT_CHARACTERS = 259;
+constexpr std::size_t CATALOG_BUFFER_SIZE = CATALOG_TEXT_CHARACTERS * UTF8_MAX_BYTES + 1;
 constexpr std::size_t CATALOG_PATH_SIZE = 260;
 constexpr const char* CATALOG_FILE_NAME = "lang.ini";
 
@@ -13,14 +19,21 @@ constexpr const char* CATALOG_FILE_NAME = "lang.ini";
 // `outSize` bytes or the path has no directory.
 bool BuildCatalogPath(const char* executablePath, char* out, std::size_t outSize);
 
+// What a lookup gives: the text, in the catalog's one buffer, and the encoding it is in.
+// A catalog that begins with a UTF-8 or UTF-16 mark gives UTF-8; any other, its ANSI bytes.
+struct CatalogText {
+  const char* text;
+  TextEncoding encoding;
+};
+
 class TextCatalog {
  public:
-  // The entry's value, or the empty text for a missing file, section or key. The result is
+  // The entry's value, or the empty text for a missing file, section or key. The text is
   // this catalog's one buffer, valid until its next lookup.
-  const char* GetLangText(const char* section, const char* key);
+  CatalogText GetLangText(const char* section, const char* key);
 
   // The same lookup in the catalog beside `executablePath` rather than the running executable.
-  const char* LookUpBeside(const char* executablePath, const char* section, const char* key);
+  CatalogText LookUpBeside(const char* executablePath, const char* section, const char* key);
 
  private:
   char catalogBuffer[CATALOG_BUFFER_SIZE] = {};

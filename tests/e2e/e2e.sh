@@ -66,7 +66,7 @@ run() {
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
   # Wine's own harmless complaint about the root drive is not ours.
-  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
   return 0
 }
 
@@ -598,7 +598,7 @@ flash_with_closed() {  # flash_with_closed stdin|stdout|stderr FILE
   : >>"$work/out.raw"
   : >>"$work/err.raw"
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
   rm -f "$work/out.raw" "$work/err.raw"
 }
 
@@ -706,7 +706,7 @@ run_within() {
     >"$work/out.raw" 2>"$work/err.raw"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
     fail "'$(basename "$program") $*' did not end within $limit s"
   fi
@@ -906,7 +906,7 @@ stop_on_signal() {
   local exit_at
   exit_at=$(now_ns)
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -v 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
   expect_rc 8 "$count x SIG$signal on a stalled receiver"
   last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
     fail "last line: $(last_line out)"
@@ -1093,6 +1093,41 @@ case_trace() {
   stop_sim
 }
 
+# --- Unicode catalogs ------------------------------------------------------------------
+
+case_unicode_catalog() {
+  # A catalog saved as UTF-8 with a mark, or as UTF-16, prints as UTF-8 (to a file here, under
+  # Wine too). A code-page-949 one is an ANSI catalog: natively its bytes as they stand, under
+  # Wine (code page 1252 here) those bytes read in that code page, as UTF-8.
+  local fixtures=$top/tests/fixtures/catalog
+  local absent no_file encoding expected
+  absent='GPS 수신기를 찾을 수 없습니다. USB 케이블로 연결하십시오.'
+  no_file='업데이트 파일을 열지 못했습니다. 업데이트 파일(.osv)을 선택하고 다시 시도하십시오.'
+  start_sim --detached || return
+  for encoding in utf8_bom utf16le cp949; do
+    copy_program "$work/$encoding" "$library"
+    cp "$fixtures/korean_$encoding.ini" "$work/$encoding/lang.ini"
+    run_copy "$work/$encoding" probe
+    expect_rc 5 "probe, $encoding catalog"
+    expected="absent: [1025] $absent"
+    if [ "$encoding" = cp949 ]; then
+      if [ "$mode" = wine ]; then
+        expected="absent: [1025] $(printf '%s' "$absent" | iconv -f UTF-8 -t CP949 | iconv -f CP1252 -t UTF-8)"
+      else
+        expected="absent: [1025] $(printf '%s' "$absent" | iconv -f UTF-8 -t CP949)"
+      fi
+    fi
+    [ "$(cat "$work/out")" = "$expected" ] ||
+      fail "$encoding catalog: stdout $(xxd "$work/out" | head -n 8)"
+    run_copy "$work/$encoding" flash "$(host_path "$work/missing.osv")"
+    expect_rc 3 "missing file, $encoding catalog"
+    if [ "$encoding" != cp949 ]; then
+      expect_in err "osvane-cli: [1020] $no_file ("
+    fi
+  done
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1120,7 +1155,7 @@ native_only=" interrupt stop-signals "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace)
+  unplug-near-end trace unicode-catalog)
 
 mode_cases() {
   local each

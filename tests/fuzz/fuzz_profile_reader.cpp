@@ -1,11 +1,13 @@
-// Random file bytes and names for ReadProfileEntry: it must stay inside its input and its
-// output, always terminate the output, and report the length it wrote.
+// Random file bytes and names for ReadProfileEntry and ReadUnicodeProfileEntry: each must stay
+// inside its input and its output, always terminate the output, and report the length it
+// wrote; the Unicode reader's output is well-formed UTF-8 of no more characters than allowed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/code_points.h"
 #include "platform/profile_reader.h"
 
 namespace {
@@ -47,12 +49,47 @@ void CheckOneSize(const FuzzQuery& query, std::size_t size) {
   }
 }
 
+// Well-formed: decoding and encoding again gives back the same bytes.
+bool IsWellFormedUtf8(const char* text, std::size_t length, std::size_t* characters) {
+  const std::u32string points = DecodeUtf8(text, length);
+  std::string again;
+  for (char32_t point : points) {
+    char bytes[UTF8_MAX_BYTES];
+    again.append(bytes, EncodeUtf8(point, bytes));
+  }
+  *characters = points.size();
+  return again == std::string(text, length);
+}
+
+void CheckUnicode(const FuzzQuery& query, std::size_t size, std::size_t maxCharacters) {
+  std::vector<char> out(size, '#');
+  const std::size_t length =
+      ReadUnicodeProfileEntry(query.file.data(), query.file.size(), query.section.c_str(),
+                              query.key.c_str(), out.data(), size, maxCharacters);
+  std::size_t characters = 0;
+  if (length >= size || out[length] != '\0' || std::strlen(out.data()) != length ||
+      !IsWellFormedUtf8(out.data(), length, &characters) || characters > maxCharacters) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzQuery query = SplitInput(data, size);
   for (std::size_t outSize : {1, 2, 3, 16, 259, 260}) {
     CheckOneSize(query, outSize);
+  }
+  // As a Unicode file after either mark, and as it stands.
+  FuzzQuery unicode = query;
+  for (const char* mark : {"", "\xef\xbb\xbf", "\xff\xfe"}) {
+    unicode.file.assign(mark, mark + std::strlen(mark));
+    unicode.file.insert(unicode.file.end(), query.file.begin(), query.file.end());
+    for (std::size_t outSize : {1, 2, 3, 5, 16, 1037}) {
+      for (std::size_t maxCharacters : {0, 1, 4, 259}) {
+        CheckUnicode(unicode, outSize, maxCharacters);
+      }
+    }
   }
   // A zero-sized output is never written, so no buffer at all is fine.
   if (ReadProfileEntry(query.file.data(), query.file.size(), query.section.c_str(),

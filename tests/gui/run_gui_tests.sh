@@ -17,6 +17,10 @@ if [ "${1:-}" = "--boot" ]; then
 fi
 
 build=$1 group=$2 filter=$3 shots=${4:-}
+# A group may run in a locale of its own, which gives Wine its ANSI code page.
+if [ -n "${OSVANE_GUI_LOCALE:-}" ]; then
+  export LANG=$OSVANE_GUI_LOCALE LC_ALL=$OSVANE_GUI_LOCALE
+fi
 bin=$build/bin
 base=$build/wineprefix
 boot_wine_prefix "$base"

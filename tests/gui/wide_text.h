@@ -1,4 +1,5 @@
-// A window's text as UTF-16, whatever code page either program runs in.
+// Texts of another process's windows as UTF-16, whatever code page either program runs
+// under, and the conversions that give the texts a scenario expects.
 #ifndef OSVANE_TESTS_GUI_WIDE_TEXT_H
 #define OSVANE_TESTS_GUI_WIDE_TEXT_H
 
@@ -8,8 +9,16 @@
 
 namespace gui {
 
-// WM_GETTEXT sent as a wide message; L"" when the window is gone or does not answer in time.
+// WM_GETTEXT in its wide form; "" when the window is gone or does not answer in time.
 std::wstring WideText(HWND window);
+std::wstring WideItemText(HWND dialog, int id);
+
+// `bytes` read in code page `codePage` (CP_UTF8 for UTF-8), and back.
+std::wstring FromCodePage(UINT codePage, const std::string& bytes);
+std::string ToCodePage(UINT codePage, const std::wstring& text);
+
+// For failure messages: the text as UTF-8.
+std::string Printable(const std::wstring& text);
 
 }  // namespace gui
 

@@ -69,10 +69,10 @@ TEST(ExecutablePath, TooSmallABufferGivesNothing) {
 
 TEST(CatalogLookup, FindsTheCatalogBesideTheExecutable) {
   TextCatalog catalog;
-  EXPECT_STREQ(DEVICE_ABSENT_TEXT, catalog.GetLangText("message", "1025"));
-  EXPECT_STREQ("Osvane Firmware Update", catalog.GetLangText("title", "100"));
-  EXPECT_STREQ("", catalog.GetLangText("message", "9999"));
-  EXPECT_STREQ("", catalog.GetLangText("nosuchsection", "1025"));
+  EXPECT_STREQ(DEVICE_ABSENT_TEXT, catalog.GetLangText("message", "1025").text);
+  EXPECT_STREQ("Osvane Firmware Update", catalog.GetLangText("title", "100").text);
+  EXPECT_STREQ("", catalog.GetLangText("message", "9999").text);
+  EXPECT_STREQ("", catalog.GetLangText("nosuchsection", "1025").text);
 }
 
 TEST(CatalogLookup, DoesNotLookInTheCurrentDirectory) {
@@ -82,8 +82,8 @@ TEST(CatalogLookup, DoesNotLookInTheCurrentDirectory) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(scratch.Path());
   TextCatalog catalog;
-  const std::string absent = catalog.GetLangText("message", "1025");
-  const std::string onlyHere = catalog.GetLangText("message", "1099");
+  const std::string absent = catalog.GetLangText("message", "1025").text;
+  const std::string onlyHere = catalog.GetLangText("message", "1099").text;
   std::filesystem::current_path(before);
   EXPECT_EQ(DEVICE_ABSENT_TEXT, absent);
   EXPECT_EQ("", onlyHere);
@@ -91,11 +91,11 @@ TEST(CatalogLookup, DoesNotLookInTheCurrentDirectory) {
 
 TEST(CatalogLookup, EachLookupReusesTheOneBuffer) {
   TextCatalog catalog;
-  const char* first = catalog.GetLangText("message", "1025");
-  const char* second = catalog.GetLangText("message", "1024");
+  const char* first = catalog.GetLangText("message", "1025").text;
+  const char* second = catalog.GetLangText("message", "1024").text;
   EXPECT_EQ(first, second);
   EXPECT_STREQ(DEVICE_PRESENT_TEXT, first);
-  const char* missing = catalog.GetLangText("message", "9999");
+  const char* missing = catalog.GetLangText("message", "9999").text;
   EXPECT_EQ(first, missing);
   EXPECT_STREQ("", first);
 }
@@ -105,27 +105,67 @@ TEST(CatalogLookup, ReadsTheFileAfreshEveryTime) {
   const std::filesystem::path file = scratch.Path() / CATALOG_FILE_NAME;
   const std::string executable = ExecutableIn(scratch.Path());
   TextCatalog catalog;
-  EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+  EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025").text);
   WriteBytes(file, "[message]\n1025=first text\n");
-  EXPECT_STREQ("first text", catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+  EXPECT_STREQ("first text", catalog.LookUpBeside(executable.c_str(), "message", "1025").text);
   WriteBytes(file, "[message]\n1025=a second, longer text\n");
   EXPECT_STREQ("a second, longer text",
-               catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+               catalog.LookUpBeside(executable.c_str(), "message", "1025").text);
   std::filesystem::remove(file);
-  EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025"));
+  EXPECT_STREQ("", catalog.LookUpBeside(executable.c_str(), "message", "1025").text);
+}
+
+// A lookup says which encoding its text is in, and its one buffer holds the longest text of
+// either: 259 characters of four bytes each fill it to the last byte.
+TEST(CatalogLookup, TellsTheEncodingOfEachCatalog) {
+  ScratchDirectory scratch("osvane_catalog_encoding");
+  const std::filesystem::path file = scratch.Path() / CATALOG_FILE_NAME;
+  const std::string executable = ExecutableIn(scratch.Path());
+  std::string smiles;
+  for (int i = 0; i < 300; ++i) {
+    smiles += u8"\U0001F600";
+  }
+  struct EncodingCase {
+    const char* section;
+    std::string bytes;
+    TextEncoding encoding;
+    std::string expected;
+  };
+  const EncodingCase cases[] = {
+      {"message", "[message]\n1025=plain\n", TextEncoding::Ansi, "plain"},
+      {"message", "\xef\xbb\xbf[message]\n1025=\xed\x95\x9c\n", TextEncoding::Utf8, "\xed\x95\x9c"},
+      {"m",
+       std::string("\xff\xfe[\0m\0]\0\n\0"
+                   "1\0"
+                   "0\0"
+                   "2\0"
+                   "5\0=\0\x5c\xd5",
+                   22),
+       TextEncoding::Utf8, "\xed\x95\x9c"},
+      {"message", "\xef\xbb\xbf[message]\n1025=" + smiles + "\n", TextEncoding::Utf8,
+       smiles.substr(0, 259 * 4)},
+  };
+  for (const EncodingCase& c : cases) {
+    WriteBytes(file, c.bytes);
+    GuardedCatalog guarded;
+    const CatalogText text = guarded.catalog.LookUpBeside(executable.c_str(), c.section, "1025");
+    EXPECT_EQ(c.encoding, text.encoding);
+    EXPECT_EQ(c.expected, text.text);
+    EXPECT_TRUE(guarded.GuardIntact());
+  }
 }
 
 TEST(CatalogLookup, PathWithoutDirectoryFindsNothing) {
   GuardedCatalog guarded;
-  EXPECT_STREQ("", guarded.catalog.LookUpBeside("osvane.exe", "message", "1025"));
-  EXPECT_STREQ("", guarded.catalog.LookUpBeside("", "message", "1025"));
+  EXPECT_STREQ("", guarded.catalog.LookUpBeside("osvane.exe", "message", "1025").text);
+  EXPECT_STREQ("", guarded.catalog.LookUpBeside("", "message", "1025").text);
   EXPECT_TRUE(guarded.GuardIntact());
 }
 
 TEST(CatalogLookup, TooLongADirectoryFindsNothing) {
   GuardedCatalog guarded;
   const std::string deep = "C:\\" + std::string(300, 'd') + "\\osvane.exe";
-  EXPECT_STREQ("", guarded.catalog.LookUpBeside(deep.c_str(), "message", "1025"));
+  EXPECT_STREQ("", guarded.catalog.LookUpBeside(deep.c_str(), "message", "1025").text);
   EXPECT_TRUE(guarded.GuardIntact());
 }
 
@@ -160,8 +200,9 @@ TEST(CatalogLookup, RealCatalogAtTheLengthLimit) {
         MakeDirectoryOfLength(scratch.Path(), c.directoryLength);
     WriteBytes(directory / CATALOG_FILE_NAME, "[message]\n1025=found at 259 characters\n");
     GuardedCatalog guarded;
-    EXPECT_STREQ(c.expected,
-                 guarded.catalog.LookUpBeside(ExecutableIn(directory).c_str(), "message", "1025"));
+    EXPECT_STREQ(
+        c.expected,
+        guarded.catalog.LookUpBeside(ExecutableIn(directory).c_str(), "message", "1025").text);
     EXPECT_TRUE(guarded.GuardIntact());
   }
 }
@@ -178,11 +219,12 @@ TEST(CatalogLookup, APipeOrADeviceInPlaceOfTheCatalogCountsAsMissing) {
                                  PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   TextCatalog catalog;
-  EXPECT_STREQ("", catalog.LookUpBeside((pipeName + "\\osvane.exe").c_str(), "message", "1025"));
+  EXPECT_STREQ("",
+               catalog.LookUpBeside((pipeName + "\\osvane.exe").c_str(), "message", "1025").text);
   CloseHandle(pipe);
   if (GetFileAttributesA("Z:\\dev\\zero") != INVALID_FILE_ATTRIBUTES) {
     char out[CATALOG_BUFFER_SIZE] = "left";
-    ReadProfileString("Z:\\dev\\zero", "message", "1025", out, sizeof out);
+    ReadProfileString("Z:\\dev\\zero", "message", "1025", out, sizeof out, CATALOG_TEXT_CHARACTERS);
     EXPECT_STREQ("", out);
   }
 }
@@ -194,7 +236,7 @@ TEST(CatalogLookup, AFifoOrADeviceInPlaceOfTheCatalogCountsAsMissing) {
   std::future<std::string> text = std::async(std::launch::async, [&] {
     TextCatalog catalog;
     return std::string(
-        catalog.LookUpBeside(ExecutableIn(directory.Path()).c_str(), "message", "1025"));
+        catalog.LookUpBeside(ExecutableIn(directory.Path()).c_str(), "message", "1025").text);
   });
   if (text.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "the lookup waits on the FIFO";
@@ -205,7 +247,7 @@ TEST(CatalogLookup, AFifoOrADeviceInPlaceOfTheCatalogCountsAsMissing) {
   EXPECT_EQ(text.get(), "");
   for (const char* device : {"/dev/zero", "/dev/urandom"}) {
     char out[CATALOG_BUFFER_SIZE] = "left";
-    ReadProfileString(device, "message", "1025", out, sizeof out);
+    ReadProfileString(device, "message", "1025", out, sizeof out, CATALOG_TEXT_CHARACTERS);
     EXPECT_STREQ("", out) << device;
   }
 }

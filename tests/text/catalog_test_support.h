@@ -8,7 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "text/catalog.h"
+
 namespace catalog_test {
+
+// The buffer the catalog gives the ANSI rules: 259 characters and the terminating zero.
+constexpr std::size_t ANSI_SERVICE_SIZE = CATALOG_TEXT_CHARACTERS + 1;
 
 inline std::filesystem::path FixturePath(const std::string& name) {
   return std::filesystem::path(OSVANE_FIXTURE_DIR) / "catalog" / name;

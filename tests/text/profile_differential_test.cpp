@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "catalog_test_support.h"
+#include "platform/code_points.h"
 #include "platform/profile_reader.h"
 #include "text/catalog.h"
 
@@ -98,6 +100,58 @@ void CompareOnFile(const std::filesystem::path& file, const std::vector<Question
   }
 }
 
+std::wstring Wide(UINT codePage, const std::string& text) {
+  if (text.empty()) {
+    return L"";
+  }
+  const int units =
+      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+  return wide;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+std::vector<Question> AsciiQuestions() {
+  std::vector<Question> questions = AllQuestions();
+  questions.erase(
+      std::remove_if(questions.begin(), questions.end(),
+                     [](const Question& q) { return !IsAscii(q.section) || !IsAscii(q.key); }),
+      questions.end());
+  return questions;
+}
+
+// The Unicode reader against the service's wide form, which reads a file with a UTF-8 or a
+// UTF-16 mark as Unicode too. `sizes` count characters, as the wide service counts them; the
+// files hold no character beyond U+FFFF, where the two would count differently.
+void CompareUnicodeOnFile(const std::filesystem::path& file, const std::vector<Question>& questions,
+                          const std::vector<std::size_t>& sizes) {
+  const std::string bytes = ReadBytes(file);
+  const std::wstring fullPath = std::filesystem::absolute(file).wstring();
+  for (const auto& [section, key] : questions) {
+    for (std::size_t size : sizes) {
+      const std::size_t outSize = (size - 1) * UTF8_MAX_BYTES + 1;
+      std::vector<char> ours(outSize + 1, '\x7f');
+      const std::size_t ourLength = ReadUnicodeProfileEntry(bytes.data(), bytes.size(), section,
+                                                            key, ours.data(), outSize, size - 1);
+      std::vector<wchar_t> theirs(size + 1, L'\x7f');
+      GetPrivateProfileStringW(Wide(CP_ACP, section).c_str(), Wide(CP_ACP, key).c_str(), L"",
+                               theirs.data(), static_cast<DWORD>(size), fullPath.c_str());
+      const std::wstring ourText = Wide(CP_UTF8, std::string(ours.data()));
+      const std::wstring theirText(theirs.data());
+      EXPECT_TRUE(theirText == ourText)
+          << file.filename().string() << " [" << Printable(section) << "] " << Printable(key)
+          << " size " << size << "\n  windows: " << theirText.size() << " units"
+          << "\n  ours:    " << ourText.size() << " units: " << Printable(ours.data());
+      EXPECT_EQ(ourLength, std::strlen(ours.data()));
+      EXPECT_EQ('\x7f', ours[outSize]) << "wrote past the buffer";
+    }
+  }
+}
+
 TEST(ProfileDifferential, EveryFixtureAnswersAsWindowsDoes) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(FixturePath(""))) {
@@ -109,7 +163,16 @@ TEST(ProfileDifferential, EveryFixtureAnswersAsWindowsDoes) {
   ASSERT_GE(files.size(), 15u);
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    CompareOnFile(file, AllQuestions(), {CATALOG_BUFFER_SIZE});
+    const std::string bytes = ReadBytes(file);
+    if (!HasUnicodeMark(bytes.data(), bytes.size())) {
+      CompareOnFile(file, AllQuestions(), {catalog_test::ANSI_SERVICE_SIZE});
+      continue;
+    }
+    CompareUnicodeOnFile(file, AsciiQuestions(), {catalog_test::ANSI_SERVICE_SIZE});
+    // Within ASCII the ANSI rules read a marked file as the ANSI service does, too.
+    if (IsAscii(bytes.substr(3))) {
+      CompareOnFile(file, AllQuestions(), {catalog_test::ANSI_SERVICE_SIZE});
+    }
   }
 }
 
@@ -127,10 +190,33 @@ TEST(ProfileDifferential, EveryBufferSizeAnswersAsWindowsDoes) {
   CompareOnFile(FixturePath("quotes.ini"), quoteQuestions, sizes);
   CompareOnFile(FixturePath("long_values.ini"),
                 {{"message", "v259"}, {"message", "v260"}, {"message", "v300"}}, sizes);
+
+  // The same values in Unicode files, with Hangul in place of every 'x': the rule counts
+  // characters there.
+  catalog_test::ScratchDirectory scratch("osvane_profile_differential_unicode");
+  std::string quotes;
+  for (char c : ReadBytes(FixturePath("quotes.ini"))) {
+    quotes += c == 'x' ? std::string(u8"\uD55C") : std::string(1, c);
+  }
+  const std::wstring wideQuotes = Wide(CP_UTF8, quotes);
+  std::string utf16 = "\xff\xfe";
+  for (wchar_t unit : wideQuotes) {
+    utf16 += static_cast<char>(unit & 0xff);
+    utf16 += static_cast<char>(unit >> 8);
+  }
+  const std::pair<const char*, std::string> made[] = {
+      {"quotes_utf8.ini", "\xef\xbb\xbf" + quotes},
+      {"quotes_utf16.ini", utf16},
+  };
+  for (const auto& [name, bytes] : made) {
+    SCOPED_TRACE(name);
+    catalog_test::WriteBytes(scratch.Path() / name, bytes);
+    CompareUnicodeOnFile(scratch.Path() / name, quoteQuestions, sizes);
+  }
 }
 
 TEST(ProfileDifferential, ShippedCatalogAnswersAsWindowsDoes) {
-  CompareOnFile(OSVANE_LANG_INI, AllQuestions(), {CATALOG_BUFFER_SIZE, 2});
+  CompareOnFile(OSVANE_LANG_INI, AllQuestions(), {catalog_test::ANSI_SERVICE_SIZE, 2});
 }
 
 const std::vector<Question> MADE_FILE_QUESTIONS = {
@@ -161,7 +247,7 @@ TEST(ProfileDifferential, MadeFilesAnswerAsWindowsDoes) {
   for (const auto& [name, bytes] : made) {
     SCOPED_TRACE(name);
     catalog_test::WriteBytes(scratch.Path() / name, bytes);
-    CompareOnFile(scratch.Path() / name, MADE_FILE_QUESTIONS, {CATALOG_BUFFER_SIZE, 2});
+    CompareOnFile(scratch.Path() / name, MADE_FILE_QUESTIONS, {catalog_test::ANSI_SERVICE_SIZE, 2});
   }
 }
 

@@ -133,14 +133,14 @@ TEST(ProfileReader, FollowsEachRule) {
   for (const EntryCase& c : ENTRY_CASES) {
     SCOPED_TRACE(std::string(c.fixture) + " [" + c.section + "] " + c.key);
     const std::string bytes = ReadBytes(FixturePath(c.fixture));
-    char entry[CATALOG_BUFFER_SIZE];
+    char entry[catalog_test::ANSI_SERVICE_SIZE];
     EXPECT_EQ(c.expected.size(),
               ReadProfileEntry(bytes.data(), bytes.size(), c.section, c.key, entry, sizeof entry));
     EXPECT_EQ(c.expected, std::string(entry));
 
     char service[CATALOG_BUFFER_SIZE];
     ReadProfileString(FixturePath(c.fixture).string().c_str(), c.section, c.key, service,
-                      sizeof service);
+                      sizeof service, CATALOG_TEXT_CHARACTERS);
     EXPECT_EQ(c.expected, std::string(service));
   }
 }
@@ -149,7 +149,7 @@ TEST(ProfileReader, MissingFileGivesEmptyText) {
   char out[CATALOG_BUFFER_SIZE];
   std::memset(out, '#', sizeof out);
   ReadProfileString(FixturePath("no_such_file.ini").string().c_str(), "message", "1020", out,
-                    sizeof out);
+                    sizeof out, CATALOG_TEXT_CHARACTERS);
   EXPECT_STREQ("", out);
 }
 
@@ -212,7 +212,7 @@ TEST(ProfileReader, RefusesNothingOdd) {
 
 TEST(ProfileReader, ReadsAHugeLineAndManySections) {
   std::string text = "[message]\n1020=" + std::string(1 << 20, 'h') + "\n1021=after\n";
-  char out[CATALOG_BUFFER_SIZE];
+  char out[catalog_test::ANSI_SERVICE_SIZE];
   EXPECT_EQ(259u, ReadProfileEntry(text.data(), text.size(), "message", "1020", out, sizeof out));
   EXPECT_EQ(std::string(259, 'h'), out);
   EXPECT_EQ(5u, ReadProfileEntry(text.data(), text.size(), "message", "1021", out, sizeof out));

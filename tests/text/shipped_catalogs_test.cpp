@@ -165,21 +165,33 @@ TEST_P(ShippedCatalog, IsUtf8WithAMarkAndSaysSoAtTheTop) {
   EXPECT_NE(std::string::npos, parsed.comments.front().find(", in ")) << "names no language";
 }
 
+std::size_t CodePoints(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 // Every text comes back from the program's reader as it stands in the file: not cut at the
-// buffer, not trimmed, not unquoted; none has an ampersand, which a control would take for
+// limit, not trimmed, not unquoted; none has an ampersand, which a control would take for
 // the mark of a shortcut key.
 class AnyCatalog : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AnyCatalog, EveryTextIsReadWhole) {
   const std::string bytes = catalog_test::ReadBytes(LangDirectory() / GetParam());
+  const bool unicode = HasUnicodeMark(bytes.data(), bytes.size());
   for (const Entry& entry : Parse(bytes).entries) {
     SCOPED_TRACE(entry.section + "/" + entry.key);
     EXPECT_FALSE(entry.value.empty());
-    EXPECT_LT(entry.value.size(), CATALOG_BUFFER_SIZE) << "bytes: " << entry.value.size();
+    EXPECT_LE(CodePoints(entry.value), CATALOG_TEXT_CHARACTERS);
     EXPECT_EQ(std::string::npos, entry.value.find('&'));
     char read[CATALOG_BUFFER_SIZE * 2];
-    ReadProfileEntry(bytes.data(), bytes.size(), entry.section.c_str(), entry.key.c_str(), read,
-                     sizeof read);
+    if (unicode) {
+      ReadUnicodeProfileEntry(bytes.data(), bytes.size(), entry.section.c_str(), entry.key.c_str(),
+                              read, sizeof read, CATALOG_TEXT_CHARACTERS);
+    } else {
+      ReadProfileEntry(bytes.data(), bytes.size(), entry.section.c_str(), entry.key.c_str(), read,
+                       sizeof read);
+    }
     EXPECT_EQ(entry.value, read);
   }
 }

@@ -1,0 +1,5 @@
+#include "platform/ansi_text.h"
+
+std::string AnsiToUtf8(const std::string& ansi) {
+  return ansi;
+}

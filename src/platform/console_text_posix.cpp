@@ -1,0 +1,5 @@
+#include "platform/console_text.h"
+
+bool WriteText(std::FILE* stream, const std::string& utf8) {
+  return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+}
