@@ -3,10 +3,12 @@
 # all there already. Run as root (or with sudo available).
 set -euo pipefail
 
+# The fonts give the window's shipped languages their glyphs under Wine: Korean, Japanese and
+# Chinese.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libcli11-dev
           g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd
-          locales fonts-nanum)
+          locales fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -53,6 +53,15 @@ clone_wine_prefix() {
 [Software\\\\Wine\\\\Explorer\\\\Desktops] $stamp
 "Default"="1024x768"
 REG
+  # The dialog's font lacks the Korean, Japanese and Chinese characters of the shipped
+  # catalogs; as a Windows font link would, these fonts lend them (the Latin ones stay as
+  # they are).
+  cat >>"$prefix/system.reg" <<REG
+
+[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\FontLink\\\\SystemLink] $stamp
+"DejaVu Sans"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\\0NanumGothic.ttf,NanumGothic\\0ipag.ttf,IPAGothic\\0"
+"DejaVu Sans Bold"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\\0NanumGothicBold.ttf,NanumGothic Bold\\0ipag.ttf,IPAGothic\\0"
+REG
   # The clone's wineserver keeps its socket in a directory named after the prefix's device
   # and inode, under the directory the prefix's "wineserver" file names.
   CLONE_SERVER_DIR=""

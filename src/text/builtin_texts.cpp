@@ -20,32 +20,31 @@ const BuiltinEntry BUILTIN_ENTRIES[] = {
     {SECTION_MESSAGE, KEY_NO_FILE,
      "No update file was opened. Choose an update file (it ends in .osv) and try again."},
     {SECTION_MESSAGE, KEY_NO_DEVICE,
-     "No GPS receiver is connected. Plug it in with its USB cable, wait until this window says it "
-     "is connected, then try again."},
+     "No GPS receiver is connected. Plug it in with its USB cable, wait until it shows as "
+     "connected, then try again."},
     {SECTION_MESSAGE, KEY_FILE_REFUSED,
      "This file is not an update that can be sent to the receiver over USB. Check that you chose "
      "the right .osv file."},
     {SECTION_MESSAGE, KEY_FILE_TOO_SHORT,
      "This file is too short to be an update file. It may be damaged or incomplete; download it "
      "again."},
-    {SECTION_MESSAGE, KEY_DEVICE_PRESENT, "GPS receiver connected. You can start the update."},
+    {SECTION_MESSAGE, KEY_DEVICE_PRESENT, "GPS receiver connected."},
     {SECTION_MESSAGE, KEY_DEVICE_ABSENT, "No GPS receiver found. Plug it in with its USB cable."},
     {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_HIGH,
-     "This update rewrites the serial flash memory of the receiver. Keep the receiver plugged in "
-     "until the end."},
+     "This update file is made for the serial flash memory of the receiver. Never unplug the "
+     "receiver while an update is running."},
     {SECTION_MESSAGE, KEY_NOTE_EFLASH,
-     "This update rewrites the built-in flash memory of the receiver. Keep the receiver plugged in "
-     "until the end."},
+     "This update file is made for the built-in flash memory of the receiver. Never unplug the "
+     "receiver while an update is running."},
     {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_LOW,
-     "This update rewrites the start of the serial flash memory of the receiver. Keep the receiver "
-     "plugged in until the end."},
-    {SECTION_MESSAGE, KEY_TRANSFER_COMPLETE,
-     "The update is complete. You can unplug the receiver now."},
+     "This update file is made for the start of the serial flash memory of the receiver. Never "
+     "unplug the receiver while an update is running."},
+    {SECTION_MESSAGE, KEY_TRANSFER_COMPLETE, "Update complete: the whole image was sent."},
     {SECTION_MESSAGE, KEY_LIBRARY_MISSING,
-     "The device library NorvekUSB.dll could not be loaded. Install the tool again so that "
-     "NorvekUSB.dll lies beside it."},
+     "The device library NorvekUSB is missing or cannot be used. Install the tool again so that "
+     "the library lies beside it."},
     {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT,
-     "Update cut short: the receiver stopped taking data. Try again."},
+     "Update cut short: the receiver stopped taking data."},
     {SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER,
      "An update is in progress. Closing now can leave the receiver unusable. Close anyway?"},
     {SECTION_MESSAGE, KEY_INVALID_PIPE,

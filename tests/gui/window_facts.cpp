@@ -11,13 +11,6 @@ namespace {
 
 constexpr unsigned HOOK_ANSWER_TIMEOUT_MS = 5000;
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 }  // namespace
 
 WindowFacts ParseWindowFacts(const std::string& text) {
@@ -57,9 +50,8 @@ WindowFacts ParseWindowFacts(const std::string& text) {
   return facts;
 }
 
-bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
-                     const std::string& programDirectory, WindowFacts& facts, std::string& error) {
-  const std::string answerPath = programDirectory + "\\" + FACTS_FILE;
+bool AskWindowHook(HWND window, const std::string& hookLibraryPath, const char* messageName,
+                   const std::string& answerPath, std::string& error) {
   DeleteFileA(answerPath.c_str());
   HMODULE library = LoadLibraryA(hookLibraryPath.c_str());
   if (library == nullptr) {
@@ -75,7 +67,7 @@ bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
   if (hook == nullptr) {
     error = "cannot hook the window's thread (error " + std::to_string(GetLastError()) + ")";
   } else {
-    PostMessageA(window, RegisterWindowMessageA(READ_FACTS_MESSAGE), 0, 0);
+    PostMessageA(window, RegisterWindowMessageA(messageName), 0, 0);
     answered =
         WaitUntil([&] { return GetFileAttributesA(answerPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
                   HOOK_ANSWER_TIMEOUT_MS);
@@ -86,10 +78,24 @@ bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
     }
   }
   FreeLibrary(library);
-  if (answered) {
-    facts = ParseWindowFacts(ReadFileText(answerPath));
-  }
   return answered;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
+                     const std::string& programDirectory, WindowFacts& facts, std::string& error) {
+  const std::string answerPath = programDirectory + "\\" + FACTS_FILE;
+  if (!AskWindowHook(window, hookLibraryPath, READ_FACTS_MESSAGE, answerPath, error)) {
+    return false;
+  }
+  facts = ParseWindowFacts(ReadFileText(answerPath));
+  return true;
 }
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 // Facts that only the window's own process can read: its system menu (menus cannot be read
-// across processes) and its dialog base units. A small hook library is loaded into the window's
-// thread; it writes them to a file beside the program's executable, which the driver reads.
+// across processes) and its dialog base units (and, in text_fit.h, how its texts fit). A small hook
+// library is loaded into the window's thread; it writes them to a file beside the program's
+// executable, which the driver reads.
 #ifndef OSVANE_TESTS_GUI_WINDOW_FACTS_H
 #define OSVANE_TESTS_GUI_WINDOW_FACTS_H
 
@@ -41,6 +42,13 @@ constexpr const char* HOOK_ENTRY_NAME = "ReadWindowFactsHook";
 // False with `error` set when the hook cannot be placed or does not answer in time.
 bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
                      const std::string& programDirectory, WindowFacts& facts, std::string& error);
+
+// Places the hook on the window's thread, posts it the registered message `messageName` and
+// waits for the file `answerPath` that the hook writes in answer. False with `error` set when
+// the hook cannot be placed or does not answer in time.
+bool AskWindowHook(HWND window, const std::string& hookLibraryPath, const char* messageName,
+                   const std::string& answerPath, std::string& error);
+std::string ReadFileText(const std::string& path);
 
 // The hook's file: "menu -" for a separator, "menu ID|TEXT" for an item, "units W H",
 // "icons BIG SMALL DRAG RESOURCE".

@@ -1,21 +1,37 @@
-// Loaded into the program under test by a message hook: on the driver's registered message it
-// writes the facts of the message's window beside the program's executable.
+// Loaded into the program under test by a message hook: on the driver's registered messages it
+// writes the facts of the message's window, or how the driver's texts fit its controls,
+// beside the program's executable.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/resource.h"
+#include "text_fit.h"
 #include "window_facts.h"
 
 namespace {
 
-std::string AnswerPath() {
+std::string BesideProgram(const char* name) {
   char path[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string exe(path, length);
-  return exe.substr(0, exe.find_last_of("\\/") + 1) + gui::FACTS_FILE;
+  return exe.substr(0, exe.find_last_of("\\/") + 1) + name;
+}
+
+std::string ReadBesideProgram(const char* name) {
+  std::string text;
+  if (std::FILE* in = std::fopen(BesideProgram(name).c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      text.append(buffer, got);
+    }
+    std::fclose(in);
+  }
+  return text;
 }
 
 std::string SystemMenuLines(HWND window) {
@@ -64,10 +80,9 @@ std::string IconsLine(HWND window) {
          handle(reinterpret_cast<LRESULT>(resource)) + "\n";
 }
 
-void WriteFacts(HWND window) {
-  const std::string text = SystemMenuLines(window) + UnitsLine(window) + IconsLine(window);
-  // Written under another name first, so the driver never reads half a file.
-  const std::string path = AnswerPath();
+// Written under another name first, so the driver never reads half a file.
+void WriteAnswer(const char* name, const std::string& text) {
+  const std::string path = BesideProgram(name);
   const std::string partial = path + ".part";
   if (std::FILE* out = std::fopen(partial.c_str(), "wb")) {
     std::fwrite(text.data(), 1, text.size(), out);
@@ -76,15 +91,30 @@ void WriteFacts(HWND window) {
   }
 }
 
+void WriteFacts(HWND window) {
+  WriteAnswer(gui::FACTS_FILE, SystemMenuLines(window) + UnitsLine(window) + IconsLine(window));
+}
+
+void WriteTextFit(HWND window) {
+  const std::vector<gui::TextFitRequest> requests =
+      gui::ParseTextFitRequests(ReadBesideProgram(gui::TEXT_FIT_REQUEST_FILE));
+  WriteAnswer(gui::TEXT_FIT_ANSWER_FILE,
+              gui::FormatTextFitAnswer(gui::MeasureInProcess(window, requests)));
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     ReadWindowFactsHook(int code, WPARAM wParam, LPARAM lParam) {
-  static const UINT request = RegisterWindowMessageA(gui::READ_FACTS_MESSAGE);
+  static const UINT readFacts = RegisterWindowMessageA(gui::READ_FACTS_MESSAGE);
+  static const UINT measureTexts = RegisterWindowMessageA(gui::MEASURE_TEXTS_MESSAGE);
   if (code == HC_ACTION && wParam == PM_REMOVE) {
     MSG* message = reinterpret_cast<MSG*>(lParam);
-    if (message->message == request) {
+    if (message->message == readFacts) {
       WriteFacts(message->hwnd);
+      message->message = WM_NULL;
+    } else if (message->message == measureTexts) {
+      WriteTextFit(message->hwnd);
       message->message = WM_NULL;
     }
   }

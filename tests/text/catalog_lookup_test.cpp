@@ -29,7 +29,7 @@ using catalog_test::ScratchDirectory;
 using catalog_test::WriteBytes;
 
 const char* const DEVICE_ABSENT_TEXT = "No GPS receiver found. Plug it in with its USB cable.";
-const char* const DEVICE_PRESENT_TEXT = "GPS receiver connected. You can start the update.";
+const char* const DEVICE_PRESENT_TEXT = "GPS receiver connected.";
 
 // Bytes right behind the catalog, to see that no lookup writes past its buffer.
 struct GuardedCatalog {

@@ -1,0 +1,202 @@
+// The catalogs in lang/: the English one and every translation carry the same sections and
+// keys in the same order, in an encoding the program reads, with texts it returns whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalog_test_support.h"
+#include "platform/profile_reader.h"
+#include "text/catalog.h"
+
+namespace {
+
+const std::string UTF8_MARK = "\xEF\xBB\xBF";
+const char* const ENGLISH_FILE = "lang.ini";
+
+struct Entry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+struct ParsedCatalog {
+  std::vector<std::string> comments;  // the comment lines before the first section
+  std::vector<Entry> entries;
+  std::vector<std::string> faults;  // lines that are neither blank, comment, section nor entry
+};
+
+// The file as its maintainer reads it: a line is blank, a comment, a section or key=value.
+ParsedCatalog Parse(const std::string& bytes) {
+  ParsedCatalog parsed;
+  std::string text = bytes.rfind(UTF8_MARK, 0) == 0 ? bytes.substr(UTF8_MARK.size()) : bytes;
+  std::string section;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.empty()) {
+      continue;
+    }
+    if (line[0] == ';') {
+      if (section.empty()) {
+        parsed.comments.push_back(line);
+      }
+      continue;
+    }
+    if (line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (section.empty() || equals == std::string::npos || equals == 0) {
+      parsed.faults.push_back(line);
+      continue;
+    }
+    parsed.entries.push_back({section, line.substr(0, equals), line.substr(equals + 1)});
+  }
+  return parsed;
+}
+
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+      length = 1;
+    } else if ((lead >> 5) == 0x6) {
+      length = 2;
+    } else if ((lead >> 4) == 0xE) {
+      length = 3;
+    } else if ((lead >> 3) == 0x1E) {
+      length = 4;
+    }
+    if (length == 0 || i + length > text.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::filesystem::path LangDirectory() {
+  return std::filesystem::path(OSVANE_LANG_DIR);
+}
+
+// The catalog files in lang/, by name; with or without the English one.
+std::vector<std::string> Catalogs(bool withEnglish) {
+  std::vector<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(LangDirectory())) {
+    const std::string name = file.path().filename().string();
+    if (file.path().extension() == ".ini" && (withEnglish || name != ENGLISH_FILE)) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.find('.'));
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+TEST(ShippedCatalogs, TheLanguagesAreThere) {
+  const std::vector<std::string> names = Catalogs(false);
+  const std::set<std::string> found(names.begin(), names.end());
+  for (const char* expected : {"ko.ini", "ja.ini", "zh-Hans.ini", "de.ini", "fr.ini"}) {
+    EXPECT_EQ(1u, found.count(expected)) << expected;
+  }
+}
+
+// Plain ASCII reads the same in every ANSI code page, so the English catalog works with any
+// build and any system.
+TEST(ShippedCatalogs, EnglishIsPlainAscii) {
+  const std::string bytes = catalog_test::ReadBytes(LangDirectory() / ENGLISH_FILE);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_NE(0u, bytes.rfind(UTF8_MARK, 0));
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && (c >= ' ' || c == '\n' || c == '\r');
+  }));
+}
+
+class ShippedCatalog : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedCatalog, HasTheEnglishKeysInTheirOrder) {
+  const ParsedCatalog english = Parse(catalog_test::ReadBytes(LangDirectory() / ENGLISH_FILE));
+  const ParsedCatalog translation = Parse(catalog_test::ReadBytes(LangDirectory() / GetParam()));
+  ASSERT_FALSE(english.entries.empty());
+  EXPECT_TRUE(translation.faults.empty())
+      << "first line that is no entry: " << translation.faults.front();
+  std::vector<std::string> englishKeys;
+  std::vector<std::string> translatedKeys;
+  for (const Entry& entry : english.entries) {
+    englishKeys.push_back(entry.section + "/" + entry.key);
+  }
+  for (const Entry& entry : translation.entries) {
+    translatedKeys.push_back(entry.section + "/" + entry.key);
+  }
+  EXPECT_EQ(englishKeys, translatedKeys);
+}
+
+TEST_P(ShippedCatalog, IsUtf8WithAMarkAndSaysSoAtTheTop) {
+  const std::string bytes = catalog_test::ReadBytes(LangDirectory() / GetParam());
+  ASSERT_EQ(0u, bytes.rfind(UTF8_MARK, 0)) << "no UTF-8 byte-order mark";
+  EXPECT_TRUE(IsUtf8(bytes.substr(UTF8_MARK.size())));
+  const ParsedCatalog parsed = Parse(bytes);
+  ASSERT_FALSE(parsed.comments.empty()) << "no comment line at the top";
+  EXPECT_NE(std::string::npos, parsed.comments.front().find("UTF-8")) << parsed.comments.front();
+  EXPECT_NE(std::string::npos, parsed.comments.front().find(", in ")) << "names no language";
+}
+
+std::size_t CodePoints(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Every text comes back from the program's reader as it stands in the file: not cut at the
+// limit, not trimmed, not unquoted; none has an ampersand, which a control would take for
+// the mark of a shortcut key.
+class AnyCatalog : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AnyCatalog, EveryTextIsReadWhole) {
+  const std::string bytes = catalog_test::ReadBytes(LangDirectory() / GetParam());
+  const bool unicode = HasUnicodeMark(bytes.data(), bytes.size());
+  for (const Entry& entry : Parse(bytes).entries) {
+    SCOPED_TRACE(entry.section + "/" + entry.key);
+    EXPECT_FALSE(entry.value.empty());
+    EXPECT_LE(CodePoints(entry.value), CATALOG_TEXT_CHARACTERS);
+    EXPECT_EQ(std::string::npos, entry.value.find('&'));
+    char read[CATALOG_BUFFER_SIZE * 2];
+    if (unicode) {
+      ReadUnicodeProfileEntry(bytes.data(), bytes.size(), entry.section.c_str(), entry.key.c_str(),
+                              read, sizeof read, CATALOG_TEXT_CHARACTERS);
+    } else {
+      ReadProfileEntry(bytes.data(), bytes.size(), entry.section.c_str(), entry.key.c_str(), read,
+                       sizeof read);
+    }
+    EXPECT_EQ(entry.value, read);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lang, ShippedCatalog, ::testing::ValuesIn(Catalogs(false)), TestName);
+INSTANTIATE_TEST_SUITE_P(Lang, AnyCatalog, ::testing::ValuesIn(Catalogs(true)), TestName);
+
+}  // namespace
