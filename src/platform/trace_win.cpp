@@ -1,20 +1,15 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/trace.h"
+#include "platform/trace_line.h"
 
 namespace {
 
-constexpr std::size_t LINE_SIZE = 512;
-constexpr char PREFIX[] = "osvane trace: ";
-
 std::atomic<TraceSink> chosenSink{TraceSink::StandardError};
-TraceCapture capturer = nullptr;
-void* captureContext = nullptr;
 
 }  // namespace
 
@@ -31,27 +26,14 @@ bool TraceEnabled() {
   return enabled;
 }
 
-void Trace(const char* format, ...) {
-  if (!TraceEnabled()) {
-    return;
-  }
-  // Formatted whole first, so that the line goes out in one write.
-  char line[LINE_SIZE];
-  std::memcpy(line, PREFIX, sizeof PREFIX);
-  const std::size_t prefixLength = sizeof PREFIX - 1;
-  va_list arguments;
-  va_start(arguments, format);
-  // One place is kept for the line end that the debugger's output needs.
-  std::vsnprintf(line + prefixLength, sizeof line - prefixLength - 1, format, arguments);
-  va_end(arguments);
-  if (capturer != nullptr) {
-    capturer(line, captureContext);
-    return;
-  }
+void WriteTraceLine(char* line, std::size_t capacity) {
   if (chosenSink.load() == TraceSink::DebugOutput) {
+    // The debugger's output wants its line end in the text.
     const std::size_t length = std::strlen(line);
-    line[length] = '\n';
-    line[length + 1] = '\0';
+    if (length + 2 <= capacity) {
+      line[length] = '\n';
+      line[length + 1] = '\0';
+    }
     OutputDebugStringA(line);
     return;
   }
@@ -61,9 +43,4 @@ void Trace(const char* format, ...) {
 
 std::uint32_t LastSystemError() {
   return GetLastError();
-}
-
-void CaptureTrace(TraceCapture capture, void* context) {
-  capturer = capture;
-  captureContext = context;
 }
