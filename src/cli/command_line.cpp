@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -19,6 +20,38 @@ std::string ExitCodeList() {
   return list;
 }
 
+namespace {
+
+// What a `flash` whose arguments failed to parse asked for, read from the words as they
+// stand, so that its refusal still reaches the record that the caller wanted.
+FlashOptions FlashRecordWanted(int argc, char** argv) {
+  FlashOptions options;
+  bool inFlash = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    if (!inFlash) {
+      inFlash = std::strcmp(word, "flash") == 0;
+      if (word[0] != '-' && !inFlash) {
+        break;  // another command
+      }
+    } else if (std::strcmp(word, "--json") == 0) {
+      options.json = true;
+    } else if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
+      options.logPath = argv[++i];
+    } else if (std::strncmp(word, "--log=", 6) == 0) {
+      options.logPath = word + 6;
+    } else if (word[0] != '-' && options.path.empty()) {
+      options.path = word;
+    }
+  }
+  if (!inFlash) {
+    return FlashOptions{};
+  }
+  return options;
+}
+
+}  // namespace
+
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{"Writes a firmware update file (.osv) into a GPS receiver on USB.", OSVANE_CLI_NAME};
   app.set_version_flag("--version", std::string(OSVANE_CLI_NAME " " OSVANE_VERSION_STRING));
@@ -30,7 +63,7 @@ int RunCommandLine(int argc, char** argv) {
 
   std::string file;
   bool json = false;
-  bool quiet = false;
+  FlashOptions flashOptions;
 
   CLI::App* inspect = app.add_subcommand(
       "inspect", "Show the header fields, sizes, payload SHA-256 and verdict of an update file");
@@ -40,8 +73,12 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* probe = app.add_subcommand("probe", "Tell whether the GPS receiver is connected");
 
   CLI::App* flash = app.add_subcommand("flash", "Send an update file to the GPS receiver");
-  flash->add_option("FILE", file, "The update file")->required();
-  flash->add_flag("-q,--quiet", quiet, "No progress: only the final line and errors");
+  flash->add_option("FILE", flashOptions.path, "The update file")->required();
+  flash->add_flag("-q,--quiet", flashOptions.quiet, "No progress: only the final line and errors");
+  flash->add_flag("--json", flashOptions.json,
+                  "End with one JSON object: outcome, key, file, SHA-256, bytes, time, rate");
+  flash->add_option("--log", flashOptions.logPath,
+                    "Append that JSON object as one line to this file (created if missing)");
 
   try {
     app.parse(argc, argv);
@@ -52,8 +89,9 @@ int RunCommandLine(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    PrintError(std::string(error.what()) + "\nRun '" OSVANE_CLI_NAME " --help' for the usage.");
-    return EXIT_USAGE;
+    const std::string message =
+        std::string(error.what()) + "\nRun '" OSVANE_CLI_NAME " --help' for the usage.";
+    return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, message);
   }
 
   if (inspect->parsed()) {
@@ -63,7 +101,7 @@ int RunCommandLine(int argc, char** argv) {
     return RunProbe();
   }
   if (flash->parsed()) {
-    return RunFlash(file, quiet);
+    return RunFlash(flashOptions);
   }
   return EXIT_USAGE;
 }

@@ -40,17 +40,23 @@ void ConsoleFrontEnd::SetResultLine(const char* key) {
   }
 }
 
+void ConsoleFrontEnd::Remember(const char* key, const std::string& text) {
+  lastMessageKey = key;
+  lastMessageText = text;
+}
+
 void ConsoleFrontEnd::ShowMessage(const char* key) {
   if (key != nullptr) {
+    Remember(key, settings.lookup(key));
     PrintError(KeyedText(key, settings.lookup), settings.err);
   }
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   if (key != nullptr) {
-    PrintError(KeyedText(key, settings.lookup) + " (" + settings.filePath + ": " +
-                   FileFailureText(cause) + ")",
-               settings.err);
+    const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
+    Remember(key, settings.lookup(key) + why);
+    PrintError(KeyedText(key, settings.lookup) + why, settings.err);
   }
 }
 

@@ -44,10 +44,19 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   // worker has ended (it may have been between two writes at a cancel).
   void JoinWorker();
 
+  // The last message shown: its key (nullptr for none) and its text without the key, with the
+  // system's reason for a file that cannot be opened.
+  const char* LastMessageKey() const { return lastMessageKey; }
+  const std::string& LastMessageText() const { return lastMessageText; }
+
  private:
+  void Remember(const char* key, const std::string& text);
+
   ConsoleFrontEndSettings settings;
   ConsoleProgress& progress;
   std::string noteShown;
+  const char* lastMessageKey = nullptr;
+  std::string lastMessageText;
   TransferWorker worker;
 };
 

@@ -6,6 +6,9 @@
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
 #include "cli/exit_codes.h"
+#include "cli/file_digest.h"
+#include "cli/flash_record.h"
+#include "cli/flash_report.h"
 #include "cli/message_text.h"
 #include "cli/progress_format.h"
 #include "device/presence_check.h"
@@ -14,6 +17,7 @@
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
 #include "update/update_command.h"
+#include "update/update_constants.h"
 
 namespace {
 
@@ -31,6 +35,8 @@ const char* FailureText(UpdateOutcome outcome) {
   }
 }
 
+constexpr const char* STOPPED_TEXT = "The update was stopped on request.";
+
 // Ctrl+C and the stop signals raise it; the worker stops at its next write or ends the one
 // that waits. It must outlive the worker.
 std::atomic<bool> stopRequested{false};
@@ -40,22 +46,100 @@ std::string NoText(const char*) {
   return std::string();
 }
 
+// The run's record, its clock and where it goes once the run ends.
+class FlashEnd {
+ public:
+  explicit FlashEnd(const FlashOptions& options)
+      : report(FlashReportSettings{options.json, options.logPath, stdout}),
+        startedMs(MonotonicMilliseconds()) {
+    record.file = options.path;
+  }
+
+  FlashRecord record;
+
+  // Takes size and digest of the whole file, when it can be read.
+  void DigestFile() {
+    const FileDigest digest = DigestWholeFile(record.file);
+    if (digest.ok) {
+      record.fileKnown = true;
+      record.fileSize = digest.size;
+      record.fileSha256 = digest.sha256;
+      record.payloadKnown = true;
+      record.payloadBytes = digest.size > HEADER_BLOCK_SIZE ? digest.size - HEADER_BLOCK_SIZE : 0;
+    }
+  }
+
+  bool OpenLog(const std::string& logPath) {
+    FileError error;
+    if (report.OpenLog(&error)) {
+      return true;
+    }
+    PrintError("the log file cannot be opened for appending (" + logPath + ": " +
+               FileFailureText(error) + ")");
+    return false;
+  }
+
+  // A refusal: its key (or none) and its text.
+  int Refuse(int exitCode, const char* key, const std::string& text) {
+    record.outcome = FLASH_REFUSED;
+    record.key = key;
+    record.text = text;
+    record.seconds = static_cast<double>(MonotonicMilliseconds() - startedMs) / 1000.0;
+    return Finish(exitCode);
+  }
+
+  int Finish(int exitCode) {
+    if (!report.Finish(record)) {
+      PrintError("the record could not be appended to the log file.");
+    }
+    return exitCode;
+  }
+
+ private:
+  FlashReport report;
+  std::uint64_t startedMs;
+};
+
+bool WantsRecord(const FlashOptions& options) {
+  return options.json || !options.logPath.empty();
+}
+
 }  // namespace
 
-int RunFlash(const std::string& path, bool quiet) {
+int RefuseFlash(const FlashOptions& options, int exitCode, const std::string& message) {
+  PrintError(message);
+  FlashEnd end(options);
+  if (!WantsRecord(options) || !end.OpenLog(options.logPath)) {
+    return exitCode;
+  }
+  end.DigestFile();
+  // The record keeps the reason alone, not the hint that follows it.
+  return end.Refuse(exitCode, nullptr, message.substr(0, message.find('\n')));
+}
+
+int RunFlash(const FlashOptions& options) {
+  FlashEnd end(options);
+  if (!end.OpenLog(options.logPath)) {
+    return EXIT_USAGE;
+  }
+  if (WantsRecord(options)) {
+    end.DigestFile();
+  }
+
   DeviceLink device;
   // The one look at the device that the command's presence question is answered from.
   const Presence presence = CheckPresence(device);
   if (presence == Presence::LibraryMissing) {
     PrintError(KeyedText(KEY_LIBRARY_MISSING));
-    return EXIT_LIBRARY_MISSING;
+    return end.Refuse(EXIT_LIBRARY_MISSING, KEY_LIBRARY_MISSING,
+                      CatalogOrBuiltinText(KEY_LIBRARY_MISSING));
   }
 
-  ConsoleProgress progress(ChooseProgressStyle(quiet), stdout);
+  ConsoleProgress progress(ChooseProgressStyle(options.quiet), stdout);
   ConsoleFrontEndSettings settings;
-  settings.filePath = path;
+  settings.filePath = options.path;
   settings.deviceConnected = presence == Presence::Present;
-  settings.quiet = quiet;
+  settings.quiet = options.quiet;
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
@@ -64,19 +148,23 @@ int RunFlash(const std::string& path, bool quiet) {
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device}, TheTransferJob());
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
+    std::string text = frontEnd.LastMessageText();
     if (outcome == UpdateOutcome::LoadFailed &&
         command.LastFileError().failure != FileFailure::None) {
-      PrintError(LoadFailureText(path, command.LastFileError()) + "; nothing was sent.");
+      text = LoadFailureText(options.path, command.LastFileError()) + "; nothing was sent.";
+      PrintError(text);
     } else if (const char* failure = FailureText(outcome)) {
+      text = failure;
       PrintError(failure);
     }
-    return ExitCodeFor(outcome);
+    return end.Refuse(ExitCodeFor(outcome), MessageKeyFor(outcome), text);
   }
 
   frontEnd.JoinWorker();
   if (!progress.Finished()) {
     PrintError("internal failure: the transfer ended without a result.");
-    return EXIT_INTERNAL_FAILURE;
+    return end.Refuse(EXIT_INTERNAL_FAILURE, nullptr,
+                      "internal failure: the transfer ended without a result.");
   }
   const TransferOutcome transfer = progress.Outcome();
   const bool complete = transfer == TransferOutcome::Complete;
@@ -87,5 +175,14 @@ int RunFlash(const std::string& path, bool quiet) {
                       stopped ? KeyedText(key, NoText) : KeyedText(key));
   WriteText(stdout, line + "\n");
   std::fflush(stdout);
-  return ExitCodeFor(transfer);
+
+  FlashRecord& record = end.record;
+  record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
+  record.key = key;
+  record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);
+  record.payloadKnown = true;
+  record.payloadBytes = progress.PayloadLength();
+  record.bytesSent = progress.BytesSent();
+  record.seconds = static_cast<double>(progress.ElapsedMs()) / 1000.0;
+  return end.Finish(ExitCodeFor(transfer));
 }

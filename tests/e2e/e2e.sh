@@ -1128,6 +1128,131 @@ case_unicode_catalog() {
   stop_sim
 }
 
+# --- the record of a flash: --json, --log, --expect-sha256, --wait, misspelled commands ----
+
+# record_checks FILE: each line of stdin is a Python expression over `j`, the JSON object on
+# the last line of $work/FILE; every one that is not true is a failure.
+record_checks() {
+  local failed
+  failed=$(python3 -c '
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+try:
+    j = json.loads(lines[-1])
+except (ValueError, IndexError) as error:
+    print("last line not JSON: %s" % error)
+    sys.exit()
+for check in sys.stdin.read().splitlines():
+    if check.strip() and eval(check) is not True:
+        print(check)
+' "$work/$1")
+  [ -z "$failed" ] || fail "record checks failed: $failed; last line: $(tail -n 1 "$work/$1")"
+}
+
+file_sha() { sha256sum <"$1" | cut -d' ' -f1; }
+
+case_flash_json() {
+  local file sha
+  file=$(make_file rec.osv --payload 70000 --seed 21)
+  sha=$(file_sha "$file")
+  start_sim || return
+  cli flash --json "$(host_path "$file")"
+  expect_rc 0 "complete with --json"
+  expect_in out "complete: the whole image was sent (70000 bytes). [1030]"
+  record_checks out <<END
+list(j) == ["outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadBytes", "bytesSent", "seconds", "bytesPerSecond", "version"]
+j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
+j["fileSize"] == 71024 and j["fileSha256"] == "$sha"
+j["payloadBytes"] == 70000 and j["bytesSent"] == 70000
+j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)
+j["version"] == "1.1.0.0"
+END
+  # --quiet keeps the final line, and the record after it.
+  cli flash --quiet --json "$(host_path "$file")"
+  expect_rc 0 "quiet with --json"
+  [ "$(wc -l <"$work/out")" = 2 ] || fail "quiet --json: $(cat "$work/out")"
+  wait_idle
+  stop_sim
+  # Every other end has its record as well.
+  start_sim --vanish-after 30000 || return
+  cli flash --json "$(host_path "$file")"
+  expect_rc 8 "cut short with --json"
+  record_checks out <<'END'
+j["outcome"] == "cut-short" and j["key"] == "1032"
+0 < j["bytesSent"] < 70000 and j["payloadBytes"] == 70000
+END
+  stop_sim
+  start_sim --detached || return
+  cli flash --json "$(host_path "$file")"
+  expect_rc 5 "no receiver with --json"
+  record_checks out <<END
+j["outcome"] == "refused" and j["key"] == "1021" and j["bytesSent"] == 0
+j["fileSha256"] == "$sha"
+END
+  cli flash --json "$(host_path "$work/missing.osv")"
+  expect_rc 3 "missing file with --json"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1020" and "missing.osv" in j["text"]
+j["fileSize"] is None and j["fileSha256"] is None
+END
+  make_file short.osv --total 1027 >/dev/null
+  cli flash --json "$(host_path "$work/short.osv")"
+  expect_rc 4 "short file with --json"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1023" and j["fileSize"] == 1027
+END
+  cli flash --json --bogus "$(host_path "$file")"
+  expect_rc 2 "bad argument with --json"
+  expect_in err "osvane-cli: "
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] is None and "--bogus" in j["text"]
+END
+  stop_sim
+}
+
+case_flash_log() {
+  local file sha log
+  file=$(make_file log.osv --payload 9000 --seed 22)
+  sha=$(file_sha "$file")
+  log=$work/flash.log
+  printf 'kept: an earlier line\n' >"$log"
+  start_sim || return
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "first logged run"
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "--log alone printed the record: $(cat "$work/out")"
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "second logged run"
+  wait_idle
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 5 "logged refusal"
+  cli flash --log "$(host_path "$log")" --bogus "$(host_path "$file")"
+  expect_rc 2 "logged usage error"
+  [ "$(head -n 1 "$log")" = "kept: an earlier line" ] || fail "the log was truncated: $(head -n 2 "$log")"
+  [ "$(wc -l <"$log")" = 5 ] || fail "expected 1 + 4 lines: $(cat "$log")"
+  # Every appended line is one JSON object with the file's own SHA-256.
+  local failed
+  failed=$(python3 -c '
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]
+records = [json.loads(line) for line in lines]
+outcomes = [(r["outcome"], r["key"]) for r in records]
+if outcomes != [("complete", "1030"), ("complete", "1030"), ("refused", "1021"), ("refused", None)]:
+    print("outcomes: %r" % outcomes)
+for r in records:
+    if r["fileSha256"] != sys.argv[2] or r["fileSize"] != 10024:
+        print("digest or size: %r" % r)
+' "$log" "$sha" 2>&1)
+  [ -z "$failed" ] || fail "log lines: $failed"
+  # A log that cannot be opened refuses the run before the receiver is touched.
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  cli flash --log "$(host_path "$work/no-such-dir/flash.log")" "$(host_path "$file")"
+  expect_rc 2 "log in a missing directory"
+  expect_in err "log file cannot be opened"
+  [ ! -s "$work/out" ] || fail "the run went on without its log: $(cat "$work/out")"
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1155,7 +1280,7 @@ native_only=" interrupt stop-signals "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog)
+  unplug-near-end trace unicode-catalog flash-json flash-log)
 
 mode_cases() {
   local each
