@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/file_digest.h"
 #include "cli/message_text.h"
 #include "version.h"
 
@@ -79,6 +80,8 @@ int RunCommandLine(int argc, char** argv) {
                   "End with one JSON object: outcome, key, file, SHA-256, bytes, time, rate");
   flash->add_option("--log", flashOptions.logPath,
                     "Append that JSON object as one line to this file (created if missing)");
+  flash->add_option("--expect-sha256", flashOptions.expectSha256,
+                    "Refuse the file unless its SHA-256 is this one (64 hex digits)");
 
   try {
     app.parse(argc, argv);
@@ -101,6 +104,11 @@ int RunCommandLine(int argc, char** argv) {
     return RunProbe();
   }
   if (flash->parsed()) {
+    if (flash->count("--expect-sha256") > 0 && !IsSha256Hex(flashOptions.expectSha256)) {
+      return RefuseFlash(flashOptions, EXIT_USAGE,
+                         "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
+                             flashOptions.expectSha256 + "'");
+    }
     return RunFlash(flashOptions);
   }
   return EXIT_USAGE;

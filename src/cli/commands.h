@@ -7,8 +7,9 @@
 struct FlashOptions {
   std::string path;
   bool quiet = false;
-  bool json = false;    // the record as the last line
-  std::string logPath;  // the record appended to this file; empty for none
+  bool json = false;         // the record as the last line
+  std::string logPath;       // the record appended to this file; empty for none
+  std::string expectSha256;  // the whole file's SHA-256 that is asked for; empty for any
 };
 
 int RunInspect(const std::string& path, bool json);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/file_io.h"
 #include "platform/sha256.h"
 
 namespace {
@@ -25,7 +24,7 @@ std::string HexText(const std::uint8_t* bytes, std::size_t length) {
 
 FileDigest DigestWholeFile(const std::string& path) {
   FileDigest result;
-  const PlatformHandle file = OpenFileForReading(path.c_str(), FileShare::Read);
+  const PlatformHandle file = OpenFileForReading(path.c_str(), FileShare::Read, &result.error);
   if (file == INVALID_PLATFORM_HANDLE) {
     return result;
   }
@@ -41,6 +40,9 @@ FileDigest DigestWholeFile(const std::string& path) {
     }
   } while (readOk && got > 0);
   ClosePlatformHandle(file);
+  if (!readOk) {
+    result.error = FileError{FileFailure::ReadError, 0};
+  }
   std::uint8_t value[SHA256_DIGEST_SIZE];
   if (readOk && digest.Ok() && digest.Finish(value)) {
     result.ok = true;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_io.h"
+
 // Bytes as lower-case hex digits.
 std::string HexText(const std::uint8_t* bytes, std::size_t length);
 
@@ -13,6 +15,7 @@ struct FileDigest {
   bool ok = false;  // false when the file cannot be opened or read, or hashing failed
   std::uint64_t size = 0;
   std::string sha256;  // lower-case hex
+  FileError error;     // why the file could not be opened or read; None when it could
 };
 
 // Opens the file for reading only (never a pipe or a device) and hashes every byte.

@@ -58,8 +58,8 @@ class FlashEnd {
   FlashRecord record;
 
   // Takes size and digest of the whole file, when it can be read.
-  void DigestFile() {
-    const FileDigest digest = DigestWholeFile(record.file);
+  FileDigest DigestFile() {
+    FileDigest digest = DigestWholeFile(record.file);
     if (digest.ok) {
       record.fileKnown = true;
       record.fileSize = digest.size;
@@ -67,6 +67,7 @@ class FlashEnd {
       record.payloadKnown = true;
       record.payloadBytes = digest.size > HEADER_BLOCK_SIZE ? digest.size - HEADER_BLOCK_SIZE : 0;
     }
+    return digest;
   }
 
   bool OpenLog(const std::string& logPath) {
@@ -100,6 +101,29 @@ class FlashEnd {
   std::uint64_t startedMs;
 };
 
+// The exit code of a refusal of a file that is not the one expected, or 0 when it is.
+int RefuseUnexpectedFile(FlashEnd& end, const FlashOptions& options, const FileDigest& digest) {
+  if (digest.ok) {
+    if (SameSha256(digest.sha256, options.expectSha256)) {
+      return 0;
+    }
+    PrintError(KeyedText(KEY_FILE_NOT_EXPECTED) + " (" + options.path + ": SHA-256 " +
+               digest.sha256 + ")");
+    return end.Refuse(EXIT_FILE_REFUSED, KEY_FILE_NOT_EXPECTED,
+                      CatalogOrBuiltinText(KEY_FILE_NOT_EXPECTED));
+  }
+  if (digest.error.failure != FileFailure::None) {
+    PrintError(FileRefusalText(options.path, digest.error));
+    return end.Refuse(EXIT_CANNOT_OPEN, KEY_NO_FILE,
+                      CatalogOrBuiltinText(KEY_NO_FILE) + " (" + options.path + ": " +
+                          FileFailureText(digest.error) + ")");
+  }
+  // Read whole, but the platform could not hash it: never send a file that was not checked.
+  const std::string failure = "internal failure: the update file's SHA-256 could not be computed.";
+  PrintError(failure);
+  return end.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
+}
+
 bool WantsRecord(const FlashOptions& options) {
   return options.json || !options.logPath.empty();
 }
@@ -122,8 +146,14 @@ int RunFlash(const FlashOptions& options) {
   if (!end.OpenLog(options.logPath)) {
     return EXIT_USAGE;
   }
-  if (WantsRecord(options)) {
-    end.DigestFile();
+  if (WantsRecord(options) || !options.expectSha256.empty()) {
+    const FileDigest digest = end.DigestFile();
+    if (!options.expectSha256.empty()) {
+      // Before anything is opened on the device: a wrong file never reaches it.
+      if (const int refused = RefuseUnexpectedFile(end, options, digest)) {
+        return refused;
+      }
+    }
   }
 
   DeviceLink device;

@@ -1253,6 +1253,56 @@ for r in records:
   stop_sim
 }
 
+case_expect_sha256() {
+  local file sha upper wrong
+  file=$(make_file expect.osv --payload 12000 --seed 23)
+  sha=$(file_sha "$file")
+  upper=$(printf '%s' "$sha" | tr a-f A-F)
+  wrong=$(printf '%s' "$sha" | tr 0-9a-f 1-9a-f0)
+  # inspect shows the whole file's SHA-256 beside the payload's.
+  cli inspect "$(host_path "$file")"
+  expect_rc 0 "inspect"
+  grep -qE "^file SHA-256 +$sha\$" "$work/out" || fail "inspect lacks the file SHA-256: $(cat "$work/out")"
+  cli inspect --json "$(host_path "$file")"
+  json_checks <<<"j['fileSha256'] == '$sha' and j['payloadSha256'] == '$(tail -c +1025 "$file" | sha256sum | cut -d' ' -f1)'"
+  start_sim || return
+  # Refused before anything is opened on the device: nothing reaches it.
+  cli flash --json --expect-sha256 "$wrong" "$(host_path "$file")"
+  expect_rc 4 "another file's checksum"
+  grep -qE '^osvane-cli: \[1036\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  expect_in err "SHA-256 $sha"
+  expect_not_in out "note:"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1036" and j["bytesSent"] == 0
+END
+  wait_idle
+  [ ! -s "$work/record" ] || fail "a refused file reached the device"
+  # Not even the device library is loaded for it: without one, still 4 and not 6.
+  copy_program "$work/app" lang.ini
+  run_copy "$work/app" flash --expect-sha256 "$wrong" "$(host_path "$file")"
+  expect_rc 4 "refused before the device library is loaded"
+  # The right checksum, in either case, lets it through byte for byte.
+  local each
+  for each in "$sha" "$upper"; do
+    cli flash --quiet --expect-sha256 "$each" "$(host_path "$file")"
+    expect_rc 0 "expected checksum $each"
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" || fail "record differs after --expect-sha256 $each"
+  done
+  # A file that cannot be read is refused as ever.
+  cli flash --expect-sha256 "$sha" "$(host_path "$work/missing.osv")"
+  expect_rc 3 "missing file with --expect-sha256"
+  expect_in err "osvane-cli: [1020] "
+  # Anything but 64 hex digits is a usage error.
+  for each in "${sha:1}" "${sha}0" "g${sha:1}" "" "sha256:$sha"; do
+    cli flash --expect-sha256 "$each" "$(host_path "$file")"
+    expect_rc 2 "--expect-sha256 '$each'"
+    expect_in err "osvane-cli: "
+    [ ! -s "$work/out" ] || fail "'$each' wrote to stdout: $(cat "$work/out")"
+  done
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1280,7 +1330,8 @@ native_only=" interrupt stop-signals "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog flash-json flash-log)
+  unplug-near-end trace unicode-catalog flash-json flash-log
+  expect-sha256)
 
 mode_cases() {
   local each
