@@ -1,9 +1,11 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/command_suggestion.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/file_digest.h"
@@ -51,6 +53,60 @@ FlashOptions FlashRecordWanted(int argc, char** argv) {
   return options;
 }
 
+constexpr const char* USAGE_HINT = "\nRun '" OSVANE_CLI_NAME " --help' for the usage.";
+
+// The long option names of a command, "--json" and the like, --help among them.
+std::vector<std::string> LongOptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) {
+      names.push_back("--" + name);
+    }
+  }
+  return names;
+}
+
+// Before the parser sees them: a command word that names no command, or a long option that
+// its command lacks but nearly has, is told with what was meant. Empty when neither is there.
+std::string MistypedWord(int argc, char** argv, const CLI::App& app) {
+  std::vector<std::string> commands;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    commands.push_back(command->get_name());
+  }
+  int at = 1;
+  while (at < argc && argv[at][0] == '-') {
+    ++at;  // the program's own options take no values
+  }
+  if (at >= argc) {
+    return std::string();
+  }
+  const std::string word = argv[at];
+  if (std::find(commands.begin(), commands.end(), word) == commands.end()) {
+    return UnknownCommandText(word, commands);
+  }
+  const CLI::App& command = *app.get_subcommand(word);
+  const std::vector<std::string> options = LongOptionNames(command);
+  for (int i = at + 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") {
+      break;
+    }
+    if (argument.compare(0, 2, "--") != 0) {
+      continue;
+    }
+    const std::string name = argument.substr(0, argument.find('='));
+    if (std::find(options.begin(), options.end(), name) == options.end()) {
+      return UnknownOptionText(name, word, options);
+    }
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option != nullptr && option->get_items_expected_max() > 0 &&
+        name.size() == argument.size()) {
+      ++i;  // its value, whatever it looks like
+    }
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -83,6 +139,10 @@ int RunCommandLine(int argc, char** argv) {
   flash->add_option("--expect-sha256", flashOptions.expectSha256,
                     "Refuse the file unless its SHA-256 is this one (64 hex digits)");
 
+  const std::string mistyped = MistypedWord(argc, argv, app);
+  if (!mistyped.empty()) {
+    return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, mistyped + USAGE_HINT);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -92,8 +152,7 @@ int RunCommandLine(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    const std::string message =
-        std::string(error.what()) + "\nRun '" OSVANE_CLI_NAME " --help' for the usage.";
+    const std::string message = std::string(error.what()) + USAGE_HINT;
     return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, message);
   }
 
@@ -104,6 +163,14 @@ int RunCommandLine(int argc, char** argv) {
     return RunProbe();
   }
   if (flash->parsed()) {
+    // "--log --json" would otherwise create a file named --json.
+    if (flash->count("--log") > 0 &&
+        (flashOptions.logPath.empty() || flashOptions.logPath[0] == '-')) {
+      const std::string message = "--log takes a file name, not '" + flashOptions.logPath +
+                                  "' (write ./" + flashOptions.logPath + " for a file so named)";
+      flashOptions.logPath.clear();
+      return RefuseFlash(flashOptions, EXIT_USAGE, message);
+    }
     if (flash->count("--expect-sha256") > 0 && !IsSha256Hex(flashOptions.expectSha256)) {
       return RefuseFlash(flashOptions, EXIT_USAGE,
                          "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +

@@ -1303,6 +1303,35 @@ END
   stop_sim
 }
 
+case_misspelled() {
+  # A mistyped command or option is named with what was meant, or with what exists.
+  local typed expected
+  while IFS='|' read -r typed expected; do
+    # shellcheck disable=SC2086
+    cli $typed
+    expect_rc 2 "'$typed'"
+    [ "$(head -n 1 "$work/err")" = "osvane-cli: $expected" ] || fail "'$typed': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "'$typed' wrote to stdout: $(cat "$work/out")"
+  done <<'END'
+fLash a.osv|unknown command 'fLash'; did you mean 'flash'?
+--quiet flsh a.osv|unknown command 'flsh'; did you mean 'flash'?
+inspetc a.osv|unknown command 'inspetc'; did you mean 'inspect'?
+prob|unknown command 'prob'; did you mean 'probe'?
+bogus|unknown command 'bogus'; the commands are inspect, probe and flash
+flash --jsno a.osv|unknown option '--jsno' of flash; did you mean '--json'?
+flash --expect-sha265=00 a.osv|unknown option '--expect-sha265' of flash; did you mean '--expect-sha256'?
+inspect --jsn a.osv|unknown option '--jsn' of inspect; did you mean '--json'?
+flash --log --json a.osv|--log takes a file name, not '--json' (write ./--json for a file so named)
+END
+  [ ! -e "$work/--json" ] && [ ! -e ./--json ] || fail "a log named --json was created"
+  # A misspelled option of a flash that asked for its record still gets it.
+  cli flash --json --quite a.osv
+  expect_rc 2 "misspelled with --json"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] is None and "did you mean '--quiet'" in j["text"]
+END
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1331,7 +1360,7 @@ all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
-  expect-sha256)
+  expect-sha256 misspelled)
 
 mode_cases() {
   local each
