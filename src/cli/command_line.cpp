@@ -53,6 +53,9 @@ FlashOptions FlashRecordWanted(int argc, char** argv) {
   return options;
 }
 
+// A day: longer is surely a mistake.
+constexpr double MAX_WAIT_SECONDS = 86400;
+
 constexpr const char* USAGE_HINT = "\nRun '" OSVANE_CLI_NAME " --help' for the usage.";
 
 // The long option names of a command, "--json" and the like, --help among them.
@@ -136,6 +139,11 @@ int RunCommandLine(int argc, char** argv) {
                   "End with one JSON object: outcome, key, file, SHA-256, bytes, time, rate");
   flash->add_option("--log", flashOptions.logPath,
                     "Append that JSON object as one line to this file (created if missing)");
+  flash
+      ->add_option("--wait", flashOptions.waitSeconds,
+                   "Wait up to SECONDS for a receiver before the update, showing its status")
+      ->option_text("SECONDS")
+      ->check(CLI::Range(0.0, MAX_WAIT_SECONDS));
   flash->add_option("--expect-sha256", flashOptions.expectSha256,
                     "Refuse the file unless its SHA-256 is this one (64 hex digits)");
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "device/presence_check.h"
 #include "platform/console.h"
 #include "platform/console_text.h"
+#include "platform/pause.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
 #include "update/update_command.h"
@@ -124,6 +126,42 @@ int RefuseUnexpectedFile(FlashEnd& end, const FlashOptions& options, const FileD
   return end.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
 
+// How often a waiting command looks for the receiver.
+constexpr std::uint32_t WAIT_POLL_MS = 200;
+
+// One status line, as probe gives it, each time the status changes.
+void ShowStatus(Presence presence, bool quiet) {
+  if (quiet || presence == Presence::LibraryMissing) {
+    return;
+  }
+  WriteText(stdout, presence == Presence::Present
+                        ? "present: " + KeyedText(KEY_DEVICE_PRESENT) + "\n"
+                        : "absent: " + KeyedText(KEY_DEVICE_ABSENT) + "\n");
+  std::fflush(stdout);
+}
+
+// Looks again and again until the receiver is there, the time is up or a stop is asked for;
+// returns what the last look saw.
+Presence WaitForReceiver(DeviceAccess& device, const FlashOptions& options, Presence seen) {
+  const std::uint64_t deadline =
+      MonotonicMilliseconds() + static_cast<std::uint64_t>(options.waitSeconds * 1000.0);
+  ShowStatus(seen, options.quiet);
+  while (seen == Presence::Absent && !stopRequested.load(std::memory_order_acquire)) {
+    const std::uint64_t now = MonotonicMilliseconds();
+    if (now >= deadline) {
+      break;
+    }
+    PauseMilliseconds(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(WAIT_POLL_MS, deadline - now)));
+    const Presence nowSeen = CheckPresence(device);
+    if (nowSeen != seen) {
+      ShowStatus(nowSeen, options.quiet);
+    }
+    seen = nowSeen;
+  }
+  return seen;
+}
+
 bool WantsRecord(const FlashOptions& options) {
   return options.json || !options.logPath.empty();
 }
@@ -156,9 +194,21 @@ int RunFlash(const FlashOptions& options) {
     }
   }
 
+  // Ctrl+C ends a wait as it stops a transfer.
+  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
   DeviceLink device;
-  // The one look at the device that the command's presence question is answered from.
-  const Presence presence = CheckPresence(device);
+  // The look at the device that the command's presence question is answered from.
+  Presence presence = CheckPresence(device);
+  if (presence == Presence::Absent && options.waitSeconds > 0) {
+    presence = WaitForReceiver(device, options, presence);
+    if (stopRequested.load(std::memory_order_acquire)) {
+      PrintError("stopped on request while waiting for a receiver; nothing was sent.");
+      end.record.outcome = FLASH_STOPPED;
+      end.record.key = KEY_TRANSFER_CUT_SHORT;
+      end.record.text = STOPPED_TEXT;
+      return end.Finish(EXIT_CUT_SHORT);
+    }
+  }
   if (presence == Presence::LibraryMissing) {
     PrintError(KeyedText(KEY_LIBRARY_MISSING));
     return end.Refuse(EXIT_LIBRARY_MISSING, KEY_LIBRARY_MISSING,
@@ -172,7 +222,6 @@ int RunFlash(const FlashOptions& options) {
   settings.quiet = options.quiet;
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
-  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
   SurviveClosedOutput();
   PlatformFileAccess files;
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device}, TheTransferJob());

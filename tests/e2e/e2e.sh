@@ -1332,6 +1332,64 @@ j["outcome"] == "refused" and j["key"] is None and "did you mean '--quiet'" in j
 END
 }
 
+wait_for_line() {  # wait_for_line FILE TEXT SECONDS: until $work/FILE holds TEXT, or fail
+  local deadline=$((SECONDS + $3))
+  until grep -qF -- "$2" "$work/$1" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "no '$2' in $1 within $3 s: $(cat "$work/$1" 2>/dev/null)"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+case_wait() {
+  local file
+  file=$(make_file wait.osv --payload 20000 --seed 24)
+  start_sim --detached || return
+  # Detached at the start: the wait shows the status, the receiver comes, the update runs.
+  "${wine_run[@]}" "$cli_program" flash --wait 60 "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  wait_for_line out.raw "absent: [1025] " 30
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  wait "$pid"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  expect_rc 0 "a receiver that came while waiting"
+  [ "$(grep -n '^absent: \[1025\] \|^present: \[1024\] ' "$work/out" | cut -d: -f2 | tr '\n' ' ')" = "absent present " ] ||
+    fail "status lines: $(cat "$work/out")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes). [1030]" || fail "last line: $(last_line out)"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs after the wait"
+  # Present from the start: no status line, no waiting.
+  cli flash --wait 30 "$(host_path "$file")"
+  expect_rc 0 "present at once"
+  expect_not_in out "absent:"
+  # None comes: the wait ends in time with the refusal of a missing receiver.
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  wait_idle
+  local started=$SECONDS
+  cli flash --json --wait 1.5 "$(host_path "$file")"
+  expect_rc 5 "no receiver came"
+  [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
+    fail "the wait took $((SECONDS - started)) s"
+  expect_in out "absent: [1025] "
+  grep -qE '^osvane-cli: \[1021\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1021" and j["seconds"] >= 1.4
+END
+  # --quiet waits without the status lines.
+  cli flash --quiet --wait 0.3 "$(host_path "$file")"
+  expect_rc 5 "quiet wait"
+  [ ! -s "$work/out" ] || fail "quiet wait printed: $(cat "$work/out")"
+  local each
+  for each in -1 abc 86401 ""; do
+    cli flash --wait "$each" "$(host_path "$file")"
+    expect_rc 2 "--wait '$each'"
+  done
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1360,7 +1418,7 @@ all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
-  expect-sha256 misspelled)
+  expect-sha256 misspelled wait)
 
 mode_cases() {
   local each
