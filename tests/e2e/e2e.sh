@@ -682,7 +682,7 @@ case_inspect_long_rows() {
   shown=$(host_path "$file")
   run_copy "$work/long" inspect "$shown"
   expect_rc 4 "inspect with long rows"
-  [ "$(wc -l <"$work/out")" = 11 ] || fail "not 11 rows: $(cat "$work/out")"
+  [ "$(wc -l <"$work/out")" = 12 ] || fail "not 12 rows: $(cat "$work/out")"
   grep -qxF -- "file              $shown" "$work/out" || fail "file row: $(head -n 1 "$work/out")"
   grep -qxF -- "verdict           refused: [1022] $verdict" "$work/out" ||
     fail "verdict row: $(grep '^verdict' "$work/out")"
