@@ -1390,6 +1390,44 @@ END
   stop_sim
 }
 
+case_record_stopped() {
+  # Ctrl+C (SIGINT) during a transfer and during a wait: both runs end as "stopped" in the
+  # record and in the log, with exit code 8.
+  local file log=$work/stops.log
+  file=$(make_file stop.osv --payload $((1024 * 1024)) --seed 25)
+  start_sim --rate 150000 || return
+  "$cli_program" flash --json --log "$log" "$file" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  wait_for_line out "note: [1027] " 30
+  sleep 0.5
+  kill -INT "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped transfer"
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["key"] == "1032" and 0 < j["bytesSent"] < 1048576
+END
+  wait_idle
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  "$cli_program" flash --json --log "$log" --wait 60 "$file" >"$work/out" 2>"$work/err" &
+  pid=$!
+  wait_for_line out "absent: [1025] " 30
+  kill -INT "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped wait"
+  expect_in err "stopped on request while waiting"
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["bytesSent"] == 0
+END
+  cp "$log" "$work/log.out"
+  [ "$(wc -l <"$log")" = 2 ] || fail "expected two logged stops: $(cat "$log")"
+  record_checks log.out <<'END'
+j["outcome"] == "stopped"
+END
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1413,12 +1451,12 @@ run_case() {
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see.
-native_only=" interrupt stop-signals "
+native_only=" interrupt stop-signals record-stopped "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
-  expect-sha256 misspelled wait)
+  expect-sha256 misspelled wait record-stopped)
 
 mode_cases() {
   local each
