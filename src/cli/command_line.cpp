@@ -137,15 +137,19 @@ int RunCommandLine(int argc, char** argv) {
   flash->add_flag("-q,--quiet", flashOptions.quiet, "No progress: only the final line and errors");
   flash->add_flag("--json", flashOptions.json,
                   "End with one JSON object: outcome, key, file, SHA-256, bytes, time, rate");
-  flash->add_option("--log", flashOptions.logPath,
-                    "Append that JSON object as one line to this file (created if missing)");
+  flash
+      ->add_option("--log", flashOptions.logPath,
+                   "Append that JSON object as one line to this file (created if missing)")
+      ->option_text("FILE");
   flash
       ->add_option("--wait", flashOptions.waitSeconds,
                    "Wait up to SECONDS for a receiver before the update, showing its status")
       ->option_text("SECONDS")
       ->check(CLI::Range(0.0, MAX_WAIT_SECONDS));
-  flash->add_option("--expect-sha256", flashOptions.expectSha256,
-                    "Refuse the file unless its SHA-256 is this one (64 hex digits)");
+  flash
+      ->add_option("--expect-sha256", flashOptions.expectSha256,
+                   "Refuse the file unless its SHA-256 is this one (64 hex digits)")
+      ->option_text("HEX");
 
   const std::string mistyped = MistypedWord(argc, argv, app);
   if (!mistyped.empty()) {

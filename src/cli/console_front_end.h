@@ -17,6 +17,8 @@ struct ConsoleFrontEndSettings {
   std::string filePath;
   bool deviceConnected = false;
   bool quiet = false;
+  // The whole file's SHA-256 that the loaded image must have, in hex; empty for any.
+  std::string expectSha256;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   MessageLookup lookup = CatalogOrBuiltinText;

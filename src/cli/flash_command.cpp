@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/commands.h"
@@ -220,6 +221,7 @@ int RunFlash(const FlashOptions& options) {
   settings.filePath = options.path;
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
+  settings.expectSha256 = options.expectSha256;
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   SurviveClosedOutput();
@@ -228,6 +230,11 @@ int RunFlash(const FlashOptions& options) {
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
     std::string text = frontEnd.LastMessageText();
+    if (outcome == UpdateOutcome::WorkerNotStarted && frontEnd.LastMessageKey() != nullptr &&
+        std::strcmp(frontEnd.LastMessageKey(), KEY_FILE_NOT_EXPECTED) == 0) {
+      // The loaded image was not the one checked: refused as the file would have been.
+      return end.Refuse(EXIT_FILE_REFUSED, KEY_FILE_NOT_EXPECTED, text);
+    }
     if (outcome == UpdateOutcome::LoadFailed &&
         command.LastFileError().failure != FileFailure::None) {
       text = LoadFailureText(options.path, command.LastFileError()) + "; nothing was sent.";
