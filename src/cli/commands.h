@@ -4,8 +4,20 @@
 
 #include <string>
 
+struct FlashOptions {
+  std::string path;
+  bool quiet = false;
+  bool json = false;         // the record as the last line
+  std::string logPath;       // the record appended to this file; empty for none
+  double waitSeconds = 0;    // how long to wait for a receiver to come; 0: not at all
+  std::string expectSha256;  // the whole file's SHA-256 that is asked for; empty for any
+};
+
 int RunInspect(const std::string& path, bool json);
 int RunProbe();
-int RunFlash(const std::string& path, bool quiet);
+int RunFlash(const FlashOptions& options);
+// A flash refused before it began, for bad arguments: the message, then the record with
+// --json or --log. Returns `exitCode`.
+int RefuseFlash(const FlashOptions& options, int exitCode, const std::string& message);
 
 #endif

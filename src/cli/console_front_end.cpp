@@ -1,11 +1,23 @@
 #include "cli/console_front_end.h"
 
+#include "cli/file_digest.h"
 #include "platform/console_text.h"
+#include "platform/sha256.h"
+#include "text/catalog_keys.h"
 
 namespace {
 
 // How often a stopping worker's pending write is cancelled again.
 constexpr std::uint32_t CANCEL_INTERVAL_MS = 20;
+
+// The file was checked before the device was opened; the bytes loaded since are the ones that
+// will be sent, so they are checked again: a file swapped in between never goes out.
+bool LoadedImageIs(const TransferJob& job, const std::string& expected) {
+  Sha256 digest;
+  digest.Update(job.payload, job.payloadSize);
+  std::uint8_t value[SHA256_DIGEST_SIZE];
+  return digest.Ok() && digest.Finish(value) && SameSha256(HexText(value, sizeof value), expected);
+}
 
 }  // namespace
 
@@ -40,17 +52,23 @@ void ConsoleFrontEnd::SetResultLine(const char* key) {
   }
 }
 
+void ConsoleFrontEnd::Remember(const char* key, const std::string& text) {
+  lastMessageKey = key;
+  lastMessageText = text;
+}
+
 void ConsoleFrontEnd::ShowMessage(const char* key) {
   if (key != nullptr) {
+    Remember(key, settings.lookup(key));
     PrintError(KeyedText(key, settings.lookup), settings.err);
   }
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   if (key != nullptr) {
-    PrintError(KeyedText(key, settings.lookup) + " (" + settings.filePath + ": " +
-                   FileFailureText(cause) + ")",
-               settings.err);
+    const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
+    Remember(key, settings.lookup(key) + why);
+    PrintError(KeyedText(key, settings.lookup) + why, settings.err);
   }
 }
 
@@ -59,6 +77,10 @@ bool ConsoleFrontEnd::DeviceConnected() {
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
+  if (!settings.expectSha256.empty() && !LoadedImageIs(job, settings.expectSha256)) {
+    ShowMessage(KEY_FILE_NOT_EXPECTED);
+    return false;
+  }
   progress.Begin();
   return worker.Start(job, progress);
 }

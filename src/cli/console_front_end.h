@@ -17,6 +17,8 @@ struct ConsoleFrontEndSettings {
   std::string filePath;
   bool deviceConnected = false;
   bool quiet = false;
+  // The whole file's SHA-256 that the loaded image must have, in hex; empty for any.
+  std::string expectSha256;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   MessageLookup lookup = CatalogOrBuiltinText;
@@ -44,10 +46,19 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   // worker has ended (it may have been between two writes at a cancel).
   void JoinWorker();
 
+  // The last message shown: its key (nullptr for none) and its text without the key, with the
+  // system's reason for a file that cannot be opened.
+  const char* LastMessageKey() const { return lastMessageKey; }
+  const std::string& LastMessageText() const { return lastMessageText; }
+
  private:
+  void Remember(const char* key, const std::string& text);
+
   ConsoleFrontEndSettings settings;
   ConsoleProgress& progress;
   std::string noteShown;
+  const char* lastMessageKey = nullptr;
+  std::string lastMessageText;
   TransferWorker worker;
 };
 

@@ -61,6 +61,7 @@ void ConsoleProgress::OnFinished(TransferOutcome transferOutcome, std::uint32_t 
   last.payloadLength = payloadLength;
   last.position = ProgressPosition(bytesSent, payloadLength);
   outcome = transferOutcome;
+  elapsedAtEndMs = MonotonicMilliseconds() - startMs;
   if (style == ProgressStyle::Bar) {
     // The bar shows where the transfer really ended before the final line goes below it.
     if (!lastDrawCurrent) {

@@ -36,6 +36,8 @@ class ConsoleProgress : public TransferObserver {
   TransferOutcome Outcome() const { return outcome; }
   std::uint32_t BytesSent() const { return last.bytesSent; }
   std::uint32_t PayloadLength() const { return last.payloadLength; }
+  // From Begin to the end of the transfer.
+  std::uint64_t ElapsedMs() const { return elapsedAtEndMs; }
 
  private:
   void DrawBar();
@@ -43,6 +45,7 @@ class ConsoleProgress : public TransferObserver {
   ProgressStyle style;
   std::FILE* out;
   std::uint64_t startMs = 0;
+  std::uint64_t elapsedAtEndMs = 0;
   ProgressSample last;
   RedrawThrottle throttle;
   StepTracker steps;

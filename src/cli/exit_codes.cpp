@@ -50,9 +50,11 @@ const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {
      "flash: the whole image was sent; inspect: the header passes; "
      "probe: the receiver is connected"},
     {EXIT_INTERNAL_FAILURE, "unexpected internal failure"},
-    {EXIT_USAGE, "bad arguments"},
+    {EXIT_USAGE, "bad arguments, or a --log file that cannot be opened"},
     {EXIT_CANNOT_OPEN, "the update file cannot be opened [1020]"},
-    {EXIT_FILE_REFUSED, "the file is refused: not a USB update file [1022], too short [1023]"},
+    {EXIT_FILE_REFUSED,
+     "the file is refused: not a USB update file [1022], too short [1023], not the one "
+     "expected [1036]"},
     {EXIT_NO_DEVICE, "no receiver is connected [1021]"},
     {EXIT_LIBRARY_MISSING, "the device library is missing or incomplete [1031]"},
     {EXIT_INVALID_PIPE, "the receiver did not open its data channel [1034]"},

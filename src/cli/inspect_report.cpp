@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_digest.h"
 #include "cli/json_text.h"
 #include "platform/file_io.h"
 #include "platform/sha256.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr std::uint32_t STREAM_BUFFER_SIZE = 64 * 1024;
 constexpr const char* PASS_TEXT = "the header passes every test";
-
-std::string Hex(const std::uint8_t* bytes, std::size_t length) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 0x0F];
-  }
-  return text;
-}
 
 // Formats into a string of whatever length the values need: no row is ever cut.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -109,6 +100,8 @@ InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
   report->noteKey = judged.noteKey;
 
   Sha256 digest;
+  Sha256 wholeFile;  // what a download's published checksum is of
+  wholeFile.Update(header, got);
   if (got > HEADER_BLOCK_SIZE) {
     digest.Update(header + HEADER_BLOCK_SIZE, got - HEADER_BLOCK_SIZE);
   }
@@ -121,6 +114,7 @@ InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
         return InspectRead::CannotOpen;
       }
       digest.Update(buffer.data(), got);
+      wholeFile.Update(buffer.data(), got);
       report->actualSize += got;
     } while (got == STREAM_BUFFER_SIZE);
   }
@@ -130,9 +124,12 @@ InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
       report->actualSize > HEADER_BLOCK_SIZE ? report->actualSize - HEADER_BLOCK_SIZE : 0;
   report->chunkCount = (report->payloadLength + CHUNK_SIZE - 1) / CHUNK_SIZE;
   std::uint8_t value[SHA256_DIGEST_SIZE];
-  report->digestOk = digest.Ok() && digest.Finish(value);
+  std::uint8_t fileValue[SHA256_DIGEST_SIZE];
+  report->digestOk =
+      digest.Ok() && wholeFile.Ok() && digest.Finish(value) && wholeFile.Finish(fileValue);
   if (report->digestOk) {
-    report->payloadSha256 = Hex(value, sizeof value);
+    report->payloadSha256 = HexText(value, sizeof value);
+    report->fileSha256 = HexText(fileValue, sizeof fileValue);
   }
   return InspectRead::Done;
 }
@@ -171,6 +168,8 @@ std::string RenderInspectText(const InspectReport& report, const MessageLookup& 
                      report.chunkCount, static_cast<unsigned>(CHUNK_SIZE)));
   text += Row("payload SHA-256",
               report.digestOk ? report.payloadSha256 : std::string("(could not be computed)"));
+  text += Row("file SHA-256",
+              report.digestOk ? report.fileSha256 : std::string("(could not be computed)"));
   const char* const refusalKey = RefusalKey(report);
   text += Row("verdict", refusalKey == nullptr ? std::string("pass: ") + PASS_TEXT
                                                : "refused: " + KeyedText(refusalKey, lookup));
@@ -206,6 +205,7 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
   json.Field("payloadLength", report.payloadLength);
   json.Field("chunkCount", report.chunkCount);
   json.Field("payloadSha256", report.digestOk ? report.payloadSha256.c_str() : nullptr);
+  json.Field("fileSha256", report.digestOk ? report.fileSha256.c_str() : nullptr);
   const char* const refusalKey = RefusalKey(report);
   json.Field("verdict", refusalKey == nullptr ? "pass" : refusalKey);
   json.Field("verdictText", refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));

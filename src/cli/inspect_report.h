@@ -18,6 +18,7 @@ struct InspectReport {
   std::uint64_t chunkCount = 0;     // writes of up to CHUNK_SIZE bytes
   bool digestOk = false;
   std::string payloadSha256;  // lower-case hex
+  std::string fileSha256;     // of the whole file, header block included; set with digestOk
   HeaderVerdict verdict = HeaderVerdict::Passes;
   const char* noteKey = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "cli/json_text.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -121,6 +122,18 @@ JsonObject& JsonObject::Field(const char* name, std::int64_t value) {
 
 JsonObject& JsonObject::Field(const char* name, bool value) {
   return Raw(name, value ? "true" : "false");
+}
+
+JsonObject& JsonObject::Field(const char* name, double value, int decimals) {
+  if (!std::isfinite(value) || decimals < 0 || decimals > 9) {
+    return Null(name);
+  }
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) {
+    return Null(name);
+  }
+  return Raw(name, text);
 }
 
 JsonObject& JsonObject::Null(const char* name) {

@@ -17,6 +17,8 @@ class JsonObject {
   JsonObject& Field(const char* name, std::uint64_t value);
   JsonObject& Field(const char* name, std::int64_t value);
   JsonObject& Field(const char* name, bool value);
+  // A finite number with `decimals` digits after the point (0 to 9); anything else is null.
+  JsonObject& Field(const char* name, double value, int decimals);
   JsonObject& Null(const char* name);
   // `object` as a nested object.
   JsonObject& Field(const char* name, const JsonObject& object);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_digest.h"
 #include "support/update_file_builder.h"
 #include "update/update_command.h"
 
@@ -72,6 +73,8 @@ TEST_F(InspectFixture, StreamsThePayloadDigestPastTheBuffer) {
   ASSERT_TRUE(report.digestOk);
   EXPECT_EQ(report.payloadSha256,
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(report.fileSha256, DigestWholeFile(paths.back()).sha256);  // header block and all
+  EXPECT_NE(report.fileSha256, report.payloadSha256);
   EXPECT_EQ(report.verdict, HeaderVerdict::Passes);
   EXPECT_EQ(report.noteKey, nullptr);
 }
@@ -146,6 +149,7 @@ TEST(InspectRender, JsonHasStableFieldsAndEscapesThePath) {
   report.chunkCount = 5;
   report.digestOk = true;
   report.payloadSha256 = std::string(64, 'f');
+  report.fileSha256 = std::string(64, 'e');
   report.noteKey = "1026";
   EXPECT_EQ(RenderInspectJson(report, FixedText),
             "{\"file\":\"C:\\\\updates\\\\\\\"odd\\\".osv\",\"actualSize\":11024,"
@@ -154,7 +158,7 @@ TEST(InspectRender, JsonHasStableFieldsAndEscapesThePath) {
             "\"startAddress\":8393268,\"startByteAddress\":4297353216,\"fileSize\":999,"
             "\"packetCount\":7},\"sizeMatchesDeclared\":false,\"payloadLength\":10000,"
             "\"chunkCount\":5,\"payloadSha256\":\"" +
-                std::string(64, 'f') +
+                std::string(64, 'f') + "\",\"fileSha256\":\"" + std::string(64, 'e') +
                 "\",\"verdict\":\"pass\",\"verdictText\":\"the header passes every test\","
                 "\"noteKey\":\"1026\",\"noteText\":\"TEXT-1026\"}");
 }
@@ -167,7 +171,7 @@ TEST(InspectRender, JsonOfAFileTooShortForFields) {
   report.verdict = HeaderVerdict::TooShort;
   const std::string json = RenderInspectJson(report, FixedText);
   EXPECT_NE(json.find("\"header\":null,\"sizeMatchesDeclared\":null,"), std::string::npos);
-  EXPECT_NE(json.find("\"payloadSha256\":null,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"payloadSha256\":null,\"fileSha256\":null,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"verdict\":\"1023\",\"verdictText\":\"TEXT-1023\","
                       "\"noteKey\":null,\"noteText\":null}"),
             std::string::npos)
@@ -185,6 +189,7 @@ TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
   report.chunkCount = 1;
   report.digestOk = true;
   report.payloadSha256 = "ab";
+  report.fileSha256 = "cd";
   report.verdict = HeaderVerdict::MadeForUart;
   const std::string text = RenderInspectText(report, FixedText);
   for (const char* row : {
@@ -197,6 +202,7 @@ TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
            "packet count      1 declared\n",
            "payload           2048 bytes in 1 chunks of up to 2048\n",
            "payload SHA-256   ab\n",
+           "file SHA-256      cd\n",
            "verdict           refused: [1022] TEXT-1022\n",
            "note              (none)\n",
        }) {
@@ -246,6 +252,7 @@ TEST(InspectRender, LongestCatalogTextsAndALongPathComeOutWhole) {
   report.chunkCount = 1;
   report.digestOk = true;
   report.payloadSha256 = std::string(64, 'e');
+  report.fileSha256 = std::string(64, 'f');
   report.verdict = HeaderVerdict::MadeForUart;
   report.noteKey = "1027";
 
@@ -253,10 +260,10 @@ TEST(InspectRender, LongestCatalogTextsAndALongPathComeOutWhole) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   const std::vector<std::string> lines = Lines(text);
-  ASSERT_EQ(lines.size(), 11u) << text;  // one line per row: none ran on into the next
+  ASSERT_EQ(lines.size(), 12u) << text;  // one line per row: none ran on into the next
   EXPECT_EQ(lines.front(), "file              " + path);
-  EXPECT_EQ(lines[9], "verdict           refused: [1022] " + verdictText);
-  EXPECT_EQ(lines[10], "note              [1027] " + noteText);
+  EXPECT_EQ(lines[10], "verdict           refused: [1022] " + verdictText);
+  EXPECT_EQ(lines[11], "note              [1027] " + noteText);
 
   const std::string json = RenderInspectJson(report, lookup);
   EXPECT_EQ(json.rfind("{\"file\":\"" + path + "\",", 0), 0u) << json;

@@ -1,0 +1,32 @@
+// The record of one `flash`: how it ended, with what file, how much was sent and how fast.
+// Printed as the last line with --json and appended as one line to the --log file.
+#ifndef OSVANE_CLI_FLASH_RECORD_H
+#define OSVANE_CLI_FLASH_RECORD_H
+
+#include <cstdint>
+#include <string>
+
+// The values of the record's "outcome".
+constexpr const char* FLASH_COMPLETE = "complete";
+constexpr const char* FLASH_CUT_SHORT = "cut-short";
+constexpr const char* FLASH_STOPPED = "stopped";
+constexpr const char* FLASH_REFUSED = "refused";
+
+struct FlashRecord {
+  const char* outcome = FLASH_REFUSED;
+  const char* key = nullptr;  // the catalog key of the end, or none
+  std::string text;           // what happened, in words, without the key
+  std::string file;           // as named on the command line
+  bool fileKnown = false;     // size and digest were taken
+  std::uint64_t fileSize = 0;
+  std::string fileSha256;
+  bool payloadKnown = false;
+  std::uint64_t payloadBytes = 0;
+  std::uint64_t bytesSent = 0;
+  double seconds = 0;  // from the first look at the receiver to the end
+};
+
+// One JSON object, without a line end; the tool's version comes last.
+std::string FlashRecordJson(const FlashRecord& record);
+
+#endif

@@ -1,0 +1,157 @@
+#include "cli/flash_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/file_digest.h"
+#include "cli/flash_report.h"
+#include "stream_capture.h"
+#include "version.h"
+
+namespace {
+
+FlashRecord CompleteRecord() {
+  FlashRecord record;
+  record.outcome = FLASH_COMPLETE;
+  record.key = "1030";
+  record.text = "Update complete: the whole image was sent.";
+  record.file = "C:\\fw\\\"new\".osv";
+  record.fileKnown = true;
+  record.fileSize = 6024;
+  record.fileSha256 = std::string(64, 'a');
+  record.payloadKnown = true;
+  record.payloadBytes = 5000;
+  record.bytesSent = 5000;
+  record.seconds = 2.0;
+  return record;
+}
+
+}  // namespace
+
+TEST(FlashRecordJson, EveryFieldInItsOrder) {
+  EXPECT_EQ(
+      FlashRecordJson(CompleteRecord()),
+      "{\"outcome\":\"complete\",\"key\":\"1030\",\"text\":\"Update complete: the whole image "
+      "was sent.\",\"file\":\"C:\\\\fw\\\\\\\"new\\\".osv\",\"fileSize\":6024,"
+      "\"fileSha256\":\"" +
+          std::string(64, 'a') +
+          "\",\"payloadBytes\":5000,\"bytesSent\":5000,\"seconds\":2.000,"
+          "\"bytesPerSecond\":2500,\"version\":\"" OSVANE_VERSION_STRING "\"}");
+}
+
+TEST(FlashRecordJson, ARefusalBeforeTheFileWasReadHasNullsWhereNothingIsKnown) {
+  FlashRecord record;
+  record.text = "bad\narguments";
+  record.file = "missing.osv";
+  EXPECT_EQ(FlashRecordJson(record),
+            "{\"outcome\":\"refused\",\"key\":null,\"text\":\"bad\\narguments\","
+            "\"file\":\"missing.osv\",\"fileSize\":null,\"fileSha256\":null,\"payloadBytes\":null,"
+            "\"bytesSent\":0,\"seconds\":0.000,\"bytesPerSecond\":null,\"version\":"
+            "\"" OSVANE_VERSION_STRING "\"}");
+}
+
+TEST(FlashRecordJson, SecondsAndRate) {
+  struct Case {
+    double seconds;
+    std::uint64_t sent;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.0005, 1000, "\"seconds\":0.001,\"bytesPerSecond\":2000000,"},  // rate from the real time
+      {1.5, 3, "\"seconds\":1.500,\"bytesPerSecond\":2,"},              // rounded
+      {-1.0, 10, "\"seconds\":0.000,\"bytesPerSecond\":null,"},         // a clock that went back
+      {0.0, 0, "\"seconds\":0.000,\"bytesPerSecond\":null,"},
+  };
+  for (const Case& c : cases) {
+    FlashRecord record = CompleteRecord();
+    record.seconds = c.seconds;
+    record.bytesSent = c.sent;
+    EXPECT_NE(FlashRecordJson(record).find(c.expected), std::string::npos)
+        << c.seconds << ": " << FlashRecordJson(record);
+  }
+}
+
+class FlashLogFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = ::testing::TempDir() + "osvane_log_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
+    std::remove(path.c_str());
+  }
+  void TearDown() override { std::remove(path.c_str()); }
+
+  std::string Contents() const {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      std::size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+      }
+      std::fclose(file);
+    }
+    return text;
+  }
+
+  // One run of the command: its own report, opened, finished and closed.
+  bool Run(const FlashRecord& record, bool json, std::FILE* out) {
+    FlashReport report(FlashReportSettings{json, path, out});
+    FileError error;
+    return report.OpenLog(&error) && report.Finish(record);
+  }
+
+  std::string path;
+};
+
+TEST_F(FlashLogFixture, TwoRunsAppendTwoLinesToAnExistingFile) {
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fputs("earlier line, no line end", file);
+    std::fclose(file);
+  }
+  StreamCapture out;
+  FlashRecord refused;
+  refused.file = "x.osv";
+  ASSERT_TRUE(Run(CompleteRecord(), false, out.Stream()));
+  ASSERT_TRUE(Run(refused, false, out.Stream()));
+  EXPECT_EQ(Contents(), "earlier line, no line end" + FlashRecordJson(CompleteRecord()) + "\n" +
+                            FlashRecordJson(refused) + "\n");
+  EXPECT_EQ(out.Text(), "");  // the log alone: nothing on standard output without --json
+}
+
+TEST_F(FlashLogFixture, CreatedWhenMissingAndTheSameLineAsPrinted) {
+  StreamCapture out;
+  ASSERT_TRUE(Run(CompleteRecord(), true, out.Stream()));
+  const std::string line = FlashRecordJson(CompleteRecord()) + "\n";
+  EXPECT_EQ(Contents(), line);
+  EXPECT_EQ(out.Text(), line);
+}
+
+TEST_F(FlashLogFixture, ALogThatCannotBeOpenedIsToldBeforeTheRun) {
+  path = ::testing::TempDir() + "osvane_no_such_dir/log.jsonl";
+  FlashReport report(FlashReportSettings{false, path, stdout});
+  FileError error;
+  EXPECT_FALSE(report.OpenLog(&error));
+  EXPECT_EQ(error.failure, FileFailure::NotFound);
+  EXPECT_FALSE(report.Finish(CompleteRecord()));  // asked for a log, and none took it
+}
+
+TEST_F(FlashLogFixture, NoLogAskedForIsNoFailure) {
+  FlashReport report(FlashReportSettings{false, "", stdout});
+  FileError error;
+  EXPECT_TRUE(report.OpenLog(&error));
+  EXPECT_TRUE(report.Finish(CompleteRecord()));
+}
+
+TEST_F(FlashLogFixture, WholeFileDigest) {
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fputs("abc", file);
+    std::fclose(file);
+  }
+  const FileDigest digest = DigestWholeFile(path);
+  ASSERT_TRUE(digest.ok);
+  EXPECT_EQ(digest.size, 3u);
+  EXPECT_EQ(digest.sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_FALSE(DigestWholeFile(path + ".missing").ok);
+}
