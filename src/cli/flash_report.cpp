@@ -1,7 +1,7 @@
 #include "cli/flash_report.h"
 
-#include "platform/append_file.h"
 #include "platform/console_text.h"
+#include "platform/file_io.h"
 
 FlashReport::~FlashReport() {
   ClosePlatformHandle(log);

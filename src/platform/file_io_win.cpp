@@ -157,3 +157,35 @@ void ClosePlatformHandle(PlatformHandle handle) {
     CloseHandle(AsHandle(handle));
   }
 }
+
+PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
+  FileError ignored;
+  FileError* cause = error != nullptr ? error : &ignored;
+  *cause = FileError{};
+  std::wstring name;
+  if (path == nullptr || *path == '\0' || !SystemPath(path, &name)) {
+    return Fail(INVALID_HANDLE_VALUE, FileFailure::BadName, ERROR_INVALID_NAME, cause);
+  }
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: the system puts every write at the end of the
+  // file, so concurrent writers never overwrite each other's lines.
+  const HANDLE file = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return Fail(INVALID_HANDLE_VALUE, FailureFromSystemError(code), code, cause);
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    return Fail(file, FileFailure::NotRegularFile, 0, cause);
+  }
+  return reinterpret_cast<PlatformHandle>(file);
+}
+
+bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
+  const HANDLE handle = AsHandle(file);
+  DWORD written = 0;
+  if (WriteFile(handle, data, length, &written, nullptr) == 0 || written != length) {
+    return false;
+  }
+  return FlushFileBuffers(handle) != 0;
+}
