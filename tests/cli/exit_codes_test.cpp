@@ -16,17 +16,12 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
     int code;
   };
   const Case cases[] = {
-      {UpdateOutcome::NoFileChosen, "1020", 3},
-      {UpdateOutcome::CannotOpen, "1020", 3},
-      {UpdateOutcome::TooShort, "1023", 4},
-      {UpdateOutcome::NotAnUpdateFile, "1022", 4},
-      {UpdateOutcome::MadeForUart, "1022", 4},
-      {UpdateOutcome::NoDevice, "1021", 5},
-      {UpdateOutcome::LibraryMissing, "1031", 6},
-      {UpdateOutcome::InvalidPipe, "1034", 7},
-      {UpdateOutcome::LoadFailed, nullptr, 9},
-      {UpdateOutcome::WorkerNotStarted, nullptr, 9},
-      {UpdateOutcome::Busy, nullptr, 1},
+      {UpdateOutcome::NoFileChosen, "1020", 3},      {UpdateOutcome::CannotOpen, "1020", 3},
+      {UpdateOutcome::TooShort, "1023", 4},          {UpdateOutcome::NotAnUpdateFile, "1022", 4},
+      {UpdateOutcome::MadeForUart, "1022", 4},       {UpdateOutcome::NoDevice, "1021", 5},
+      {UpdateOutcome::LibraryMissing, "1031", 6},    {UpdateOutcome::InvalidPipe, "1034", 7},
+      {UpdateOutcome::AnotherUpdate, "1035", 10},    {UpdateOutcome::LoadFailed, nullptr, 9},
+      {UpdateOutcome::WorkerNotStarted, nullptr, 9}, {UpdateOutcome::Busy, nullptr, 1},
       {UpdateOutcome::Started, nullptr, 1},  // the transfer's outcome decides, never this
   };
   for (const Case& c : cases) {
@@ -69,7 +64,7 @@ TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {
     EXPECT_TRUE(seen.insert(EXIT_CODE_DESCRIPTIONS[i].code).second);
     EXPECT_GT(std::strlen(EXIT_CODE_DESCRIPTIONS[i].meaning), 0u);
   }
-  EXPECT_EQ(seen.size(), 10u);
+  EXPECT_EQ(seen.size(), 11u);
   const std::string list = ExitCodeList();
   EXPECT_EQ(list.rfind("Exit codes:\n", 0), 0u);
   EXPECT_NE(list.find("\n  5  no receiver is connected [1021]\n"), std::string::npos) << list;

@@ -57,6 +57,13 @@ host_path() {
   fi
 }
 
+# Lines on standard error that tell of the machine, not of the case: Wine's complaint about
+# the root drive, and the line of a computer whose login manager keeps no sleep inhibitor
+# (case stay-awake looks at that one).
+not_ours() {
+  grep -av -e 'Read access denied for device' -e '^osvane-cli: the computer may go to sleep during this update: '
+}
+
 # run PROGRAM ARGS...: runs with stdout in $work/out, stderr in $work/err (line ends made
 # Unix), exit code in $rc.
 run() {
@@ -65,8 +72,7 @@ run() {
   "${wine_run[@]}" "$program" "$@" >"$work/out.raw" 2>"$work/err.raw"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  # Wine's own harmless complaint about the root drive is not ours.
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   return 0
 }
 
@@ -598,7 +604,7 @@ flash_with_closed() {  # flash_with_closed stdin|stdout|stderr FILE
   : >>"$work/out.raw"
   : >>"$work/err.raw"
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   rm -f "$work/out.raw" "$work/err.raw"
 }
 
@@ -706,7 +712,7 @@ run_within() {
     >"$work/out.raw" 2>"$work/err.raw"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
     fail "'$(basename "$program") $*' did not end within $limit s"
   fi
@@ -906,7 +912,7 @@ stop_on_signal() {
   local exit_at
   exit_at=$(now_ns)
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   expect_rc 8 "$count x SIG$signal on a stalled receiver"
   last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
     fail "last line: $(last_line out)"
@@ -1437,6 +1443,8 @@ run_case() {
     return
   fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/osvane-e2e-$1.XXXXXX")
+  # Cases run side by side, each as the one update of its own lock.
+  export OSVANE_UPDATE_LOCK="e2e-$$-$1"
   local before=$failures
   local started=$SECONDS
   "$function"
