@@ -1434,6 +1434,105 @@ END
   stop_sim
 }
 
+# A first flash in the background, well into its transfer: its pid in $holder_pid, its
+# output in $work/holder.out.raw.
+start_holder() {  # start_holder FILE
+  "${wine_run[@]}" "$cli_program" flash "$(host_path "$1")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
+  holder_pid=$!
+  wait_for_line holder.out.raw "progress " 60
+}
+
+case_one_update_at_a_time() {
+  # While one flash transfers, a second is refused before it opens anything on the device;
+  # once the first has ended, the next one runs.
+  local first second
+  first=$(make_file first.osv --payload $((1536 * 1024)) --seed 41)
+  second=$(make_file second.osv --payload 30000 --seed 42)
+  start_sim --rate 150000 || return
+  start_holder "$first" || return
+  local started ended
+  started=$(date +%s%N)
+  cli flash --json "$(host_path "$second")"
+  ended=$(date +%s%N)
+  expect_rc 10 "a second update while one runs"
+  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
+    fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
+END
+  echo "refused in $(((ended - started) / 1000000)) ms (the whole program); the command: $(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).read().splitlines()[-1])["seconds"])' "$work/out") s"
+  kill -0 "$holder_pid" 2>/dev/null || fail "the first update ended before the second was refused"
+  wait "$holder_pid"
+  rc=$?
+  expect_rc 0 "the first update, undisturbed"
+  tr -d '\r' <"$work/holder.out.raw" | tail -n 1 | grep -qF "complete: the whole image was sent" ||
+    fail "first update: $(tail -n 2 "$work/holder.out.raw")"
+  wait_idle
+  # The refused one sent nothing: the record is the first file's stream alone.
+  expected_stream "$first" | cmp -s - "$work/record" ||
+    fail "record is not the first file alone ($(stat -c %s "$work/record") bytes)"
+  cli flash "$(host_path "$second")"
+  expect_rc 0 "the next update, once the first has ended"
+  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
+  stop_sim
+}
+
+case_holder_killed() {
+  # A flash killed outright mid-transfer leaves no lock behind.
+  local first second
+  first=$(make_file first.osv --payload $((1536 * 1024)) --seed 43)
+  second=$(make_file second.osv --payload 30000 --seed 44)
+  start_sim --rate 150000 || return
+  start_holder "$first" || return
+  kill -KILL "$holder_pid"
+  wait "$holder_pid" 2>/dev/null
+  wait_idle
+  cli flash "$(host_path "$second")"
+  expect_rc 0 "an update after the holder was killed"
+  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
+  expect_not_in err "[1035]"
+  stop_sim
+}
+
+case_lock_unusable() {
+  # With no place for the lock at all, the update goes on and says so in one line.
+  local file fallback
+  file=$(make_file unusable.osv --payload 20000 --seed 45)
+  fallback=/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock
+  rm -rf "$fallback"
+  mkdir "$fallback"
+  start_sim || return
+  XDG_RUNTIME_DIR=$work/no-such-dir cli flash "$file"
+  rmdir "$fallback"
+  expect_rc 0 "an update without a usable lock"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
+  grep -qE "^osvane-cli: the update lock cannot be used \(.*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\); this update goes on, but another one could run at the same time\.$" "$work/err" ||
+    fail "stderr: $(cat "$work/err")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  # A usable runtime directory holds it, and /tmp is left alone.
+  mkdir -m 700 "$work/runtime"
+  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
+  expect_rc 0 "an update with the lock in the runtime directory"
+  [ -f "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in the runtime directory"
+  [ ! -e "$fallback" ] || fail "the lock went to /tmp"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  stop_sim
+}
+
+case_stay_awake() {
+  # No login manager answers: the update goes on and says so in exactly one line.
+  local file
+  file=$(make_file awake.osv --payload 20000 --seed 46)
+  start_sim || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash "$file"
+  expect_rc 0 "an update without a login manager"
+  [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
+  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .+\.$' "$work/err.raw" ||
+    fail "stderr: $(cat "$work/err.raw")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1459,12 +1558,13 @@ run_case() {
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see.
-native_only=" interrupt stop-signals record-stopped "
+native_only=" interrupt stop-signals record-stopped lock-unusable stay-awake "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
-  expect-sha256 misspelled wait record-stopped)
+  expect-sha256 misspelled wait record-stopped one-update-at-a-time holder-killed lock-unusable
+  stay-awake)
 
 mode_cases() {
   local each
