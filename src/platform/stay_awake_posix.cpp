@@ -12,7 +12,7 @@
 namespace {
 
 // A login manager that does not answer within this holds up the transfer no longer.
-constexpr std::uint64_t INHIBIT_TIMEOUT_USEC = 2 * 1000 * 1000;
+constexpr std::uint64_t INHIBIT_TIMEOUT_USEC = 2000000;
 
 std::string BusProblem(const char* step, int result, const sd_bus_error* error) {
   std::string text = std::string(step) + ": ";

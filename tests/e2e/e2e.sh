@@ -1533,6 +1533,52 @@ case_stay_awake() {
   stop_sim
 }
 
+case_stay_awake_granted() {
+  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
+  # transfer and let go at its end; nothing is said.
+  local file bus_pid manager_pid
+  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return; }
+  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return; }
+  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+  cat >"$work/bus.conf" <<END
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=$work/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+END
+  dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.out" 2>&1 &
+  bus_pid=$!
+  local waited=0
+  until [ -S "$work/bus" ] || [ "$waited" -gt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/bus
+  "$bin/fake_login_manager" "$work/manager.log" >"$work/manager.out" 2>&1 &
+  manager_pid=$!
+  wait_for_line manager.log "ready" 30
+  start_sim --rate 150000 || { kill "$manager_pid" "$bus_pid"; return; }
+  "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
+  wait_for_line out "progress " 30
+  expect_not_in manager.log "released"
+  wait "$pid"
+  rc=$?
+  expect_rc 0 "an update with a login manager"
+  wait_for_line manager.log "released" 10
+  [ "$(grep -c '^inhibit ' "$work/manager.log")" = 1 ] || fail "inhibitors: $(cat "$work/manager.log")"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  unset DBUS_SYSTEM_BUS_ADDRESS
+  kill "$manager_pid" "$bus_pid" 2>/dev/null
+  wait "$manager_pid" "$bus_pid" 2>/dev/null
+  stop_sim
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -1558,13 +1604,13 @@ run_case() {
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see.
-native_only=" interrupt stop-signals record-stopped lock-unusable stay-awake "
+native_only=" interrupt stop-signals record-stopped lock-unusable stay-awake stay-awake-granted "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
   expect-sha256 misspelled wait record-stopped one-update-at-a-time holder-killed lock-unusable
-  stay-awake)
+  stay-awake stay-awake-granted)
 
 mode_cases() {
   local each
