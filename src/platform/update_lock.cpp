@@ -36,3 +36,15 @@ bool UpdateLockSuffix(std::string* suffix, std::string* why) {
   *suffix = value;
   return true;
 }
+
+UpdateLockTake MachineUpdateLock::TryTake() {
+  if (Held()) {
+    return UpdateLockTake::Taken;
+  }
+  problem.clear();
+  std::string suffix;
+  if (!UpdateLockSuffix(&suffix, &problem)) {
+    return UpdateLockTake::Unusable;
+  }
+  return TakeNamed(suffix);
+}

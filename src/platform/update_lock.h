@@ -37,6 +37,9 @@ class MachineUpdateLock {
   const std::string& Problem() const { return problem; }
 
  private:
+  // The platform's half: takes the lock of that name suffix (empty for the default one).
+  UpdateLockTake TakeNamed(const std::string& suffix);
+
   static constexpr std::intptr_t INVALID_LOCK = -1;
   std::intptr_t held = INVALID_LOCK;  // the file descriptor, or the object's handle
   std::string problem;

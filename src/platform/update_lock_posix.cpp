@@ -66,15 +66,7 @@ Place LockAt(const std::string& path) {
 
 }  // namespace
 
-UpdateLockTake MachineUpdateLock::TryTake() {
-  if (Held()) {
-    return UpdateLockTake::Taken;
-  }
-  problem.clear();
-  std::string suffix;
-  if (!UpdateLockSuffix(&suffix, &problem)) {
-    return UpdateLockTake::Unusable;
-  }
+UpdateLockTake MachineUpdateLock::TakeNamed(const std::string& suffix) {
   const std::string name = suffix.empty() ? std::string() : "." + suffix;
   // The user's runtime directory first; it is theirs alone and goes at log-out.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -2,15 +2,7 @@
 
 #include "platform/update_lock.h"
 
-UpdateLockTake MachineUpdateLock::TryTake() {
-  if (Held()) {
-    return UpdateLockTake::Taken;
-  }
-  problem.clear();
-  std::string suffix;
-  if (!UpdateLockSuffix(&suffix, &problem)) {
-    return UpdateLockTake::Unusable;
-  }
+UpdateLockTake MachineUpdateLock::TakeNamed(const std::string& suffix) {
   // Whoever created the object holds the lock while its handle is open: a mutex that nobody
   // waits on, since ownership of a mutex would bind the lock to the thread that took it.
   const std::string name = "Local\\Osvane.UpdateLock" + (suffix.empty() ? "" : "." + suffix);

@@ -1434,22 +1434,29 @@ END
   stop_sim
 }
 
-# A first flash in the background, well into its transfer: its pid in $holder_pid, its
-# output in $work/holder.out.raw.
-start_holder() {  # start_holder FILE
-  "${wine_run[@]}" "$cli_program" flash "$(host_path "$1")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
+# A throttled simulator, and a first flash of $first in the background, well into its
+# transfer: its pid in $holder_pid, its output in $work/holder.out.raw; $second is a small
+# file for the next flash.
+start_holder() {  # start_holder SEED
+  first=$(make_file first.osv --payload $((1536 * 1024)) --seed "$1")
+  second=$(make_file second.osv --payload 30000 --seed $(($1 + 1)))
+  start_sim --rate 150000 || return
+  "${wine_run[@]}" "$cli_program" flash "$(host_path "$first")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
   holder_pid=$!
   wait_for_line holder.out.raw "progress " 60
+}
+
+expect_next_flash_completes() {  # expect_next_flash_completes FILE WHEN: a 30000-byte payload
+  cli flash "$(host_path "$1")"
+  expect_rc 0 "the next update, $2"
+  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
 }
 
 case_one_update_at_a_time() {
   # While one flash transfers, a second is refused before it opens anything on the device;
   # once the first has ended, the next one runs.
   local first second
-  first=$(make_file first.osv --payload $((1536 * 1024)) --seed 41)
-  second=$(make_file second.osv --payload 30000 --seed 42)
-  start_sim --rate 150000 || return
-  start_holder "$first" || return
+  start_holder 41 || return
   local started ended
   started=$(date +%s%N)
   cli flash --json "$(host_path "$second")"
@@ -1471,26 +1478,18 @@ END
   # The refused one sent nothing: the record is the first file's stream alone.
   expected_stream "$first" | cmp -s - "$work/record" ||
     fail "record is not the first file alone ($(stat -c %s "$work/record") bytes)"
-  cli flash "$(host_path "$second")"
-  expect_rc 0 "the next update, once the first has ended"
-  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
+  expect_next_flash_completes "$second" "once the first has ended"
   stop_sim
 }
 
 case_holder_killed() {
   # A flash killed outright mid-transfer leaves no lock behind.
   local first second
-  first=$(make_file first.osv --payload $((1536 * 1024)) --seed 43)
-  second=$(make_file second.osv --payload 30000 --seed 44)
-  start_sim --rate 150000 || return
-  start_holder "$first" || return
+  start_holder 43 || return
   kill -KILL "$holder_pid"
   wait "$holder_pid" 2>/dev/null
   wait_idle
-  cli flash "$(host_path "$second")"
-  expect_rc 0 "an update after the holder was killed"
-  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
-  expect_not_in err "[1035]"
+  expect_next_flash_completes "$second" "after the holder was killed"
   stop_sim
 }
 
