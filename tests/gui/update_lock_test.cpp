@@ -67,6 +67,7 @@ TEST_F(UpdateLock, TheWindowIsRefusedWhileTheCommandLineTransfers) {
   std::printf("the window refused the second update %llu ms after the file dialog's OK\n",
               static_cast<unsigned long long>(gui::NowMs() - chosen));
   EXPECT_TRUE(cli->Running()) << "the command line ended before the refusal";
+  SaveShot("refused", box);
   ExpectBoxAndClose(box, Message(KEY_ANOTHER_UPDATE));
   // Refused after the header tests, as every refusal of the device: the note stays.
   EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(KEY_NOTE_SERIAL_FLASH_LOW));
