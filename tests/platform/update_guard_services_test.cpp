@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -16,6 +17,8 @@
 #include "platform/stay_awake.h"
 #include "platform/update_lock.h"
 #include "platform/worker_thread.h"
+#include "support/trace_capture.h"
+#include "update/machine_guards.h"
 
 namespace {
 
@@ -99,6 +102,40 @@ TEST(UpdateLock, ANameThatCannotBeOneIsUnusableAndSaysWhy) {
     EXPECT_NE(lock.Problem().find("OSVANE_UPDATE_LOCK"), std::string::npos) << lock.Problem();
   }
   SetVariable("OSVANE_UPDATE_LOCK", nullptr);
+}
+
+std::vector<std::string> notices;
+void Collect(const std::string& line) {
+  notices.push_back(line);
+}
+
+TEST(MachineGuards, RefusesOnlyForALockHeldElsewhereAndTellsOfOneThatCannotBeHad) {
+  OwnLockName own("guards");
+  notices.clear();
+  MachineGuards first(Collect);
+  MachineGuards second(Collect);
+  ASSERT_TRUE(first.TakeLock());
+  EXPECT_FALSE(second.TakeLock());
+  first.ReleaseLock();
+  EXPECT_TRUE(second.TakeLock());
+  second.ReleaseLock();
+  EXPECT_TRUE(notices.empty());
+
+  // No place for the lock: the update goes on, and the front-end's line says why.
+  SetVariable("OSVANE_UPDATE_LOCK", "not/a/name");
+  EXPECT_TRUE(first.TakeLock());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("the update lock cannot be used (OSVANE_UPDATE_LOCK ", 0), 0u)
+      << notices[0];
+  EXPECT_NE(notices[0].find("this update goes on"), std::string::npos) << notices[0];
+
+  // Without a front-end's line, the trace has it.
+  CapturedTrace trace;
+  MachineGuards window;
+  EXPECT_TRUE(window.TakeLock());
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_EQ(trace.lines[0].rfind("osvane trace: the update lock cannot be used (", 0), 0u)
+      << trace.lines[0];
 }
 
 #if !defined(_WIN32)
@@ -201,6 +238,16 @@ TEST(StayAwake, WithNoSystemBusItIsNotHeldAndSaysWhy) {
   EXPECT_FALSE(awake.Problem().empty());
   EXPECT_EQ(awake.Problem().find('\n'), std::string::npos);  // one line
   awake.End();                                               // harmless
+
+  // Through the guards: one line, and the transfer goes on.
+  notices.clear();
+  MachineGuards guards(Collect);
+  guards.HoldAwake();
+  guards.ReleaseAwake();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("the computer may go to sleep during this update: the system bus", 0),
+            0u)
+      << notices[0];
   SetVariable("DBUS_SYSTEM_BUS_ADDRESS", saved == nullptr ? nullptr : kept.c_str());
 }
 
