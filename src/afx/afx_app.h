@@ -22,6 +22,8 @@ class CWinApp {
   virtual int ExitInstance() { return 0; }
   // The message loop for applications that keep running after InitInstance.
   virtual int Run();
+  // The main window has been created and is being initialised.
+  virtual void OnMainWindowCreated(HWND /*window*/) {}
 
   // Icon resource `id` at the system's standard icon size.
   HICON LoadIcon(UINT id) const;

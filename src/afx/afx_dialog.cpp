@@ -46,6 +46,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     auto* self = reinterpret_cast<CDialog*>(lParam);
     SetWindowLongPtrA(window, DWLP_USER, lParam);
     self->hwnd = window;
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->mainWindow == self) {
+      app->OnMainWindowCreated(window);
+    }
     RECT before;
     GetWindowRect(window, &before);
     const BOOL result = self->OnInitDialog();

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstddef>
 
 class CWnd;
@@ -72,12 +74,21 @@ bool RawThunk(CWnd& window, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return true;
 }
 
+template <class T, void (T::*Handler)(HDROP drop)>
+bool DropFilesThunk(CWnd& window, WPARAM wParam, LPARAM, LRESULT* result) {
+  (static_cast<T&>(window).*Handler)(reinterpret_cast<HDROP>(wParam));
+  *result = 0;
+  return true;
+}
+
 }  // namespace afx_map
 
 #define AFX_ON_SYSCOMMAND(T, fn) \
   { WM_SYSCOMMAND, 0, 0, &afx_map::SysCommandThunk<T, &T::fn> }
 #define AFX_ON_PAINT(T, fn) \
   { WM_PAINT, 0, 0, &afx_map::PlainThunk<T, &T::fn> }
+#define AFX_ON_DESTROY(T, fn) \
+  { WM_DESTROY, 0, 0, &afx_map::PlainThunk<T, &T::fn> }
 #define AFX_ON_QUERYDRAGICON(T, fn) \
   { WM_QUERYDRAGICON, 0, 0, &afx_map::IconThunk<T, &T::fn> }
 #define AFX_ON_TIMER(T, fn) \
@@ -86,6 +97,8 @@ bool RawThunk(CWnd& window, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   { WM_ERASEBKGND, 0, 0, &afx_map::EraseThunk<T, &T::fn> }
 #define AFX_ON_BN_CLICKED(T, id, fn) \
   { WM_COMMAND, id, BN_CLICKED, &afx_map::CommandThunk<T, &T::fn> }
+#define AFX_ON_DROPFILES(T, fn) \
+  { WM_DROPFILES, 0, 0, &afx_map::DropFilesThunk<T, &T::fn> }
 #define AFX_ON_MESSAGE(T, message, fn) \
   { message, 0, 0, &afx_map::RawThunk<T, &T::fn> }
 

@@ -9,5 +9,7 @@
 constexpr UINT WM_TRANSFER_PROGRESS = WM_APP + 1;
 // Posted once the block is freed and the pipe closed; wParam is the TransferOutcome.
 constexpr UINT WM_TRANSFER_FINISHED = WM_APP + 2;
+// Posted by the window to itself: the update of the files named on the command line.
+constexpr UINT WM_RUN_STARTUP_FILES = WM_APP + 3;
 
 #endif

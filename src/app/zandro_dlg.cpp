@@ -21,11 +21,12 @@ constexpr Colour BAR_TEXT_COLOUR = 0x008000;   // green 128
 
 }  // namespace
 
-CZandroDlg::CZandroDlg(CWnd* parent)
+CZandroDlg::CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent)
     : CDialog(IDD_OSVANE_DIALOG, parent),
       windowIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       presence(deviceLink, *this),
-      command(*this, UpdateServices{files, GeneralHeap(), deviceLink, guards}, TheTransferJob()) {}
+      command(*this, UpdateServices{files, GeneralHeap(), deviceLink, guards}, TheTransferJob()),
+      taskbar(taskbarButton) {}
 
 CZandroDlg::~CZandroDlg() {
   StopAndJoinTransfer(transfer);
@@ -41,6 +42,10 @@ const MessageMap* CZandroDlg::GetMessageMap() const {
       AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_PROGRESS, OnTransferProgress),
       AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferEnded),
       AFX_ON_MESSAGE(CZandroDlg, WM_QUERYENDSESSION, OnQueryEndSession),
+      AFX_ON_DESTROY(CZandroDlg, OnDestroy),
+      AFX_ON_MESSAGE(CZandroDlg, TaskbarButtonCreatedMessage(), OnTaskbarButtonCreated),
+      AFX_ON_DROPFILES(CZandroDlg, OnDropFiles),
+      AFX_ON_MESSAGE(CZandroDlg, WM_RUN_STARTUP_FILES, OnRunStartupFiles),
   };
   static const MessageMap map{CDialog::GetMessageMap(), entries,
                               sizeof entries / sizeof entries[0]};
@@ -64,6 +69,8 @@ BOOL CZandroDlg::OnInitDialog() {
   SetCatalogText(IDC_DEVICE_STATUS, SECTION_MESSAGE, KEY_DEVICE_ABSENT);
 
   ResetProgress();
+  taskbar.Attach(GetSafeHwnd());
+  DragAcceptFiles(GetSafeHwnd(), TRUE);
   SetTimer(PRESENCE_TIMER_ID, PRESENCE_FIRST_POLL_MS);
   return TRUE;  // the focus goes to the first tab stop, the Cancel button
 }
@@ -82,6 +89,7 @@ void CZandroDlg::AddAboutItem() {
 }
 
 void CZandroDlg::ResetProgress() {
+  taskbar.UpdateBegins();
   progressBar.SetRange(0, 100);
   progressBar.SetPos(0);
   progressBar.ShowPercent(true);
@@ -124,6 +132,12 @@ bool CZandroDlg::OnTimer(UINT_PTR timerId) {
     return false;
   }
   presence.Tick();
+  // The files named at the start wait for the first look for the device, and for no box to
+  // be open over the window (the poll's own may be).
+  if (startupRunDue && IsWindowEnabled(GetSafeHwnd())) {
+    startupRunDue = false;
+    PostMessageA(GetSafeHwnd(), WM_RUN_STARTUP_FILES, 0, 0);
+  }
   return true;
 }
 
@@ -166,4 +180,15 @@ LRESULT CZandroDlg::OnTransferEnded(WPARAM outcome, LPARAM parameter) {
 LRESULT CZandroDlg::OnQueryEndSession(WPARAM, LPARAM) {
   // The user's session must not end under a running transfer.
   return transfer.Running() ? FALSE : TRUE;
+}
+
+bool CZandroDlg::OnDestroy() {
+  taskbar.WindowCloses();
+  return false;  // the dialog's own clean-up goes on
+}
+
+LRESULT CZandroDlg::OnTaskbarButtonCreated(WPARAM, LPARAM) {
+  // A new button (Explorer restarted, say) knows nothing of what the old one showed.
+  taskbar.Attach(GetSafeHwnd());
+  return 0;
 }

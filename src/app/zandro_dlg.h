@@ -5,9 +5,15 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "afx/afx_dialog.h"
 #include "afx/afx_message_box.h"
+#include "afx/afx_taskbar.h"
+#include "app/given_update_file.h"
 #include "app/resource.h"
+#include "app/transfer_taskbar.h"
 #include "app/window_transfer_observer.h"
 #include "controls/gradient_progress_ctrl.h"
 #include "device/device_link.h"
@@ -21,9 +27,14 @@
 
 class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDisplay {
  public:
-  explicit CZandroDlg(CWnd* parent = nullptr);
+  // `taskbarButton` shows the transfer on the window's taskbar button.
+  explicit CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent = nullptr);
   // The worker never outlives its window: a transfer still going is stopped and waited for.
   ~CZandroDlg() override;
+
+  // Files named on the command line: one update of them runs once the window is up and
+  // has looked for the device, unless the user has started one first.
+  void GiveStartupFiles(std::vector<std::wstring> files);
 
  protected:
   const MessageMap* GetMessageMap() const override;
@@ -45,6 +56,12 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   LRESULT OnTransferEnded(WPARAM outcome, LPARAM parameter);
   LRESULT OnTransferFinished(WPARAM outcome, LPARAM);
   LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  bool OnDestroy();
+  LRESULT OnTaskbarButtonCreated(WPARAM, LPARAM);
+  // A drop is taken as a click of the update button is: not during a transfer, and not while
+  // a box or dialog is open over the window.
+  void OnDropFiles(HDROP drop);
+  LRESULT OnRunStartupFiles(WPARAM, LPARAM);
 
   // The update command's front-end.
   bool ChooseUpdateFile(std::string* path) override;
@@ -74,6 +91,8 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   void SetMessageLine(int controlId, const char* key);
   void EnableUpdateButton(bool enable);
   void CloseAfterAsking(int endCode);
+  // One run of the update command with `files` in place of the file dialog's choice.
+  void RunWithGivenFiles(const std::vector<std::wstring>& files);
 
   HICON windowIcon;
   CGradientProgressCtrl progressBar;
@@ -88,6 +107,10 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   // "Stop the transfer and close?", open while it waits for an answer.
   CMessageBox closeQuestion;
   WindowTransferObserver transferObserver;
+  TransferTaskbar taskbar;
+  GivenUpdateFile givenFile;
+  std::vector<std::wstring> startupFiles;
+  bool startupRunDue = false;
   // Last, so that it goes first: the worker ends before anything it reports to.
   TransferWorker transfer;
 };

@@ -6,7 +6,6 @@
 #include "app/update_file_choice.h"
 #include "app/window_timers.h"
 #include "app/zandro_dlg.h"
-#include "platform/utf16_text.h"
 #include "text/catalog_keys.h"
 
 void CZandroDlg::OnUpdateFile() {
@@ -15,10 +14,15 @@ void CZandroDlg::OnUpdateFile() {
   if (transfer.Running()) {
     return;
   }
+  startupRunDue = false;  // the user's own update goes first, and alone
   command.Run();
 }
 
 bool CZandroDlg::ChooseUpdateFile(std::string* path) {
+  bool given = false;
+  if (givenFile.Take(&given, path)) {
+    return given;
+  }
   CFileDialog dialog(true, UPDATE_FILE_DIALOG_FLAGS, UPDATE_FILE_FILTER, this);
   if (dialog.DoModal() != IDOK) {
     return false;
@@ -26,8 +30,7 @@ bool CZandroDlg::ChooseUpdateFile(std::string* path) {
   // The core carries paths in UTF-8; the file services turn them back into these very UTF-16
   // units at the system call. A name that is no valid UTF-16 cannot make that trip whole and
   // counts as no choice.
-  const std::wstring& chosen = dialog.GetPathName();
-  return Utf16ToUtf8(std::u16string(chosen.begin(), chosen.end()), path);
+  return CorePathFromWide(dialog.GetPathName(), path);
 }
 
 void CZandroDlg::SetCatalogText(int controlId, const char* section, const char* key) {
@@ -80,6 +83,7 @@ bool CZandroDlg::StartWorker(TransferJob& job) {
 
 void CZandroDlg::TransferStarted() {
   ArmPresenceTimer(PRESENCE_PRESENT_PERIOD_MS);
+  taskbar.TransferStarted();
 }
 
 void CZandroDlg::EnableUpdateButton(bool enable) {
@@ -93,6 +97,7 @@ void CZandroDlg::EnableUpdateButton(bool enable) {
 
 LRESULT CZandroDlg::OnTransferProgress(WPARAM position, LPARAM) {
   progressBar.SetPos(static_cast<int>(position));
+  taskbar.Moved(static_cast<int>(position));
   return 0;
 }
 
@@ -102,8 +107,10 @@ LRESULT CZandroDlg::OnTransferFinished(WPARAM outcome, LPARAM) {
   }
   // The worker has done its end steps; what is left of it ends at once.
   JoinTransfer(transfer);
-  const bool complete = static_cast<TransferOutcome>(outcome) == TransferOutcome::Complete;
+  const auto ended = static_cast<TransferOutcome>(outcome);
+  const bool complete = ended == TransferOutcome::Complete;
   SetResultLine(complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT);
+  taskbar.Ended(ended);
   EnableUpdateButton(true);
   return 0;
 }

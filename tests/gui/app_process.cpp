@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wide_text.h"
+
 namespace gui {
 
 namespace {
@@ -144,14 +146,21 @@ AppProcess::~AppProcess() {
 }
 
 bool AppProcess::Launch(const LaunchOptions& options, std::string& error) {
+  // The environment block stays ANSI: the wide call takes it so without
+  // CREATE_UNICODE_ENVIRONMENT.
   std::string environment = BuildEnvironmentBlock(CurrentEnvironment(), options.environment);
-  std::string commandLine = "\"" + options.executable + "\"";
-  std::string directory =
-      options.currentDirectory.empty() ? DirectoryOf(options.executable) : options.currentDirectory;
-  STARTUPINFOA startup{};
+  const std::wstring executable = FromCodePage(CP_ACP, options.executable);
+  std::wstring commandLine = L"\"" + executable + L"\"";
+  if (!options.arguments.empty()) {
+    commandLine += L" " + options.arguments;
+  }
+  const std::wstring directory =
+      FromCodePage(CP_ACP, options.currentDirectory.empty() ? DirectoryOf(options.executable)
+                                                            : options.currentDirectory);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION created{};
-  if (!CreateProcessA(options.executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+  if (!CreateProcessW(executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
                       &environment[0], directory.empty() ? nullptr : directory.c_str(), &startup,
                       &created)) {
     error = "CreateProcess of " + options.executable + " failed (error " +

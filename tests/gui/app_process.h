@@ -20,6 +20,8 @@ struct LaunchOptions {
   // Variables set for the child on top of the driver's own environment; an empty value
   // removes the variable.
   std::vector<std::pair<std::string, std::string>> environment;
+  // What follows the quoted executable on the command line, as the child reads it in UTF-16.
+  std::wstring arguments;
 };
 
 class AppProcess {

@@ -60,7 +60,7 @@ std::string GuiScenario::BinFile(const std::string& name) const {
 }
 
 void GuiScenario::Install(const Installation& installation) {
-  std::vector<std::pair<std::string, std::string>> copies = {{"Osvane.exe", "Osvane.exe"}};
+  std::vector<std::pair<std::string, std::string>> copies = {{installation.program, "Osvane.exe"}};
   if (installation.catalog) {
     copies.push_back({"lang.ini", "lang.ini"});
   }
@@ -81,13 +81,21 @@ void GuiScenario::StartSimulator(const std::vector<std::string>& options) {
   ASSERT_TRUE(simulator->Start(options, error)) << error;
 }
 
-void GuiScenario::Launch(const std::string& currentDirectory) {
+gui::LaunchOptions GuiScenario::ProgramLaunch(const std::string& currentDirectory,
+                                              const std::wstring& arguments) const {
   gui::LaunchOptions options;
   options.executable = InDirectory("Osvane.exe");
   options.currentDirectory = currentDirectory;
   options.environment = {{"OSVANE_DEVSIM", simulator != nullptr ? simulator->Endpoint() : ""}};
+  options.environment.insert(options.environment.end(), programEnvironment.begin(),
+                             programEnvironment.end());
+  options.arguments = arguments;
+  return options;
+}
+
+void GuiScenario::Launch(const std::string& currentDirectory, const std::wstring& arguments) {
   std::string error;
-  ASSERT_TRUE(app.Launch(options, error)) << error;
+  ASSERT_TRUE(app.Launch(ProgramLaunch(currentDirectory, arguments), error)) << error;
   bool shown = gui::WaitUntil(
       [&] {
         main = gui::FindMainWindow(app.Id());

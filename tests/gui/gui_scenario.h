@@ -26,6 +26,8 @@ constexpr unsigned TRANSFER_TIMEOUT_MS = 60000;
 constexpr const char* BOX_CAPTION = "Osvane";
 
 struct Installation {
+  // The build's program file to install as Osvane.exe.
+  const char* program = "Osvane.exe";
   bool catalog = true;
   // The build's library file to install as NorvekUSB.dll; nullptr installs none.
   const char* library = "NorvekUSB.dll";
@@ -47,7 +49,10 @@ class GuiScenario : public ::testing::Test {
   void StartSimulator(const std::vector<std::string>& options = {});
   // Starts the installed program with the simulator's endpoint in its environment and waits
   // for its main window; `windowSeenMs` is when the driver first saw it.
-  void Launch(const std::string& currentDirectory = "");
+  void Launch(const std::string& currentDirectory = "", const std::wstring& arguments = L"");
+  // The options Launch starts the program with.
+  gui::LaunchOptions ProgramLaunch(const std::string& currentDirectory = "",
+                                   const std::wstring& arguments = L"") const;
 
   std::string ProgramDirectory() const { return directory; }
   std::string InDirectory(const std::string& name) const;
@@ -95,6 +100,8 @@ class GuiScenario : public ::testing::Test {
   HWND main = nullptr;
   std::uint64_t windowSeenMs = 0;
   std::vector<std::string> extraDirectories;
+  // Set for the program on top of the simulator's endpoint.
+  std::vector<std::pair<std::string, std::string>> programEnvironment;
 };
 
 }  // namespace gui_test

@@ -1,6 +1,7 @@
 // The window as it opens: texts from the catalog, geometry and styles, the keyboard, and the
 // About item of the system menu.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "dialog_actions.h"
@@ -151,8 +152,24 @@ TEST_F(Startup, OneIconServesTheWindowTheTaskbarAndTheMinimisedPicture) {
   EXPECT_EQ(facts.dragIcon, facts.resourceIcon) << "the picture dragged while minimised";
 
   // Minimised by other means than a box in its caption, it paints and comes back whole.
-  ASSERT_TRUE(ShowWindowAsync(main, SW_MINIMIZE));
-  ASSERT_TRUE(gui::WaitUntil([&] { return IsIconic(main) != FALSE; }, WINDOW_TIMEOUT_MS));
+  // Without a window manager on the display, Wine restores a minimised window a few
+  // milliseconds later from the X window's state, so the minimised state is looked for at
+  // once and often, and asked for again until it has been seen.
+  const std::uint64_t retryMs = 200;
+  std::uint64_t nextRequestMs = 0;
+  const bool minimised = gui::WaitUntil(
+      [&] {
+        if (IsIconic(main) != FALSE) {
+          return true;
+        }
+        if (gui::NowMs() >= nextRequestMs) {
+          nextRequestMs = gui::NowMs() + retryMs;
+          ShowWindowAsync(main, SW_MINIMIZE);
+        }
+        return false;
+      },
+      WINDOW_TIMEOUT_MS, 1);
+  ASSERT_TRUE(minimised);
   // Its paint, with the icon drawn in the middle, has run.
   EXPECT_TRUE(gui::WaitUntil([&] { return gui::Answers(main) && !gui::PaintPending(main); },
                              WINDOW_TIMEOUT_MS));

@@ -21,6 +21,8 @@ std::string MakeUpdateFile(const UpdateFileShape& shape);
 std::string ExpectedStream(const std::string& file);
 
 bool WriteBinaryFile(const std::string& path, const std::string& bytes);
+// The same under a UTF-16 name.
+bool WriteWideNamedFile(const std::wstring& path, const std::string& bytes);
 
 }  // namespace gui
 

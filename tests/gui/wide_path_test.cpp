@@ -6,35 +6,12 @@
 #include "dialog_actions.h"
 #include "gui_scenario.h"
 #include "osvane_window.h"
+#include "update_file.h"
+#include "wide_text.h"
 #include "window_query.h"
 
 namespace gui_test {
 namespace {
-
-// Latin with a diacritic, a dash, Cyrillic, Japanese and Korean.
-const wchar_t WIDE_NAME[] =
-    L"Pr\u00FCfung \u2013 \u0422\u0435\u0441\u0442 \u30D5\u30A1\u30FC\u30E0 \uD55C\uAD6D\uC5B4.osv";
-
-std::wstring Widen(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                        &wide[0], static_cast<int>(wide.size()));
-  wide.resize(units > 0 ? static_cast<std::size_t>(units) : 0);
-  return wide;
-}
-
-bool WriteWideNamedFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  DWORD written = 0;
-  const bool ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
-  return CloseHandle(file) && ok;
-}
 
 // True when the ANSI code page has no exact form of `text`: an ANSI program would get '?'.
 bool LostInTheAnsiCodePage(const std::wstring& text) {
@@ -56,8 +33,8 @@ class WidePath : public GuiScenario {
 
   // Puts `bytes` into the program's directory under the wide name; returns the full path.
   std::wstring PutWideFile(const std::string& bytes) {
-    const std::wstring path = Widen(directory) + L"\\" + WIDE_NAME;
-    EXPECT_TRUE(WriteWideNamedFile(path, bytes)) << "error " << GetLastError();
+    const std::wstring path = gui::FromCodePage(CP_ACP, directory) + L"\\" + gui::WIDE_FILE_NAME;
+    EXPECT_TRUE(gui::WriteWideNamedFile(path, bytes)) << "error " << GetLastError();
     return path;
   }
 
@@ -78,7 +55,8 @@ class WidePath : public GuiScenario {
 };
 
 TEST_F(WidePath, AFileNamedOutsideTheCodePageIsSentByteExact) {
-  ASSERT_TRUE(LostInTheAnsiCodePage(WIDE_NAME)) << "the locale's code page holds the name";
+  ASSERT_TRUE(LostInTheAnsiCodePage(gui::WIDE_FILE_NAME))
+      << "the locale's code page holds the name";
   ASSERT_TRUE(AwaitStatusLine(true));
   const std::string file = gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 300 * 1024 + 5});
   const std::wstring path = PutWideFile(file);

@@ -9,6 +9,11 @@
 
 namespace gui {
 
+// A file name with Latin with a diacritic, a dash, Cyrillic, Japanese and Korean: outside
+// any one ANSI code page.
+constexpr const wchar_t* WIDE_FILE_NAME =
+    L"Pr\u00FCfung \u2013 \u0422\u0435\u0441\u0442 \u30D5\u30A1\u30FC\u30E0 \uD55C\uAD6D\uC5B4.osv";
+
 // WM_GETTEXT in its wide form; "" when the window is gone or does not answer in time.
 std::wstring WideText(HWND window);
 std::wstring WideItemText(HWND dialog, int id);

@@ -1,6 +1,6 @@
 // Loaded into the program under test by a message hook: on the driver's registered messages it
 // writes the facts of the message's window, or how the driver's texts fit its controls,
-// beside the program's executable.
+// beside the program's executable, or drops files on the window.
 #include <windows.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "file_drop.h"
 #include "text_fit.h"
 #include "window_facts.h"
 
@@ -108,6 +109,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
     ReadWindowFactsHook(int code, WPARAM wParam, LPARAM lParam) {
   static const UINT readFacts = RegisterWindowMessageA(gui::READ_FACTS_MESSAGE);
   static const UINT measureTexts = RegisterWindowMessageA(gui::MEASURE_TEXTS_MESSAGE);
+  static const UINT dropFiles = RegisterWindowMessageA(gui::DROP_FILES_MESSAGE);
   if (code == HC_ACTION && wParam == PM_REMOVE) {
     MSG* message = reinterpret_cast<MSG*>(lParam);
     if (message->message == readFacts) {
@@ -115,6 +117,10 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
       message->message = WM_NULL;
     } else if (message->message == measureTexts) {
       WriteTextFit(message->hwnd);
+      message->message = WM_NULL;
+    } else if (message->message == dropFiles) {
+      WriteAnswer(gui::DROP_ANSWER_FILE,
+                  gui::PostDrop(message->hwnd, ReadBesideProgram(gui::DROP_REQUEST_FILE)));
       message->message = WM_NULL;
     }
   }
