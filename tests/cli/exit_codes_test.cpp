@@ -16,12 +16,18 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
     int code;
   };
   const Case cases[] = {
-      {UpdateOutcome::NoFileChosen, "1020", 3},      {UpdateOutcome::CannotOpen, "1020", 3},
-      {UpdateOutcome::TooShort, "1023", 4},          {UpdateOutcome::NotAnUpdateFile, "1022", 4},
-      {UpdateOutcome::MadeForUart, "1022", 4},       {UpdateOutcome::NoDevice, "1021", 5},
-      {UpdateOutcome::LibraryMissing, "1031", 6},    {UpdateOutcome::InvalidPipe, "1034", 7},
-      {UpdateOutcome::AnotherUpdate, "1035", 10},    {UpdateOutcome::LoadFailed, nullptr, 9},
-      {UpdateOutcome::WorkerNotStarted, nullptr, 9}, {UpdateOutcome::Busy, nullptr, 1},
+      {UpdateOutcome::NoFileChosen, "1020", 3},
+      {UpdateOutcome::CannotOpen, "1020", 3},
+      {UpdateOutcome::TooShort, "1023", 4},
+      {UpdateOutcome::NotAnUpdateFile, "1022", 4},
+      {UpdateOutcome::MadeForUart, "1022", 4},
+      {UpdateOutcome::NoDevice, "1021", 5},
+      {UpdateOutcome::LibraryMissing, "1031", 6},
+      {UpdateOutcome::InvalidPipe, "1034", 7},
+      {UpdateOutcome::AnotherUpdate, "1035", 10},  // another update holds the lock
+      {UpdateOutcome::LoadFailed, nullptr, 9},
+      {UpdateOutcome::WorkerNotStarted, nullptr, 9},
+      {UpdateOutcome::Busy, nullptr, 1},
       {UpdateOutcome::Started, nullptr, 1},  // the transfer's outcome decides, never this
   };
   for (const Case& c : cases) {
