@@ -4,7 +4,6 @@
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
 #include "device/presence_check.h"
-#include "platform/console_text.h"
 #include "text/catalog_keys.h"
 
 int RunProbe() {
@@ -12,10 +11,10 @@ int RunProbe() {
   const Presence presence = CheckPresence(device);
   switch (presence) {
     case Presence::Present:
-      WriteText(stdout, "present: " + KeyedText(KEY_DEVICE_PRESENT) + "\n");
+      WriteMessage(stdout, "present: " + KeyedText(KEY_DEVICE_PRESENT));
       break;
     case Presence::Absent:
-      WriteText(stdout, "absent: " + KeyedText(KEY_DEVICE_ABSENT) + "\n");
+      WriteMessage(stdout, "absent: " + KeyedText(KEY_DEVICE_ABSENT));
       break;
     case Presence::LibraryMissing:
       PrintError(KeyedText(KEY_LIBRARY_MISSING));
