@@ -74,8 +74,12 @@ std::string FormatRate(std::uint32_t bytes, std::uint64_t elapsedMs) {
 }
 
 std::string FormatDuration(std::uint64_t milliseconds) {
-  if (milliseconds < 59950) {  // what would round to "60.0 s" reads as "1:00"
-    return Printf("%.1f %s", static_cast<double>(milliseconds) / 1000.0, "s");
+  const std::uint64_t tenths = (milliseconds + 50) / 100;
+  if (tenths < 600) {  // what would round to "60.0 s" reads as "1:00"
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%llu s", static_cast<unsigned long long>(tenths / 10),
+                  static_cast<unsigned long long>(tenths % 10));
+    return text;
   }
   return ClockText((milliseconds + 500) / 1000);
 }

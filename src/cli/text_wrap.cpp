@@ -21,6 +21,14 @@ constexpr Range WIDE[] = {
     {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
+// Hangul: wide, but Korean puts spaces between its words, so a line breaks at those.
+constexpr Range HANGUL[] = {
+    {0x1100, 0x11FF},
+    {0x3130, 0x318F},
+    {0xA960, 0xA97F},
+    {0xAC00, 0xD7FF},
+};
+
 // Combining marks and the zero-width characters.
 constexpr Range ZERO[] = {
     {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
@@ -54,13 +62,16 @@ std::string WrapLine(const std::string& line, int width) {
   }
   const std::u32string text = DecodeUtf8(line.data(), line.size());
   std::vector<int> columns(text.size());
+  // Chinese and Japanese run without spaces: a line may break on either side of their
+  // characters.
+  std::vector<bool> breaksAround(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     columns[i] = DisplayColumns(text[i]);
+    breaksAround[i] = columns[i] == 2 && !InRanges(text[i], HANGUL);
   }
-  // At a space, and on either side of a wide character; never before a combining mark, which
-  // belongs to the character before it.
+  // Never before a combining mark, which belongs to the character before it.
   auto mayBreakBefore = [&](std::size_t i) {
-    return columns[i] != 0 && (text[i] == U' ' || columns[i] == 2 || columns[i - 1] == 2);
+    return columns[i] != 0 && (text[i] == U' ' || breaksAround[i] || breaksAround[i - 1]);
   };
   std::string wrapped;
   std::size_t start = 0;  // of the current line

@@ -12,8 +12,9 @@ int DisplayColumns(char32_t codePoint);
 int DisplayColumns(const std::string& text);
 
 // `text` (UTF-8) with line ends put in so that no line is wider than `width` columns. Lines
-// break at spaces, which the break drops, and next to a wide character, since CJK writing
-// runs without spaces; a word wider than a whole line alone is cut where the line is full.
+// break at spaces, which the break drops, and on either side of a Chinese or Japanese
+// character, since those run without spaces (Korean breaks at its spaces); a word wider than
+// a whole line alone is cut where the line is full.
 // Line ends already in the text stay; so does a text that fits, spaces and all. A width
 // below 1 leaves the text as it is.
 std::string WrapToColumns(const std::string& text, int width);
