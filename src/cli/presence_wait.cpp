@@ -15,14 +15,18 @@ constexpr std::uint32_t WAIT_POLL_MS = 200;
 
 }  // namespace
 
+std::string PresenceLine(bool present) {
+  return present ? "present: " + KeyedText(KEY_DEVICE_PRESENT)
+                 : "absent: " + KeyedText(KEY_DEVICE_ABSENT);
+}
+
 void PresenceDisplay::Show(Presence presence) {
   if (quiet || presence == Presence::LibraryMissing || (shown && presence == last)) {
     return;
   }
   shown = true;
   last = presence;
-  WriteMessage(stdout, presence == Presence::Present ? "present: " + KeyedText(KEY_DEVICE_PRESENT)
-                                                     : "absent: " + KeyedText(KEY_DEVICE_ABSENT));
+  WriteMessage(stdout, PresenceLine(presence == Presence::Present));
 }
 
 Presence WaitWhile(DeviceAccess& device, Presence seen, Presence whileThis,

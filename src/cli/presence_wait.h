@@ -4,11 +4,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "device/presence_check.h"
 
-// The status lines "present: [1024] ..." and "absent: [1025] ...", as probe gives them, each
-// only when the status differs from the one shown last; none at all when quiet.
+// "present: [1024] ..." or "absent: [1025] ...": the receiver's status line.
+std::string PresenceLine(bool present);
+
+// The status lines, as probe gives them, each only when the status differs from the one shown
+// last; none at all when quiet.
 class PresenceDisplay {
  public:
   explicit PresenceDisplay(bool quiet) : quiet(quiet) {}

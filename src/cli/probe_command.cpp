@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
+#include "cli/presence_wait.h"
 #include "device/presence_check.h"
 #include "text/catalog_keys.h"
 
@@ -11,10 +12,10 @@ int RunProbe() {
   const Presence presence = CheckPresence(device);
   switch (presence) {
     case Presence::Present:
-      WriteMessage(stdout, "present: " + KeyedText(KEY_DEVICE_PRESENT));
+      WriteMessage(stdout, PresenceLine(true));
       break;
     case Presence::Absent:
-      WriteMessage(stdout, "absent: " + KeyedText(KEY_DEVICE_ABSENT));
+      WriteMessage(stdout, PresenceLine(false));
       break;
     case Presence::LibraryMissing:
       PrintError(KeyedText(KEY_LIBRARY_MISSING));

@@ -93,10 +93,9 @@ std::string WrapLine(const std::string& line, int width) {
     }
     if (end == start) {
       breakAt = start + 1;  // a character wider than the whole line: alone on it
-    } else if (mayBreakBefore(end)) {
-      breakAt = end;  // the line is full right before a break
-    } else if (breakAt == start) {
-      breakAt = end;  // one word wider than the line: cut it
+    } else if (mayBreakBefore(end) || breakAt == start) {
+      // The line is full right before a break, or one word is wider than the line: cut it.
+      breakAt = end;
     }
     std::size_t lineEnd = breakAt;
     while (lineEnd > start && text[lineEnd - 1] == U' ') {
