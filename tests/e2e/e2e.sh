@@ -1641,6 +1641,26 @@ END
   [ $((SECONDS - started)) -le 15 ] || fail "the wait took $((SECONDS - started)) s"
   expect_in out "absent: [1025] "
   last_line out | grep -qF "; ended: no receiver came within 1.0 s." || fail "summary: $(last_line out)"
+  # No device library: no receiver could ever be flashed.
+  sim_control attach
+  copy_program "$work/app" lang.ini
+  run_copy "$work/app" flash --repeat "$(host_path "$good")"
+  expect_rc 6 "no device library"
+  last_line out | grep -qF "; ended by a failure that every receiver would meet (exit code 6)." ||
+    fail "summary: $(last_line out)"
+  stop_sim
+  # A receiver that opens no data channel is that receiver's failure: the bench goes on.
+  start_sim --no-channel || return
+  start_repeat --log "$(host_path "$log")" "$(host_path "$good")"
+  wait_for_count out.raw '^next: ' 1 30 || { end_repeat KILL; return; }
+  end_repeat INT
+  expect_rc 8 "a receiver without a data channel, then Ctrl+C"
+  expect_in err "[1034] "
+  last_line out | grep -qE '^summary: 1 receiver flashed, 0 complete, 1 cut short, in [0-9.]+ s; ended on request\.$' ||
+    fail "summary: $(last_line out)"
+  log_checks "$log" 4 <<'END'
+4 j["outcome"] == "refused" and j["key"] == "1034"
+END
   stop_sim
 }
 
