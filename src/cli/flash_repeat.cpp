@@ -18,6 +18,17 @@ namespace {
 constexpr const char* NEXT_TEXT =
     "next: unplug this receiver, then plug in the next one (Ctrl+C ends the bench).";
 
+// The exit code of a refusal of the file itself, which every receiver would meet, or 0.
+int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report, DeviceAccess& device) {
+  FlashRun run(options, report);
+  if (const int refused = CheckFileFirst(run, options)) {
+    return refused;
+  }
+  // Refused by the update command itself, so that the message and the record are those of a
+  // single flash.
+  return FileRefusedAsIs(options.path) ? FlashReceiver(run, options, device, Presence::Absent) : 0;
+}
+
 // Flashes receivers until a stop, the --wait limit or a run that ends the bench; fills in the
 // counts and the reason of the end.
 void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSummary& summary) {
@@ -26,9 +37,7 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
   DeviceLink device;
   PresenceDisplay display(options.quiet);
   for (;;) {
-    // Each receiver is an update run of its own: the file is read and checked again.
-    FlashRun run(options, report);
-    if (const int refused = CheckFileFirst(run, options)) {
+    if (const int refused = RefuseFileAtOnce(options, report, device)) {
       summary.EndWithRefusal(refused);
       return;
     }
@@ -43,7 +52,12 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       summary.end = RepeatEnd::NoReceiver;
       return;
     }
-    run.StartClock();
+    // This receiver's own update run, its clock started now and the file taken as it is now.
+    FlashRun run(options, report);
+    if (const int refused = CheckFileFirst(run, options)) {
+      summary.EndWithRefusal(refused);
+      return;
+    }
     if (!summary.Count(run.record.outcome, FlashReceiver(run, options, device, presence))) {
       return;
     }

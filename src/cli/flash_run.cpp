@@ -13,6 +13,7 @@
 #include "update/file_access.h"
 #include "update/update_command.h"
 #include "update/update_constants.h"
+#include "update/update_file_header.h"
 
 namespace {
 
@@ -88,10 +89,6 @@ FileDigest FlashRun::DigestFile() {
   return digest;
 }
 
-void FlashRun::StartClock() {
-  startedMs = MonotonicMilliseconds();
-}
-
 int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
   record.outcome = FLASH_REFUSED;
   record.key = key;
@@ -132,6 +129,21 @@ int CheckFileFirst(FlashRun& run, const FlashOptions& options) {
   const FileDigest digest = run.DigestFile();
   // Before anything is opened on the device: a wrong file never reaches it.
   return options.expectSha256.empty() ? 0 : RefuseUnexpectedFile(run, options, digest);
+}
+
+bool FileRefusedAsIs(const std::string& path) {
+  // Read and judged as the update command's header read does it.
+  PlatformFileAccess files;
+  FileError error;
+  const PlatformHandle file = files.Open(path.c_str(), FileShare::None, &error);
+  if (file == INVALID_PLATFORM_HANDLE) {
+    return true;
+  }
+  std::uint8_t header[HEADER_READ_SIZE];
+  std::uint32_t bytesRead = 0;
+  const bool readOk = files.Read(file, header, HEADER_READ_SIZE, &bytesRead);
+  files.Close(file);
+  return !readOk || JudgeHeader(header, bytesRead).verdict != HeaderVerdict::Passes;
 }
 
 int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,

@@ -28,9 +28,6 @@ class FlashRun {
   // Takes size and digest of the whole file, when it can be read.
   FileDigest DigestFile();
 
-  // The run's clock starts again: its time is that of this receiver alone.
-  void StartClock();
-
   // A refusal: its key (or none) and its text.
   int Refuse(int exitCode, const char* key, const std::string& text);
   // A stop on request while waiting for a receiver: nothing was sent.
@@ -48,6 +45,10 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath);
 // Before the receiver is looked at: the digest that the record and --expect-sha256 want.
 // Returns the exit code of a refusal, or 0 when the run may go on.
 int CheckFileFirst(FlashRun& run, const FlashOptions& options);
+
+// Whether the update command would refuse the file itself, whatever the receiver: it cannot be
+// opened or read, or its header fails the tests.
+bool FileRefusedAsIs(const std::string& path);
 
 // The update command on the receiver last seen as `presence`, through the worker to the last
 // line; returns the exit code, and the record says how the run ended.

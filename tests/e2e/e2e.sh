@@ -1606,24 +1606,29 @@ END
 }
 
 case_repeat_refusals() {
-  # A file that every receiver would refuse ends the bench at once with that refusal's code;
-  # so does the --wait limit when no receiver came (exit 5).
+  # A file that every receiver would refuse ends the bench at once, before any wait for a
+  # receiver (there is none), with that refusal's code; so does the --wait limit when no
+  # receiver came (exit 5).
   local good bad log=$work/refusals.log
   good=$(make_file good.osv --payload 5000 --seed 33)
   bad=$(make_file uart.osv --port 0 --payload 5000 --seed 34)
-  start_sim || return
+  start_sim --detached || return
   cli_within 30 flash --repeat --log "$(host_path "$log")" "$(host_path "$bad")"
   expect_rc 4 "a UART file"
   expect_in err "[1022] "
+  expect_not_in out "absent:"
   expect_in out "; ended: the update file was refused, as it would be for every receiver (exit code 4)."
-  [ ! -s "$work/record" ] || fail "a refused file reached the receiver"
   cli_within 30 flash --repeat --json --log "$(host_path "$log")" "$(host_path "$work/missing.osv")"
   expect_rc 3 "a missing file"
+  expect_in err "[1020] "
+  expect_not_in out "absent:"
   record_checks out <<'END'
 j["summary"] == "repeat" and j["flashed"] == 0 and j["end"] == "file-refused" and j["exitCode"] == 3
 END
-  # Detached: the checksum is refused before any wait for a receiver.
-  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  grep '^{' "$work/out" | head -n 1 >"$work/first.json"
+  record_checks first.json <<'END'
+j["outcome"] == "refused" and j["key"] == "1020" and j["fileSha256"] is None
+END
   cli_within 30 flash --repeat --log "$(host_path "$log")" --expect-sha256 "$(printf '0%.0s' $(seq 64))" \
     "$(host_path "$good")"
   expect_rc 4 "a file with another checksum"
@@ -1660,6 +1665,45 @@ END
     fail "summary: $(last_line out)"
   log_checks "$log" 4 <<'END'
 4 j["outcome"] == "refused" and j["key"] == "1034"
+END
+  stop_sim
+}
+
+case_repeat_file_changes() {
+  # Each receiver's run reads the file again: one replaced between two receivers is sent as it
+  # now is, and one that every receiver would refuse ends the bench with that refusal.
+  local file=$work/line.osv log=$work/line.log first second
+  first=$(make_file first.osv --payload 30000 --seed 37)
+  second=$(make_file second.osv --payload 40000 --seed 38)
+  make_file uart.osv --port 0 --payload 5000 --seed 39 >/dev/null
+  cp "$first" "$file"
+  start_sim --detached || return
+  start_repeat --log "$(host_path "$log")" "$(host_path "$file")"
+  wait_for_count out.raw '^absent: ' 1 30 || { end_repeat KILL; return; }
+  sim_control attach
+  wait_for_count out.raw '^next: ' 1 60 || { end_repeat KILL; return; }
+  wait_idle
+  expected_stream "$first" | cmp -s - "$work/record" || fail "the first receiver did not get the first file"
+  cp "$second" "$file"
+  sim_control detach
+  wait_for_count out.raw '^absent: ' 2 30 || { end_repeat KILL; return; }
+  sim_control attach
+  wait_for_count out.raw '^next: ' 2 60 || { end_repeat KILL; return; }
+  wait_idle
+  expected_stream "$second" | cmp -s - "$work/record" || fail "the second receiver did not get the second file"
+  sim_control detach
+  wait_for_count out.raw '^absent: ' 3 30 || { end_repeat KILL; return; }
+  cp "$work/uart.osv" "$file"
+  sim_control attach
+  end_repeat
+  expect_rc 4 "the file replaced by one for UART"
+  expect_in err "[1022] "
+  last_line out | grep -qE '^summary: 2 receivers flashed, 2 complete, 0 cut short, in [0-9.]+ s; ended: the update file was refused, as it would be for every receiver \(exit code 4\)\.$' ||
+    fail "summary: $(last_line out)"
+  log_checks "$log" 3 <<END
+1 j["outcome"] == "complete" and j["fileSha256"] == "$(file_sha "$first")" and j["bytesSent"] == 30000
+2 j["outcome"] == "complete" and j["fileSha256"] == "$(file_sha "$second")" and j["bytesSent"] == 40000
+3 j["outcome"] == "refused" and j["key"] == "1022" and j["fileSha256"] == "$(file_sha "$work/uart.osv")"
 END
   stop_sim
 }
@@ -1788,8 +1832,8 @@ all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
-  expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals repeat-twenty
-  terminal)
+  expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
+  repeat-file-changes repeat-twenty   terminal)
 
 mode_cases() {
   local each
