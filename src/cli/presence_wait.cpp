@@ -26,7 +26,7 @@ void PresenceDisplay::Show(Presence presence) {
   }
   shown = true;
   last = presence;
-  WriteMessage(stdout, PresenceLine(presence == Presence::Present));
+  WriteMessage(out, PresenceLine(presence == Presence::Present));
 }
 
 Presence WaitWhile(DeviceAccess& device, Presence seen, Presence whileThis,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "device/presence_check.h"
@@ -15,11 +16,12 @@ std::string PresenceLine(bool present);
 // last; none at all when quiet.
 class PresenceDisplay {
  public:
-  explicit PresenceDisplay(bool quiet) : quiet(quiet) {}
+  explicit PresenceDisplay(bool quiet, std::FILE* out = stdout) : quiet(quiet), out(out) {}
   void Show(Presence presence);
 
  private:
   bool quiet;
+  std::FILE* out;
   bool shown = false;
   Presence last = Presence::LibraryMissing;
 };
