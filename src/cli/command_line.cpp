@@ -146,6 +146,9 @@ int RunCommandLine(int argc, char** argv) {
                    "Wait up to SECONDS for a receiver before the update, showing its status")
       ->option_text("SECONDS")
       ->check(CLI::Range(0.0, MAX_WAIT_SECONDS));
+  flash->add_flag("--repeat", flashOptions.repeat,
+                  "A production bench: flash each receiver plugged in, one after another, until "
+                  "Ctrl+C, then a summary; --wait limits each wait for the next receiver");
   flash
       ->add_option("--expect-sha256", flashOptions.expectSha256,
                    "Refuse the file unless its SHA-256 is this one (64 hex digits)")

@@ -11,11 +11,14 @@ struct FlashOptions {
   std::string logPath;       // the record appended to this file; empty for none
   double waitSeconds = 0;    // how long to wait for a receiver to come; 0: not at all
   std::string expectSha256;  // the whole file's SHA-256 that is asked for; empty for any
+  bool repeat = false;       // one receiver after another until a stop; waitSeconds per receiver
 };
 
 int RunInspect(const std::string& path, bool json);
 int RunProbe();
 int RunFlash(const FlashOptions& options);
+// flash --repeat: the production bench, one update run per receiver.
+int RunFlashRepeat(const FlashOptions& options);
 // A flash refused before it began, for bad arguments: the message, then the record with
 // --json or --log. Returns `exitCode`.
 int RefuseFlash(const FlashOptions& options, int exitCode, const std::string& message);

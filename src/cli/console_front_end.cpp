@@ -1,7 +1,6 @@
 #include "cli/console_front_end.h"
 
 #include "cli/file_digest.h"
-#include "platform/console_text.h"
 #include "platform/sha256.h"
 #include "text/catalog_keys.h"
 
@@ -40,15 +39,13 @@ void ConsoleFrontEnd::SetNoteLine(const char* key) {
     return;
   }
   noteShown = key;
-  WriteText(settings.out, "note: " + KeyedText(key, settings.lookup) + "\n");
-  std::fflush(settings.out);
+  WriteMessage(settings.out, "note: " + KeyedText(key, settings.lookup));
 }
 
 void ConsoleFrontEnd::SetResultLine(const char* key) {
   // The command only ever clears it; the final line is printed once the worker has ended.
   if (key != nullptr && !settings.quiet) {
-    WriteText(settings.out, KeyedText(key, settings.lookup) + "\n");
-    std::fflush(settings.out);
+    WriteMessage(settings.out, KeyedText(key, settings.lookup));
   }
 }
 

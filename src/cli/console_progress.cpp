@@ -15,6 +15,7 @@ void ConsoleProgress::Reset() {
   steps.Reset();
   barShown = false;
   lastDrawCurrent = true;
+  finishedAt = false;
   finished = false;
   outcome = TransferOutcome::CutShort;
 }
@@ -24,7 +25,10 @@ void ConsoleProgress::Begin() {
 }
 
 void ConsoleProgress::DrawBar() {
-  std::fprintf(out, "\r%s", FormatBarLine(last, TerminalColumns()).c_str());
+  const int columns = TerminalColumns();
+  const std::string line =
+      finishedAt ? FormatFinishedBarLine(last, columns) : FormatBarLine(last, columns);
+  std::fprintf(out, "\r%s", line.c_str());
   std::fflush(out);
   barShown = true;
   lastDrawCurrent = true;
@@ -63,9 +67,11 @@ void ConsoleProgress::OnFinished(TransferOutcome transferOutcome, std::uint32_t 
   outcome = transferOutcome;
   elapsedAtEndMs = MonotonicMilliseconds() - startMs;
   if (style == ProgressStyle::Bar) {
-    // The bar shows where the transfer really ended before the final line goes below it.
-    if (!lastDrawCurrent) {
-      last.elapsedMs = MonotonicMilliseconds() - startMs;
+    // The bar shows where the transfer really ended, and in how long, before the final line
+    // goes below it.
+    if (barShown || !lastDrawCurrent) {
+      last.elapsedMs = elapsedAtEndMs;
+      finishedAt = true;
       DrawBar();
     }
     if (barShown) {

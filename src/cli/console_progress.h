@@ -51,6 +51,7 @@ class ConsoleProgress : public TransferObserver {
   StepTracker steps;
   bool barShown = false;
   bool lastDrawCurrent = true;
+  bool finishedAt = false;  // the bar is drawn as it ended
   bool finished = false;
   TransferOutcome outcome = TransferOutcome::CutShort;
 };

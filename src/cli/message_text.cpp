@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/text_wrap.h"
 #include "platform/ansi_text.h"
+#include "platform/console.h"
 #include "platform/console_text.h"
 #include "text/builtin_texts.h"
 #include "text/catalog.h"
@@ -69,8 +71,13 @@ std::string LoadFailureText(const std::string& path, const FileError& error) {
          FileFailureText(error) + ")";
 }
 
+void WriteMessage(std::FILE* stream, const std::string& text) {
+  const int columns = TerminalColumnsOf(stream);
+  WriteText(stream, (columns > 1 ? WrapToColumns(text, columns - 1) : text) + "\n");
+  std::fflush(stream);
+}
+
 void PrintError(const std::string& text, std::FILE* err) {
   std::fflush(stdout);  // keep the order of the two streams on a shared terminal
-  WriteText(err, std::string(OSVANE_CLI_NAME) + ": " + text + "\n");
-  std::fflush(err);
+  WriteMessage(err, std::string(OSVANE_CLI_NAME) + ": " + text);
 }

@@ -30,7 +30,12 @@ std::string FileRefusalText(const std::string& path, const FileError& error,
 // "the update file could not be loaded into memory (<path>: <why>)"
 std::string LoadFailureText(const std::string& path, const FileError& error);
 
-// Writes "osvane-cli: <text>" and a line end to `err`; the text is UTF-8.
+// Writes the UTF-8 `text` and a line end to `stream` and flushes it. On a terminal, a line
+// wider than the terminal is wrapped at word boundaries, one column short of its width so that
+// the terminal never wraps by itself; to a file or a pipe the text goes as it is.
+void WriteMessage(std::FILE* stream, const std::string& text);
+
+// Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does.
 void PrintError(const std::string& text, std::FILE* err = stderr);
 
 #endif

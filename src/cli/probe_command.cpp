@@ -3,8 +3,8 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
+#include "cli/presence_wait.h"
 #include "device/presence_check.h"
-#include "platform/console_text.h"
 #include "text/catalog_keys.h"
 
 int RunProbe() {
@@ -12,10 +12,10 @@ int RunProbe() {
   const Presence presence = CheckPresence(device);
   switch (presence) {
     case Presence::Present:
-      WriteText(stdout, "present: " + KeyedText(KEY_DEVICE_PRESENT) + "\n");
+      WriteMessage(stdout, PresenceLine(true));
       break;
     case Presence::Absent:
-      WriteText(stdout, "absent: " + KeyedText(KEY_DEVICE_ABSENT) + "\n");
+      WriteMessage(stdout, PresenceLine(false));
       break;
     case Presence::LibraryMissing:
       PrintError(KeyedText(KEY_LIBRARY_MISSING));

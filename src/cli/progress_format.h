@@ -18,6 +18,12 @@ struct ProgressSample {
 // "1.2 MiB/s", "512 B/s"; "-- B/s" while nothing can be measured.
 std::string FormatRate(std::uint32_t bytes, std::uint64_t elapsedMs);
 
+// "512 B", "410.0 KiB", "1.2 MiB".
+std::string FormatSize(double bytes);
+
+// "8.4 s" under a minute, then "m:ss" or "h:mm:ss".
+std::string FormatDuration(std::uint64_t milliseconds);
+
 // "m:ss" or "h:mm:ss"; "--:--" while the rate is not known.
 std::string FormatTimeLeft(std::uint32_t bytesSent, std::uint32_t payloadLength,
                            std::uint64_t elapsedMs);
@@ -26,6 +32,11 @@ std::string FormatTimeLeft(std::uint32_t bytesSent, std::uint32_t payloadLength,
 // after a '\r': "[#####.....]  40%  419840 / 1048576 bytes  1.2 MiB/s  0:03 left". The bar
 // is left out on a narrow terminal, the tail cut on a very narrow one.
 std::string FormatBarLine(const ProgressSample& sample, int columns);
+
+// The bar's last drawing once the transfer has ended, as wide as FormatBarLine: the time left
+// gives way to what was sent in how long, "[####]  100%  1048576 / 1048576 bytes  1.0 MiB
+// in 8.4 s".
+std::string FormatFinishedBarLine(const ProgressSample& sample, int columns);
 
 // A plain line for a log or pipe: "progress  40%  419840 of 1048576 bytes".
 std::string FormatStepLine(const ProgressSample& sample);

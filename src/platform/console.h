@@ -4,12 +4,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 // True when standard output is an interactive terminal.
 bool StandardOutputIsTerminal();
 
 // Columns of the terminal on standard output; 80 when unknown.
 int TerminalColumns();
+
+// Columns of the terminal that `stream` writes to (on Windows, the console's screen buffer
+// width, where it wraps); 0 when the stream goes to a file or a pipe.
+int TerminalColumnsOf(std::FILE* stream);
 
 // A steady clock in milliseconds, for throughput and time left.
 std::uint64_t MonotonicMilliseconds();

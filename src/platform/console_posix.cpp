@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <initializer_list>
 
 #include "platform/console.h"
@@ -31,6 +32,18 @@ bool StandardOutputIsTerminal() {
 int TerminalColumns() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return DEFAULT_COLUMNS;
+  }
+  return size.ws_col;
+}
+
+int TerminalColumnsOf(std::FILE* stream) {
+  const int descriptor = fileno(stream);
+  if (descriptor < 0 || isatty(descriptor) != 1) {
+    return 0;
+  }
+  winsize size{};
+  if (ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
     return DEFAULT_COLUMNS;
   }
   return size.ws_col;

@@ -1,6 +1,8 @@
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/console.h"
 
@@ -44,6 +46,19 @@ int TerminalColumns() {
   }
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   return columns > 0 ? columns : DEFAULT_COLUMNS;
+}
+
+int TerminalColumnsOf(std::FILE* stream) {
+  const int descriptor = _fileno(stream);
+  if (descriptor < 0) {
+    return 0;
+  }
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(handle, &info)) {
+    return 0;  // a file or a pipe
+  }
+  return info.dwSize.X > 0 ? info.dwSize.X : DEFAULT_COLUMNS;
 }
 
 std::uint64_t MonotonicMilliseconds() {

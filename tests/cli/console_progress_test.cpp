@@ -56,8 +56,11 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
       // 512 reports within far less than 100 ms: the first and the final one are drawn.
       {"bar: redrawn sparingly, its line ended", ProgressStyle::Bar, PAYLOAD,
        TransferOutcome::Complete, 1, 2, 4, "", {}, "\n", "100%  1048576 / 1048576 bytes"},
+      // The last drawing tells what was sent in how long, in place of the rate and time left.
+      {"bar: ends with the size and the time taken", ProgressStyle::Bar, PAYLOAD,
+       TransferOutcome::Complete, 1, 2, 4, "", {}, "\n", "bytes  1.0 MiB in "},
       {"bar: shows where a cut-short transfer stopped", ProgressStyle::Bar, 8192,
-       TransferOutcome::CutShort, 1, 1, 4, "", {}, "\n", "  0%  8192 / 1048576 bytes"},
+       TransferOutcome::CutShort, 1, 1, 4, "", {}, "\n", "  0%  8192 / 1048576 bytes  8.0 KiB in "},
       {"bar: nothing sent, no empty line", ProgressStyle::Bar, 0, TransferOutcome::CutShort,
        0, 0, 0, "", {}, "", ""},
   };
@@ -85,6 +88,9 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
     EXPECT_TRUE(EndsWith(text, c.ends)) << text;
     const std::string lastDraw = text.substr(text.rfind('\r') + 1);
     EXPECT_NE(lastDraw.find(c.lastDraw), std::string::npos) << lastDraw;
+    if (c.style == ProgressStyle::Bar && c.sent > 0) {
+      EXPECT_EQ(lastDraw.find(" left"), std::string::npos) << lastDraw;
+    }
 
     EXPECT_TRUE(progress.Finished());
     EXPECT_EQ(progress.Outcome(), c.outcome);

@@ -78,6 +78,55 @@ TEST(FormatBarLine, BarEndsFullAndEmptyAndDropsOutWhenNarrow) {
   EXPECT_EQ(narrow.rfind("  40%  419840 / 1048576 bytes", 0), 0u) << narrow;
 }
 
+TEST(FormatDuration, TenthsOfASecondUnderAMinuteThenAClock) {
+  struct Case {
+    std::uint64_t ms;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "0.0 s"},       {49, "0.0 s"},        {8449, "8.4 s"},        {8450, "8.5 s"},
+      {59949, "59.9 s"},  {59950, "1:00"},      {61499, "1:01"},        {61500, "1:02"},
+      {3599499, "59:59"}, {3599500, "1:00:00"}, {90061000, "25:01:01"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatDuration(c.ms), c.expected) << c.ms;
+  }
+}
+
+TEST(FormatSize, PicksTheUnit) {
+  EXPECT_EQ(FormatSize(0), "0 B");
+  EXPECT_EQ(FormatSize(1023), "1023 B");
+  EXPECT_EQ(FormatSize(1024), "1.0 KiB");
+  EXPECT_EQ(FormatSize(1258291), "1.2 MiB");
+}
+
+TEST(FormatFinishedBarLine, TellsTheSizeSentAndTheTimeTakenInOneWidth) {
+  ProgressSample done;
+  done.position = 100;
+  done.bytesSent = 1258291;
+  done.payloadLength = 1258291;
+  done.elapsedMs = 8400;
+  const std::string line = FormatFinishedBarLine(done, 100);
+  EXPECT_EQ(line.size(), 99u);
+  EXPECT_EQ(line.rfind("[########################################] 100%  1258291 / 1258291 "
+                       "bytes  1.2 MiB in 8.4 s",
+                       0),
+            0u)
+      << line;
+  EXPECT_EQ(line.find("left"), std::string::npos);
+
+  ProgressSample cut = done;
+  cut.position = 40;
+  cut.bytesSent = 419840;
+  cut.elapsedMs = 125000;
+  EXPECT_NE(FormatFinishedBarLine(cut, 100).find(" 40%  419840 / 1258291 bytes  410.0 KiB in 2:05"),
+            std::string::npos);
+  // Narrow: the bar gives way first, as it does while the transfer runs.
+  const std::string narrow = FormatFinishedBarLine(done, 50);
+  EXPECT_EQ(narrow.size(), 49u);
+  EXPECT_EQ(narrow.rfind(" 100%  1258291 / 1258291 bytes  1.2 MiB in 8.4 s", 0), 0u) << narrow;
+}
+
 TEST(FormatStepLine, IsThePlainLogLine) {
   EXPECT_EQ(FormatStepLine(ProgressSample{40, 419840, 1048576, 0}),
             "progress  40%  419840 of 1048576 bytes");

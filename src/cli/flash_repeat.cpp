@@ -1,0 +1,99 @@
+// flash --repeat: a production bench that flashes one receiver after another.
+#include <atomic>
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/flash_report.h"
+#include "cli/flash_run.h"
+#include "cli/message_text.h"
+#include "cli/presence_wait.h"
+#include "cli/repeat_summary.h"
+#include "device/device_link.h"
+#include "platform/console.h"
+#include "platform/console_text.h"
+
+namespace {
+
+constexpr const char* NEXT_TEXT =
+    "next: unplug this receiver, then plug in the next one (Ctrl+C ends the bench).";
+
+// The exit code of a refusal of the file itself, which every receiver would meet, or 0.
+int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report, DeviceAccess& device) {
+  FlashRun run(options, report);
+  if (const int refused = CheckFileFirst(run, options)) {
+    return refused;
+  }
+  // Refused by the update command itself, so that the message and the record are those of a
+  // single flash.
+  return FileRefusedAsIs(options.path) ? FlashReceiver(run, options, device, Presence::Absent) : 0;
+}
+
+// Flashes receivers until a stop, the --wait limit or a run that ends the bench; fills in the
+// counts and the reason of the end.
+void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSummary& summary) {
+  const std::atomic<bool>& stopRequested = FlashStopFlag();
+  auto stopped = [&] { return stopRequested.load(std::memory_order_acquire); };
+  DeviceLink device;
+  PresenceDisplay display(options.quiet);
+  for (;;) {
+    if (const int refused = RefuseFileAtOnce(options, report, device)) {
+      summary.EndWithRefusal(refused);
+      return;
+    }
+    const std::uint64_t deadline =
+        summary.waitLimitMs > 0 ? MonotonicMilliseconds() + summary.waitLimitMs : NO_DEADLINE;
+    const Presence presence = WaitWhile(device, CheckPresence(device), Presence::Absent, deadline,
+                                        stopRequested, display);
+    if (stopped()) {
+      return;  // between two receivers: nothing to record
+    }
+    if (presence == Presence::Absent) {
+      summary.end = RepeatEnd::NoReceiver;
+      return;
+    }
+    // This receiver's own update run, its clock started now and the file taken as it is now.
+    FlashRun run(options, report);
+    if (const int refused = CheckFileFirst(run, options)) {
+      summary.EndWithRefusal(refused);
+      return;
+    }
+    if (!summary.Count(run.record.outcome, FlashReceiver(run, options, device, presence))) {
+      return;
+    }
+    if (!options.quiet) {
+      WriteMessage(stdout, NEXT_TEXT);
+    }
+    WaitWhile(device, CheckPresence(device), Presence::Present, NO_DEADLINE, stopRequested,
+              display);
+    if (stopped()) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int RunFlashRepeat(const FlashOptions& options) {
+  // One log for the whole bench, a line appended and flushed per receiver.
+  FlashReport report(FlashReportSettings{options.json, options.logPath, stdout});
+  if (!OpenFlashLog(report, options.logPath)) {
+    return EXIT_USAGE;
+  }
+  // Ctrl+C between two receivers ends the bench; during a transfer it stops that transfer.
+  RaiseFlagOnInterrupt(&FlashStopFlag(), EXIT_CUT_SHORT);
+  SurviveClosedOutput();
+
+  const std::uint64_t startedMs = MonotonicMilliseconds();
+  RepeatSummary summary;
+  summary.waitLimitMs = WaitMilliseconds(options.waitSeconds);
+  FlashReceivers(options, report, summary);
+  summary.elapsedMs = MonotonicMilliseconds() - startedMs;
+
+  WriteMessage(stdout, RepeatSummaryLine(summary));
+  if (options.json) {
+    WriteText(stdout, RepeatSummaryJson(summary) + "\n");
+    std::fflush(stdout);
+  }
+  return RepeatExitCode(summary);
+}

@@ -1,0 +1,213 @@
+#include "cli/flash_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/console_front_end.h"
+#include "cli/console_progress.h"
+#include "cli/exit_codes.h"
+#include "cli/message_text.h"
+#include "cli/progress_format.h"
+#include "platform/console.h"
+#include "text/catalog_keys.h"
+#include "update/file_access.h"
+#include "update/machine_guards.h"
+#include "update/update_command.h"
+#include "update/update_constants.h"
+#include "update/update_file_header.h"
+
+namespace {
+
+// Outcomes that end without a catalog message: say in plain words what failed.
+const char* FailureText(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::LoadFailed:
+      return "the update file could not be loaded into memory; nothing was sent.";
+    case UpdateOutcome::WorkerNotStarted:
+      return "the transfer could not be started; nothing was sent.";
+    case UpdateOutcome::Busy:
+      return "internal failure: a transfer still owns the transfer record.";
+    default:
+      return nullptr;
+  }
+}
+
+constexpr const char* STOPPED_TEXT = "The update was stopped on request.";
+
+// The cut-short text blames the receiver: a stop on request shows the key alone.
+std::string NoText(const char*) {
+  return std::string();
+}
+
+// The exit code of a refusal of a file that is not the one expected, or 0 when it is.
+int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const FileDigest& digest) {
+  if (digest.ok) {
+    if (SameSha256(digest.sha256, options.expectSha256)) {
+      return 0;
+    }
+    PrintError(KeyedText(KEY_FILE_NOT_EXPECTED) + " (" + options.path + ": SHA-256 " +
+               digest.sha256 + ")");
+    return run.Refuse(EXIT_FILE_REFUSED, KEY_FILE_NOT_EXPECTED,
+                      CatalogOrBuiltinText(KEY_FILE_NOT_EXPECTED));
+  }
+  if (digest.error.failure != FileFailure::None) {
+    PrintError(FileRefusalText(options.path, digest.error));
+    return run.Refuse(EXIT_CANNOT_OPEN, KEY_NO_FILE,
+                      CatalogOrBuiltinText(KEY_NO_FILE) + " (" + options.path + ": " +
+                          FileFailureText(digest.error) + ")");
+  }
+  // Read whole, but the platform could not hash it: never send a file that was not checked.
+  const std::string failure = "internal failure: the update file's SHA-256 could not be computed.";
+  PrintError(failure);
+  return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
+}
+
+bool WantsRecord(const FlashOptions& options) {
+  return options.json || !options.logPath.empty();
+}
+
+}  // namespace
+
+std::atomic<bool>& FlashStopFlag() {
+  static std::atomic<bool> stopRequested{false};
+  return stopRequested;
+}
+
+FlashRun::FlashRun(const FlashOptions& options, FlashReport& report)
+    : report(report), startedMs(MonotonicMilliseconds()) {
+  record.file = options.path;
+}
+
+FileDigest FlashRun::DigestFile() {
+  FileDigest digest = DigestWholeFile(record.file);
+  if (digest.ok) {
+    record.fileKnown = true;
+    record.fileSize = digest.size;
+    record.fileSha256 = digest.sha256;
+    record.payloadKnown = true;
+    record.payloadBytes = digest.size > HEADER_BLOCK_SIZE ? digest.size - HEADER_BLOCK_SIZE : 0;
+  }
+  return digest;
+}
+
+int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
+  record.outcome = FLASH_REFUSED;
+  record.key = key;
+  record.text = text;
+  record.seconds = static_cast<double>(MonotonicMilliseconds() - startedMs) / 1000.0;
+  return Finish(exitCode);
+}
+
+int FlashRun::StopWhileWaiting() {
+  PrintError("stopped on request while waiting for a receiver; nothing was sent.");
+  record.outcome = FLASH_STOPPED;
+  record.key = KEY_TRANSFER_CUT_SHORT;
+  record.text = STOPPED_TEXT;
+  return Finish(EXIT_CUT_SHORT);
+}
+
+int FlashRun::Finish(int exitCode) {
+  if (!report.Finish(record)) {
+    PrintError("the record could not be appended to the log file.");
+  }
+  return exitCode;
+}
+
+bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
+  FileError error;
+  if (report.OpenLog(&error)) {
+    return true;
+  }
+  PrintError("the log file cannot be opened for appending (" + logPath + ": " +
+             FileFailureText(error) + ")");
+  return false;
+}
+
+int CheckFileFirst(FlashRun& run, const FlashOptions& options) {
+  if (!WantsRecord(options) && options.expectSha256.empty()) {
+    return 0;
+  }
+  const FileDigest digest = run.DigestFile();
+  // Before anything is opened on the device: a wrong file never reaches it.
+  return options.expectSha256.empty() ? 0 : RefuseUnexpectedFile(run, options, digest);
+}
+
+bool FileRefusedAsIs(const std::string& path) {
+  // Read and judged as the update command's header read does it.
+  PlatformFileAccess files;
+  FileError error;
+  const PlatformHandle file = files.Open(path.c_str(), FileShare::None, &error);
+  if (file == INVALID_PLATFORM_HANDLE) {
+    return true;
+  }
+  std::uint8_t header[HEADER_READ_SIZE];
+  std::uint32_t bytesRead = 0;
+  const bool readOk = files.Read(file, header, HEADER_READ_SIZE, &bytesRead);
+  files.Close(file);
+  return !readOk || JudgeHeader(header, bytesRead).verdict != HeaderVerdict::Passes;
+}
+
+int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,
+                  Presence presence) {
+  if (presence == Presence::LibraryMissing) {
+    PrintError(KeyedText(KEY_LIBRARY_MISSING));
+    return run.Refuse(EXIT_LIBRARY_MISSING, KEY_LIBRARY_MISSING,
+                      CatalogOrBuiltinText(KEY_LIBRARY_MISSING));
+  }
+
+  std::atomic<bool>& stopRequested = FlashStopFlag();
+  ConsoleProgress progress(ChooseProgressStyle(options.quiet), stdout);
+  ConsoleFrontEndSettings settings;
+  settings.filePath = options.path;
+  settings.deviceConnected = presence == Presence::Present;
+  settings.quiet = options.quiet;
+  settings.expectSha256 = options.expectSha256;
+  // Before the front-end, whose worker gives the lock back through it.
+  MachineGuards guards([](const std::string& line) { PrintError(line); });
+  ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
+
+  PlatformFileAccess files;
+  UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device, guards},
+                        TheTransferJob());
+  const UpdateOutcome outcome = command.Run();
+  if (outcome != UpdateOutcome::Started) {
+    std::string text = frontEnd.LastMessageText();
+    if (outcome == UpdateOutcome::WorkerNotStarted && frontEnd.LastMessageKey() != nullptr &&
+        std::strcmp(frontEnd.LastMessageKey(), KEY_FILE_NOT_EXPECTED) == 0) {
+      // The loaded image was not the one checked: refused as the file would have been.
+      return run.Refuse(EXIT_FILE_REFUSED, KEY_FILE_NOT_EXPECTED, text);
+    }
+    if (outcome == UpdateOutcome::LoadFailed &&
+        command.LastFileError().failure != FileFailure::None) {
+      text = LoadFailureText(options.path, command.LastFileError()) + "; nothing was sent.";
+      PrintError(text);
+    } else if (const char* failure = FailureText(outcome)) {
+      text = failure;
+      PrintError(failure);
+    }
+    return run.Refuse(ExitCodeFor(outcome), MessageKeyFor(outcome), text);
+  }
+
+  frontEnd.JoinWorker();
+  if (!progress.Finished()) {
+    PrintError("internal failure: the transfer ended without a result.");
+    return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr,
+                      "internal failure: the transfer ended without a result.");
+  }
+  const TransferOutcome transfer = progress.Outcome();
+  const bool complete = transfer == TransferOutcome::Complete;
+  const bool stopped = !complete && stopRequested.load(std::memory_order_acquire);
+  const char* key = complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT;
+  WriteMessage(stdout, FormatFinalLine(transfer, progress.BytesSent(), progress.PayloadLength(),
+                                       stopped, stopped ? KeyedText(key, NoText) : KeyedText(key)));
+
+  FlashRecord& record = run.record;
+  record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
+  record.key = key;
+  record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);
+  record.payloadKnown = true;
+  record.payloadBytes = progress.PayloadLength();
+  record.bytesSent = progress.BytesSent();
+  record.seconds = static_cast<double>(progress.ElapsedMs()) / 1000.0;
+  return run.Finish(ExitCodeFor(transfer));
+}

@@ -1,0 +1,58 @@
+// One update run of `flash` on one receiver: the file checked before the receiver is touched,
+// the update command, its worker and the last line, and the run's record. A single flash makes
+// one such run; --repeat makes one per receiver.
+#ifndef OSVANE_CLI_FLASH_RUN_H
+#define OSVANE_CLI_FLASH_RUN_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/file_digest.h"
+#include "cli/flash_record.h"
+#include "cli/flash_report.h"
+#include "device/presence_check.h"
+
+// Raised by Ctrl+C and the stop signals; the worker stops at its next write or ends the one
+// that waits, and a wait ends. It outlives every worker.
+std::atomic<bool>& FlashStopFlag();
+
+// The run's record, its clock and the report that it goes to once the run ends.
+class FlashRun {
+ public:
+  FlashRun(const FlashOptions& options, FlashReport& report);
+
+  FlashRecord record;
+
+  // Takes size and digest of the whole file, when it can be read.
+  FileDigest DigestFile();
+
+  // A refusal: its key (or none) and its text.
+  int Refuse(int exitCode, const char* key, const std::string& text);
+  // A stop on request while waiting for a receiver: nothing was sent.
+  int StopWhileWaiting();
+  int Finish(int exitCode);
+
+ private:
+  FlashReport& report;
+  std::uint64_t startedMs;
+};
+
+// Opens the report's log, naming the failure; false when it cannot be opened.
+bool OpenFlashLog(FlashReport& report, const std::string& logPath);
+
+// Before the receiver is looked at: the digest that the record and --expect-sha256 want.
+// Returns the exit code of a refusal, or 0 when the run may go on.
+int CheckFileFirst(FlashRun& run, const FlashOptions& options);
+
+// Whether the update command would refuse the file itself, whatever the receiver: it cannot be
+// opened or read, or its header fails the tests.
+bool FileRefusedAsIs(const std::string& path);
+
+// The update command on the receiver last seen as `presence`, through the worker to the last
+// line; returns the exit code, and the record says how the run ended.
+int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,
+                  Presence presence);
+
+#endif
