@@ -7,6 +7,7 @@ set -euo pipefail
 # Chinese.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libcli11-dev
+          libsystemd-dev pkg-config dbus-daemon
           g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd
           locales fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei)
 

@@ -25,7 +25,7 @@ CZandroDlg::CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent)
     : CDialog(IDD_OSVANE_DIALOG, parent),
       windowIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       presence(deviceLink, *this),
-      command(*this, UpdateServices{files, GeneralHeap(), deviceLink}, TheTransferJob()),
+      command(*this, UpdateServices{files, GeneralHeap(), deviceLink, guards}, TheTransferJob()),
       taskbar(taskbarButton) {}
 
 CZandroDlg::~CZandroDlg() {

@@ -20,6 +20,7 @@
 #include "device/presence_monitor.h"
 #include "text/catalog.h"
 #include "update/file_access.h"
+#include "update/machine_guards.h"
 #include "update/transfer_worker.h"
 #include "update/update_command.h"
 #include "update/update_front_end.h"
@@ -99,6 +100,9 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   DeviceLink deviceLink;
   PlatformFileAccess files;
   PresenceMonitor presence;
+  // One update at a time on this computer, and no sleep while it transfers; what cannot be
+  // had goes to the trace.
+  MachineGuards guards;
   UpdateCommand command;
   // "Stop the transfer and close?", open while it waits for an answer.
   CMessageBox closeQuestion;

@@ -18,6 +18,8 @@ int ExitCodeFor(UpdateOutcome outcome) {
     case UpdateOutcome::LoadFailed:
     case UpdateOutcome::WorkerNotStarted:
       return EXIT_LOAD_OR_START;
+    case UpdateOutcome::AnotherUpdate:
+      return EXIT_ANOTHER_UPDATE;
     case UpdateOutcome::Started:  // the transfer's outcome decides
     case UpdateOutcome::Busy:     // nothing else runs a worker in this process
       break;
@@ -62,6 +64,7 @@ const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {
     {EXIT_LOAD_OR_START,
      "the file could not be loaded into memory, or the transfer could "
      "not be started"},
+    {EXIT_ANOTHER_UPDATE, "another update is running on this computer [1035]"},
 };
 const std::size_t EXIT_CODE_DESCRIPTION_COUNT =
     sizeof EXIT_CODE_DESCRIPTIONS / sizeof EXIT_CODE_DESCRIPTIONS[0];

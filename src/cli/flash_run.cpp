@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
+#include "update/machine_guards.h"
 #include "update/update_command.h"
 #include "update/update_constants.h"
 #include "update/update_file_header.h"
@@ -161,10 +162,13 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
+  // Before the front-end, whose worker gives the lock back through it.
+  MachineGuards guards([](const std::string& line) { PrintError(line); });
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;
-  UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device}, TheTransferJob());
+  UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device, guards},
+                        TheTransferJob());
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
     std::string text = frontEnd.LastMessageText();

@@ -50,6 +50,8 @@ const BuiltinEntry BUILTIN_ENTRIES[] = {
     {SECTION_MESSAGE, KEY_INVALID_PIPE,
      "The receiver did not open its data channel. Unplug it, plug it in again, and try the update "
      "once more."},
+    {SECTION_MESSAGE, KEY_ANOTHER_UPDATE,
+     "Another update is running on this computer. Wait until it has ended."},
     {SECTION_MESSAGE, KEY_FILE_NOT_EXPECTED,
      "The update file is not the one expected: its checksum differs. Download it again."},
 };

@@ -26,6 +26,7 @@ constexpr const char* KEY_LIBRARY_MISSING = "1031";
 constexpr const char* KEY_TRANSFER_CUT_SHORT = "1032";
 constexpr const char* KEY_CLOSE_DURING_TRANSFER = "1033";  // asks before a close
 constexpr const char* KEY_INVALID_PIPE = "1034";
+constexpr const char* KEY_ANOTHER_UPDATE = "1035";     // another update holds the machine's lock
 constexpr const char* KEY_FILE_NOT_EXPECTED = "1036";  // its checksum is not the one asked for
 
 // The one message text that never comes from the catalog.

@@ -7,6 +7,7 @@
 
 #include "platform/platform_handle.h"
 #include "update/block_allocator.h"
+#include "update/update_guards.h"
 
 struct TransferJob {
   std::uint32_t bytesSent = 0;    // payload bytes written so far
@@ -16,6 +17,9 @@ struct TransferJob {
   // The allocator that `payload` came from, and the one it goes back to: set together with
   // `payload` by HoldPayload, cleared by ReleasePayload.
   BlockAllocator* payloadHeap = nullptr;
+  // The guards whose lock the update command took for this transfer: the worker keeps the
+  // computer awake through them and gives the lock back after its end steps. Null for none.
+  UpdateGuards* guards = nullptr;
 
   // True from the moment the update command hands the record over until the worker has
   // freed the block and closed the pipe. Nothing else may touch the fields meanwhile.

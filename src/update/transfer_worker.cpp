@@ -57,6 +57,11 @@ std::uint32_t TransferWorker::ThreadMain(void* self) {
 TransferOutcome TransferWorker::RunOnThisThread(TransferJob& job, PipePort& port,
                                                 TransferObserver& observer,
                                                 const std::atomic<bool>* stop) {
+  // Held for this thread, up to the end steps; the lock came with the job.
+  UpdateGuards* const guards = job.guards;
+  if (guards != nullptr) {
+    guards->HoldAwake();
+  }
   TransferOutcome outcome = TransferOutcome::CutShort;
   std::uint8_t* const block = job.payload;
   // The update command hands over whole files of at least HEADER_READ_SIZE bytes only.
@@ -74,6 +79,12 @@ TransferOutcome TransferWorker::RunOnThisThread(TransferJob& job, PipePort& port
   job.ReleasePayload();
   port.Close();
   observer.OnFinished(outcome, bytesSent, payloadLength);
+  job.guards = nullptr;
   job.ownedByWorker.store(false, std::memory_order_release);
+  // The guards belong to the front-end, which collects this thread before they go.
+  if (guards != nullptr) {
+    guards->ReleaseAwake();
+    guards->ReleaseLock();
+  }
   return outcome;
 }

@@ -42,9 +42,11 @@ class TransferWorker {
   // The thread's handle, for a wait that must go on serving window messages.
   void* NativeHandle() const { return thread.NativeHandle(); }
 
-  // What the thread runs, here on the calling thread over any port: streams the file, frees
-  // the block, closes the port and gives up ownership of the job. `stop` (may be null) is
-  // looked at before every write. Returns the outcome that it also reports to `observer`.
+  // What the thread runs, here on the calling thread over any port: keeps the computer awake
+  // through the job's guards, streams the file, frees the block, closes the port and gives up
+  // ownership of the job, then lets the computer sleep and gives the update lock back. `stop`
+  // (may be null) is looked at before every write. Returns the outcome that it also reports
+  // to `observer`.
   static TransferOutcome RunOnThisThread(TransferJob& job, PipePort& port,
                                          TransferObserver& observer, const std::atomic<bool>* stop);
 

@@ -20,6 +20,8 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
       return KEY_LIBRARY_MISSING;
     case UpdateOutcome::InvalidPipe:
       return KEY_INVALID_PIPE;
+    case UpdateOutcome::AnotherUpdate:
+      return KEY_ANOTHER_UPDATE;
     case UpdateOutcome::Started:
     case UpdateOutcome::Busy:
     case UpdateOutcome::LoadFailed:
@@ -43,12 +45,22 @@ UpdateOutcome OutcomeFor(HeaderVerdict verdict) {
   return UpdateOutcome::Started;
 }
 
+void UpdateCommand::ReleaseLockIfHeld() {
+  if (lockHeld) {
+    lockHeld = false;
+    services.guards.ReleaseLock();
+  }
+}
+
+// A refusal lets the lock go before its message: the user may take their time over it.
 UpdateOutcome UpdateCommand::Refuse(UpdateOutcome outcome) {
+  ReleaseLockIfHeld();
   frontEnd.ShowMessage(MessageKeyFor(outcome));
   return outcome;
 }
 
 UpdateOutcome UpdateCommand::RefuseFile(const FileError& cause) {
+  ReleaseLockIfHeld();
   lastFileError = cause;
   frontEnd.ShowFileMessage(MessageKeyFor(UpdateOutcome::CannotOpen), cause);
   return UpdateOutcome::CannotOpen;
@@ -62,9 +74,12 @@ UpdateOutcome UpdateCommand::Run() {
   running = true;
   lastFileError = FileError{};
   struct RunEnd {
-    bool& running;
-    ~RunEnd() { running = false; }
-  } runEnd{running};
+    UpdateCommand& command;
+    ~RunEnd() {
+      command.ReleaseLockIfHeld();
+      command.running = false;
+    }
+  } runEnd{*this};
 
   std::string chosenPath;
   if (!frontEnd.ChooseUpdateFile(&chosenPath)) {
@@ -115,6 +130,16 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
 }
 
 UpdateOutcome UpdateCommand::LoadAndStart() {
+  // One update at a time on this computer: nothing is opened on the device before the lock
+  // is ours.
+  if (!services.guards.TakeLock()) {
+    return Refuse(UpdateOutcome::AnotherUpdate);
+  }
+  lockHeld = true;
+  return OpenLoadAndStart();
+}
+
+UpdateOutcome UpdateCommand::OpenLoadAndStart() {
   const DeviceCallResult opened = services.device.OpenPipe();
   if (!opened.libraryLoaded) {
     return Refuse(UpdateOutcome::LibraryMissing);
@@ -166,16 +191,19 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
   job.pipe = pipe;
   job.HoldPayload(block, bytesRead);
   job.bytesSent = 0;
+  job.guards = &services.guards;
   services.files.Close(file);
 
   job.ownedByWorker.store(true, std::memory_order_release);
   if (!frontEnd.StartWorker(job)) {
-    // No worker took the block and the pipe: they are still ours to release.
+    // No worker took the block, the pipe and the lock: they are still ours to release.
     job.ownedByWorker.store(false, std::memory_order_release);
+    job.guards = nullptr;
     job.ReleasePayload();
     services.device.CloseHandle(pipe);
     return UpdateOutcome::WorkerNotStarted;
   }
+  lockHeld = false;  // the worker's now, and given back by it
   frontEnd.TransferStarted();
   return UpdateOutcome::Started;
 }

@@ -11,6 +11,7 @@
 #include "update/transfer_job.h"
 #include "update/update_file_header.h"
 #include "update/update_front_end.h"
+#include "update/update_guards.h"
 
 enum class UpdateOutcome {
   Started,           // the worker runs and owns the job
@@ -23,6 +24,7 @@ enum class UpdateOutcome {
   NoDevice,          // "1021"
   LibraryMissing,    // "1031"
   InvalidPipe,       // "1034"
+  AnotherUpdate,     // "1035": another update holds the machine's lock; the pipe stays shut
   LoadFailed,        // the whole-file load failed: ended without a message
   WorkerNotStarted,  // ended without a message; everything released
 };
@@ -38,6 +40,7 @@ struct UpdateServices {
   FileAccess& files;
   BlockAllocator& heap;
   DeviceAccess& device;
+  UpdateGuards& guards;
 };
 
 class UpdateCommand {
@@ -57,6 +60,8 @@ class UpdateCommand {
   UpdateOutcome RefuseFile(const FileError& cause);
   UpdateOutcome ReadAndJudgeHeader();
   UpdateOutcome LoadAndStart();
+  UpdateOutcome OpenLoadAndStart();
+  void ReleaseLockIfHeld();
 
   UpdateFrontEnd& frontEnd;
   UpdateServices services;
@@ -66,6 +71,8 @@ class UpdateCommand {
   // The file dialog and the message boxes run message loops, in which a posted click could
   // start a second run over the first one's half-filled job.
   bool running = false;
+  // From the lock's taking until the worker has it, or the run lets it go.
+  bool lockHeld = false;
 };
 
 #endif

@@ -24,6 +24,7 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
       {UpdateOutcome::NoDevice, "1021", 5},
       {UpdateOutcome::LibraryMissing, "1031", 6},
       {UpdateOutcome::InvalidPipe, "1034", 7},
+      {UpdateOutcome::AnotherUpdate, "1035", 10},  // another update holds the lock
       {UpdateOutcome::LoadFailed, nullptr, 9},
       {UpdateOutcome::WorkerNotStarted, nullptr, 9},
       {UpdateOutcome::Busy, nullptr, 1},
@@ -69,7 +70,7 @@ TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {
     EXPECT_TRUE(seen.insert(EXIT_CODE_DESCRIPTIONS[i].code).second);
     EXPECT_GT(std::strlen(EXIT_CODE_DESCRIPTIONS[i].meaning), 0u);
   }
-  EXPECT_EQ(seen.size(), 10u);
+  EXPECT_EQ(seen.size(), 11u);
   const std::string list = ExitCodeList();
   EXPECT_EQ(list.rfind("Exit codes:\n", 0), 0u);
   EXPECT_NE(list.find("\n  5  no receiver is connected [1021]\n"), std::string::npos) << list;

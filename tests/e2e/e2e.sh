@@ -57,6 +57,13 @@ host_path() {
   fi
 }
 
+# Lines on standard error that tell of the machine, not of the case: Wine's complaint about
+# the root drive, and the line of a computer whose login manager keeps no sleep inhibitor
+# (case stay-awake looks at that one).
+not_ours() {
+  grep -av -e 'Read access denied for device' -e '^osvane-cli: the computer may go to sleep during this update: '
+}
+
 # run PROGRAM ARGS...: runs with stdout in $work/out, stderr in $work/err (line ends made
 # Unix), exit code in $rc.
 run() {
@@ -65,8 +72,7 @@ run() {
   "${wine_run[@]}" "$program" "$@" >"$work/out.raw" 2>"$work/err.raw"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  # Wine's own harmless complaint about the root drive is not ours.
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   return 0
 }
 
@@ -598,7 +604,7 @@ flash_with_closed() {  # flash_with_closed stdin|stdout|stderr FILE
   : >>"$work/out.raw"
   : >>"$work/err.raw"
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   rm -f "$work/out.raw" "$work/err.raw"
 }
 
@@ -706,7 +712,7 @@ run_within() {
     >"$work/out.raw" 2>"$work/err.raw"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
     fail "'$(basename "$program") $*' did not end within $limit s"
   fi
@@ -906,7 +912,7 @@ stop_on_signal() {
   local exit_at
   exit_at=$(now_ns)
   tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" | grep -av 'Read access denied for device' >"$work/err"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   expect_rc 8 "$count x SIG$signal on a stalled receiver"
   last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
     fail "last line: $(last_line out)"
@@ -1428,6 +1434,150 @@ END
   stop_sim
 }
 
+# A throttled simulator, and a first flash of $first in the background, well into its
+# transfer: its pid in $holder_pid, its output in $work/holder.out.raw; $second is a small
+# file for the next flash.
+start_holder() {  # start_holder SEED
+  first=$(make_file first.osv --payload $((1536 * 1024)) --seed "$1")
+  second=$(make_file second.osv --payload 30000 --seed $(($1 + 1)))
+  start_sim --rate 150000 || return
+  "${wine_run[@]}" "$cli_program" flash "$(host_path "$first")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
+  holder_pid=$!
+  wait_for_line holder.out.raw "progress " 60
+}
+
+expect_next_flash_completes() {  # expect_next_flash_completes FILE WHEN: a 30000-byte payload
+  cli flash "$(host_path "$1")"
+  expect_rc 0 "the next update, $2"
+  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
+}
+
+case_one_update_at_a_time() {
+  # While one flash transfers, a second is refused before it opens anything on the device;
+  # once the first has ended, the next one runs.
+  local first second
+  start_holder 41 || return
+  local started ended
+  started=$(date +%s%N)
+  cli flash --json "$(host_path "$second")"
+  ended=$(date +%s%N)
+  expect_rc 10 "a second update while one runs"
+  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
+    fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
+END
+  echo "refused in $(((ended - started) / 1000000)) ms (the whole program); the command: $(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).read().splitlines()[-1])["seconds"])' "$work/out") s"
+  kill -0 "$holder_pid" 2>/dev/null || fail "the first update ended before the second was refused"
+  wait "$holder_pid"
+  rc=$?
+  expect_rc 0 "the first update, undisturbed"
+  tr -d '\r' <"$work/holder.out.raw" | tail -n 1 | grep -qF "complete: the whole image was sent" ||
+    fail "first update: $(tail -n 2 "$work/holder.out.raw")"
+  wait_idle
+  # The refused one sent nothing: the record is the first file's stream alone.
+  expected_stream "$first" | cmp -s - "$work/record" ||
+    fail "record is not the first file alone ($(stat -c %s "$work/record") bytes)"
+  expect_next_flash_completes "$second" "once the first has ended"
+  stop_sim
+}
+
+case_holder_killed() {
+  # A flash killed outright mid-transfer leaves no lock behind.
+  local first second
+  start_holder 43 || return
+  kill -KILL "$holder_pid"
+  wait "$holder_pid" 2>/dev/null
+  wait_idle
+  expect_next_flash_completes "$second" "after the holder was killed"
+  stop_sim
+}
+
+case_lock_unusable() {
+  # With no place for the lock at all, the update goes on and says so in one line.
+  local file fallback
+  file=$(make_file unusable.osv --payload 20000 --seed 45)
+  fallback=/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock
+  rm -rf "$fallback"
+  mkdir "$fallback"
+  start_sim || return
+  XDG_RUNTIME_DIR=$work/no-such-dir cli flash "$file"
+  rmdir "$fallback"
+  expect_rc 0 "an update without a usable lock"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
+  grep -qE "^osvane-cli: the update lock cannot be used \(.*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\); this update goes on, but another one could run at the same time\.$" "$work/err" ||
+    fail "stderr: $(cat "$work/err")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  # A usable runtime directory holds it, and /tmp is left alone.
+  mkdir -m 700 "$work/runtime"
+  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
+  expect_rc 0 "an update with the lock in the runtime directory"
+  [ -f "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in the runtime directory"
+  [ ! -e "$fallback" ] || fail "the lock went to /tmp"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  stop_sim
+}
+
+case_stay_awake() {
+  # No login manager answers: the update goes on and says so in exactly one line.
+  local file
+  file=$(make_file awake.osv --payload 20000 --seed 46)
+  start_sim || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash "$file"
+  expect_rc 0 "an update without a login manager"
+  [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
+  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .+\.$' "$work/err.raw" ||
+    fail "stderr: $(cat "$work/err.raw")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  stop_sim
+}
+
+case_stay_awake_granted() {
+  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
+  # transfer and let go at its end; nothing is said.
+  local file bus_pid manager_pid
+  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return; }
+  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return; }
+  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+  cat >"$work/bus.conf" <<END
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=$work/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+END
+  dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.out" 2>&1 &
+  bus_pid=$!
+  local waited=0
+  until [ -S "$work/bus" ] || [ "$waited" -gt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/bus
+  "$bin/fake_login_manager" "$work/manager.log" >"$work/manager.out" 2>&1 &
+  manager_pid=$!
+  wait_for_line manager.log "ready" 30
+  start_sim --rate 150000 || { kill "$manager_pid" "$bus_pid"; return; }
+  "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
+  wait_for_line out "progress " 30
+  expect_not_in manager.log "released"
+  wait "$pid"
+  rc=$?
+  expect_rc 0 "an update with a login manager"
+  wait_for_line manager.log "released" 10
+  [ "$(grep -c '^inhibit ' "$work/manager.log")" = 1 ] || fail "inhibitors: $(cat "$work/manager.log")"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  unset DBUS_SYSTEM_BUS_ADDRESS
+  kill "$manager_pid" "$bus_pid" 2>/dev/null
+  wait "$manager_pid" "$bus_pid" 2>/dev/null
+  stop_sim
+}
+
 # --- the production bench: flash --repeat ---------------------------------------------
 
 # wait_for_count FILE REGEX N SECONDS: until $work/FILE has N lines matching REGEX, or fail.
@@ -1813,6 +1963,8 @@ run_case() {
     return
   fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/osvane-e2e-$1.XXXXXX")
+  # Cases run side by side, each as the one update of its own lock.
+  export OSVANE_UPDATE_LOCK="e2e-$$-$1"
   local before=$failures
   local started=$SECONDS
   "$function"
@@ -1827,13 +1979,14 @@ run_case() {
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see.
-native_only=" interrupt stop-signals record-stopped terminal "
+native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-awake stay-awake-granted "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
   expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
-  repeat-file-changes repeat-twenty   terminal)
+  repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
+  stay-awake stay-awake-granted)
 
 mode_cases() {
   local each

@@ -136,7 +136,7 @@ def check_readme(check, readme, version, lang_dir, files):
     for key, message in catalog_messages(os.path.join(lang_dir, "lang.ini")):
         meaning = " ".join(f"[{key}] {message}".split())
         check.expect(meaning in flat, f"README.txt lacks message {key} as lang.ini has it: {meaning}")
-    for code in range(10):
+    for code in range(11):
         check.expect(re.search(rf"^  {code}  \S", text, re.M),
                      f"README.txt does not explain exit code {code}")
 

@@ -19,198 +19,9 @@
 #include <future>
 #endif
 
-#include "support/counting_heap.h"
-#include "support/update_file_builder.h"
+#include "support/update_command_rig.h"
 
 namespace {
-
-// Records every call the command makes on its front-end, in order.
-class FakeFrontEnd : public UpdateFrontEnd {
- public:
-  bool ChooseUpdateFile(std::string* path) override {
-    events.push_back("choose");
-    if (whileChoosing) {
-      whileChoosing();  // what the dialog's message loop may dispatch meanwhile
-    }
-    if (!chooseOk)
-      return false;
-    *path = chosenPath;
-    return true;
-  }
-  void ResetProgress() override { events.push_back("reset"); }
-  void SetNoteLine(const char* key) override { events.push_back(std::string("note:") + Text(key)); }
-  void SetResultLine(const char* key) override {
-    events.push_back(std::string("result:") + Text(key));
-  }
-  void ShowMessage(const char* key) override { events.push_back(std::string("box:") + Text(key)); }
-  void ShowFileMessage(const char* key, const FileError& cause) override {
-    ShowMessage(key);
-    shownCause = cause.failure;
-  }
-  bool DeviceConnected() override {
-    events.push_back("connected?");
-    if (whileAskingPresence) {
-      whileAskingPresence();  // between the header read and the load
-    }
-    return connected;
-  }
-  bool StartWorker(TransferJob& job) override {
-    events.push_back("start");
-    ownedAtStart = job.ownedByWorker.load();
-    startedJob = &job;
-    return workerStarts;
-  }
-  void TransferStarted() override { events.push_back("started"); }
-
-  static std::string Text(const char* key) { return key == nullptr ? "" : key; }
-
-  std::function<void()> whileChoosing;
-  std::function<void()> whileAskingPresence;
-  bool chooseOk = true;
-  std::string chosenPath = "update.osv";
-  bool connected = true;
-  bool workerStarts = true;
-  bool ownedAtStart = false;
-  TransferJob* startedJob = nullptr;
-  std::vector<std::string> events;
-  FileFailure shownCause = FileFailure::None;
-};
-
-// Files in memory; counts opens and closes and can fail each step.
-class FakeFiles : public FileAccess {
- public:
-  PlatformHandle Open(const char* path, FileShare share, FileError* error) override {
-    ++opens;
-    const bool headerRead = share == FileShare::None;
-    const FileFailure failure = headerRead ? headerOpenFails : loadOpenFails;
-    if (failure != FileFailure::None) {
-      *error = FileError{failure, 5};
-      return INVALID_PLATFORM_HANDLE;
-    }
-    if (!files.count(path)) {
-      *error = FileError{FileFailure::NotFound, 2};
-      return INVALID_PLATFORM_HANDLE;
-    }
-    const PlatformHandle handle = nextHandle++;
-    open[handle] = {path, 0, headerRead};
-    return handle;
-  }
-  bool QuerySize(PlatformHandle file, std::uint64_t* size) override {
-    if (failSize)
-      return false;
-    *size = sizeOverride != 0 ? sizeOverride : files.at(open.at(file).path).size();
-    return true;
-  }
-  bool Read(PlatformHandle file, void* buffer, std::uint32_t length,
-            std::uint32_t* bytesRead) override {
-    OpenFile& f = open.at(file);
-    if (f.headerRead ? failHeaderRead : failLoadRead)
-      return false;
-    const auto& bytes = files.at(f.path);
-    std::uint32_t count = 0;
-    if (f.offset < bytes.size()) {
-      count = static_cast<std::uint32_t>(std::min<std::size_t>(length, bytes.size() - f.offset));
-    }
-    if (!f.headerRead && shortLoadBy != 0)
-      count -= shortLoadBy;
-    std::memcpy(buffer, bytes.data() + f.offset, count);
-    f.offset += count;
-    *bytesRead = count;
-    return true;
-  }
-  void Close(PlatformHandle file) override {
-    ++closes;
-    if (open.erase(file) == 0)
-      ++badCloses;
-  }
-
-  struct OpenFile {
-    std::string path;
-    std::size_t offset;
-    bool headerRead;
-  };
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  std::map<PlatformHandle, OpenFile> open;
-  PlatformHandle nextHandle = 100;
-  int opens = 0, closes = 0, badCloses = 0;
-  FileFailure headerOpenFails = FileFailure::None, loadOpenFails = FileFailure::None;
-  bool failHeaderRead = false, failLoadRead = false;
-  bool failSize = false;
-  std::uint64_t sizeOverride = 0;
-  std::uint32_t shortLoadBy = 0;
-};
-
-class FakeDevice : public DeviceAccess {
- public:
-  DeviceCallResult ProbeDevice() override { return {libraryLoads, 7}; }
-  DeviceCallResult OpenPipe() override {
-    ++pipeOpens;
-    if (!libraryLoads)
-      return {false, INVALID_PLATFORM_HANDLE};
-    if (pipeHandle != INVALID_PLATFORM_HANDLE)
-      openPipes.insert(pipeHandle);
-    return {true, pipeHandle};
-  }
-  void CloseHandle(PlatformHandle handle) override {
-    if (openPipes.erase(handle) == 0)
-      ++badCloses;
-  }
-
-  bool libraryLoads = true;
-  PlatformHandle pipeHandle = 42;
-  int pipeOpens = 0;
-  int badCloses = 0;
-  std::set<PlatformHandle> openPipes;
-};
-
-using Events = std::vector<std::string>;
-const Events RESET = {"choose", "reset", "note:", "result:"};
-
-Events Then(Events events, std::initializer_list<std::string> more) {
-  events.insert(events.end(), more);
-  return events;
-}
-
-// Fakes around one command; the fixture and the failure table share it.
-struct CommandRig {
-  CommandRig() : command(frontEnd, UpdateServices{files, heap, device}, job) {
-    UpdateFileRecipe recipe;
-    recipe.flashKind = 1;  // e-flash: note "1027"
-    recipe.totalSize = 5000;
-    fileBytes = BuildUpdateFile(recipe);
-    files.files["update.osv"] = fileBytes;
-  }
-
-  void UseFile(const UpdateFileRecipe& recipe) {
-    fileBytes = BuildUpdateFile(recipe);
-    files.files["update.osv"] = fileBytes;
-  }
-
-  // Whatever the outcome, the command leaves no file open, and nothing but what it handed
-  // to a started worker allocated.
-  void ExpectNothingHeldUnlessStarted(UpdateOutcome outcome) {
-    EXPECT_TRUE(files.open.empty());
-    EXPECT_EQ(files.badCloses, 0);
-    EXPECT_EQ(heap.badFrees, 0);
-    EXPECT_EQ(device.badCloses, 0);
-    if (outcome == UpdateOutcome::Started) {
-      EXPECT_EQ(heap.Outstanding(), 1u);
-      EXPECT_EQ(device.openPipes.size(), 1u);
-    } else {
-      EXPECT_EQ(heap.Outstanding(), 0u);
-      EXPECT_TRUE(device.openPipes.empty());
-      EXPECT_FALSE(job.ownedByWorker.load());
-    }
-  }
-
-  FakeFrontEnd frontEnd;
-  FakeFiles files;
-  CountingHeap heap;
-  FakeDevice device;
-  TransferJob job;
-  UpdateCommand command;
-  std::vector<std::uint8_t> fileBytes;
-};
 
 class UpdateCommandTest : public ::testing::Test, public CommandRig {};
 
@@ -221,16 +32,6 @@ struct FailureRow {
   Events events;
   FileFailure cause;  // what the command tells of the file, None where it is no file's fault
 };
-
-UpdateFileRecipe FileRecipe(std::uint8_t magic, std::uint8_t port, std::uint8_t flash,
-                            std::uint32_t size) {
-  UpdateFileRecipe recipe;
-  recipe.magic = magic;
-  recipe.portKind = port;
-  recipe.flashKind = flash;
-  recipe.totalSize = size;
-  return recipe;
-}
 
 // Every way the command can end short of a transfer, in the order of its steps.
 const std::vector<FailureRow>& FailureRows() {
@@ -422,7 +223,8 @@ TEST(UpdateCommandRealFiles, AFileSwappedForAFifoBeforeTheLoadIsRefused) {
   CountingHeap heap;
   FakeDevice device;
   TransferJob job;
-  UpdateCommand command(frontEnd, UpdateServices{files, heap, device}, job);
+  GuardRecorder guards;
+  UpdateCommand command(frontEnd, UpdateServices{files, heap, device, guards}, job);
   std::future<UpdateOutcome> outcome =
       std::async(std::launch::async, [&] { return command.Run(); });
   if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {

@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include "platform/stay_awake.h"
+
+bool StayAwake::Begin(const char* /*why*/) {
+  if (held) {
+    return true;
+  }
+  problem.clear();
+  if (SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) == 0) {
+    problem =
+        "SetThreadExecutionState failed (system error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  held = true;
+  return true;
+}
+
+void StayAwake::End() {
+  if (held) {
+    SetThreadExecutionState(ES_CONTINUOUS);
+    held = false;
+  }
+}

@@ -1,0 +1,34 @@
+#include "update/machine_guards.h"
+
+#include "platform/trace.h"
+
+bool MachineGuards::TakeLock() {
+  const UpdateLockTake taken = lock.TryTake();
+  if (taken == UpdateLockTake::HeldElsewhere) {
+    return false;
+  }
+  if (taken == UpdateLockTake::Unusable) {
+    // Refusing would stop every update for a fault of the lock's place alone.
+    Tell("the update lock cannot be used (" + lock.Problem() +
+         "); this update goes on, but another one could run at the same time.");
+  } else if (!lock.Problem().empty()) {
+    Trace("the update lock's first place cannot be used (%s); another place served",
+          lock.Problem().c_str());
+  }
+  return true;
+}
+
+void MachineGuards::HoldAwake() {
+  if (!awake.Begin("A firmware update is being written to the GPS receiver.")) {
+    Tell("the computer may go to sleep during this update: " + awake.Problem() + ".");
+  }
+}
+
+void MachineGuards::Tell(const std::string& line) {
+  // A front-end that tells it has its own line; the window has the trace alone.
+  if (notice != nullptr) {
+    notice(line);
+  } else {
+    Trace("%s", line.c_str());
+  }
+}

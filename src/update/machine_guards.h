@@ -1,0 +1,32 @@
+// The update guards over the machine's own services: the update lock and the stay-awake.
+#ifndef OSVANE_UPDATE_MACHINE_GUARDS_H
+#define OSVANE_UPDATE_MACHINE_GUARDS_H
+
+#include <string>
+
+#include "platform/stay_awake.h"
+#include "platform/update_lock.h"
+#include "update/update_guards.h"
+
+// Told, in one line, of a guard that could not be had while the update goes on without it.
+using GuardNotice = void (*)(const std::string& line);
+
+class MachineGuards : public UpdateGuards {
+ public:
+  // `notice` may be null: the trace still has every such line.
+  explicit MachineGuards(GuardNotice notice = nullptr) : notice(notice) {}
+
+  bool TakeLock() override;
+  void ReleaseLock() override { lock.Release(); }
+  void HoldAwake() override;
+  void ReleaseAwake() override { awake.End(); }
+
+ private:
+  void Tell(const std::string& line);
+
+  GuardNotice notice;
+  MachineUpdateLock lock;
+  StayAwake awake;
+};
+
+#endif

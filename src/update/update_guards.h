@@ -1,0 +1,22 @@
+// What keeps updates apart and the computer awake, as the update command and the transfer
+// worker see it; tests put a recorder in its place.
+#ifndef OSVANE_UPDATE_UPDATE_GUARDS_H
+#define OSVANE_UPDATE_UPDATE_GUARDS_H
+
+class UpdateGuards {
+ public:
+  virtual ~UpdateGuards() = default;
+
+  // The machine's update lock, taken just before the device pipe is opened, without waiting.
+  // False only when another update holds it; a lock that cannot be had for any other reason
+  // lets the update go on, said where the front-end says such things.
+  virtual bool TakeLock() = 0;
+  // After the worker's end steps, or by the command on a way out before the worker runs; on
+  // any thread. Harmless when it is not held.
+  virtual void ReleaseLock() = 0;
+  // On the worker's own thread, from its start until its end steps are done.
+  virtual void HoldAwake() = 0;
+  virtual void ReleaseAwake() = 0;
+};
+
+#endif
