@@ -212,18 +212,24 @@ TEST(UpdateGuards, AJobWithoutGuardsStreamsAsBefore) {
   EXPECT_EQ(trail, (Trail{"port-closed", "finished"}));
 }
 
-// Which thread a call came from: each thread has its own marker.
-thread_local int threadMarker = 0;
+// Which thread a call came from: a number of its own for each thread, given at its first
+// look. (Not the address of a thread-local: a thread's storage may be reused by the next.)
+std::atomic<int> threadsNumbered{0};
+
+int ThisThreadNumber() {
+  thread_local const int number = ++threadsNumbered;
+  return number;
+}
 
 class ThreadNotingGuards : public UpdateGuards {
  public:
   bool TakeLock() override { return true; }
-  void ReleaseLock() override { releasedOn = &threadMarker; }
-  void HoldAwake() override { heldOn = &threadMarker; }
-  void ReleaseAwake() override { endedOn = &threadMarker; }
-  const int* heldOn = nullptr;
-  const int* endedOn = nullptr;
-  const int* releasedOn = nullptr;
+  void ReleaseLock() override { releasedOn = ThisThreadNumber(); }
+  void HoldAwake() override { heldOn = ThisThreadNumber(); }
+  void ReleaseAwake() override { endedOn = ThisThreadNumber(); }
+  int heldOn = 0;
+  int endedOn = 0;
+  int releasedOn = 0;
 };
 
 TEST(UpdateGuards, TheStayAwakeBeginsAndEndsOnTheWorkersOwnThread) {
@@ -244,8 +250,8 @@ TEST(UpdateGuards, TheStayAwakeBeginsAndEndsOnTheWorkersOwnThread) {
   TransferWorker worker;
   ASSERT_TRUE(worker.Start(job, observer));
   worker.Join();
-  ASSERT_NE(guards.heldOn, nullptr);
-  EXPECT_NE(guards.heldOn, &threadMarker);
+  ASSERT_NE(guards.heldOn, 0);
+  EXPECT_NE(guards.heldOn, ThisThreadNumber());
   EXPECT_EQ(guards.endedOn, guards.heldOn);
   EXPECT_EQ(guards.releasedOn, guards.heldOn);
   EXPECT_EQ(observer.outcome, TransferOutcome::Complete);
