@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/wide_named_file.h"
+
 namespace gui {
 
 struct UpdateFileShape {
@@ -22,7 +24,7 @@ std::string ExpectedStream(const std::string& file);
 
 bool WriteBinaryFile(const std::string& path, const std::string& bytes);
 // The same under a UTF-16 name.
-bool WriteWideNamedFile(const std::wstring& path, const std::string& bytes);
+using ::WriteWideNamedFile;
 
 }  // namespace gui
 
