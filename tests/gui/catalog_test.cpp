@@ -53,10 +53,12 @@ TEST_P(NoCatalog, TextsAreBlankButTheAboutTextsStay) {
   ASSERT_TRUE(
       gui::ReadWindowFacts(main, BinFile(gui::HOOK_LIBRARY_FILE), ProgramDirectory(), facts, error))
       << error;
-  EXPECT_TRUE(
-      std::any_of(facts.systemMenu.begin(), facts.systemMenu.end(), [](const gui::MenuItem& item) {
-        return !item.separator && item.id == gui::SYSTEM_COMMAND_ABOUT && item.text == "&About ...";
-      }));
+  EXPECT_TRUE(std::any_of(facts.systemMenu.begin(), facts.systemMenu.end(),
+                          [](const gui::MenuItem& item) {
+                            return !item.separator && item.id == gui::SYSTEM_COMMAND_ABOUT &&
+                                   item.text == "&About ...";
+                          }))
+      << gui::DescribeMenu(facts.systemMenu);
 
   std::vector<std::string> texts;
   HWND box = OpenAboutBox(&texts);

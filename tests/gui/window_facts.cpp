@@ -88,6 +88,15 @@ std::string ReadFileText(const std::string& path) {
   return content.str();
 }
 
+std::string DescribeMenu(const std::vector<MenuItem>& menu) {
+  std::string text;
+  for (const MenuItem& item : menu) {
+    text += item.separator ? std::string("[-] ")
+                           : "[" + std::to_string(item.id) + " " + item.text + "] ";
+  }
+  return text.empty() ? "no items" : text;
+}
+
 bool ReadWindowFacts(HWND window, const std::string& hookLibraryPath,
                      const std::string& programDirectory, WindowFacts& facts, std::string& error) {
   const std::string answerPath = programDirectory + "\\" + FACTS_FILE;

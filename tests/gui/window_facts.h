@@ -50,6 +50,9 @@ bool AskWindowHook(HWND window, const std::string& hookLibraryPath, const char* 
                    const std::string& answerPath, std::string& error);
 std::string ReadFileText(const std::string& path);
 
+// The menu as one line, for a failure's message.
+std::string DescribeMenu(const std::vector<MenuItem>& menu);
+
 // The hook's file: "menu -" for a separator, "menu ID|TEXT" for an item, "units W H",
 // "icons BIG SMALL DRAG RESOURCE".
 WindowFacts ParseWindowFacts(const std::string& text);
