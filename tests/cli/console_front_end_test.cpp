@@ -9,6 +9,7 @@
 
 #include "stream_capture.h"
 #include "support/counting_heap.h"
+#include "support/loaded_job.h"
 #include "support/update_file_builder.h"
 #include "unit/transfer_test_pipe.h"
 #include "update/update_constants.h"
@@ -111,13 +112,8 @@ TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecon
   const auto file = BuildUpdateFile(recipe);
   CountingHeap heap;
   TransferJob job;
-  job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
-  job.payloadHeap = &heap;
-  std::memcpy(job.payload, file.data(), file.size());
-  job.payloadSize = static_cast<std::uint32_t>(file.size());
-  job.pipe = pipe.writeEnd;
+  LoadJob(job, heap, file, pipe.writeEnd);
   pipe.writeEnd = INVALID_PLATFORM_HANDLE;  // the worker closes it
-  job.ownedByWorker = true;
 
   ConsoleFrontEndSettings settings;
   settings.out = out.Stream();

@@ -115,15 +115,9 @@ TEST_F(ProgramBoxReading, EachBoxReadsWholeRightAsItAppears) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     StartUpdate(path);
-    HWND box = nullptr;
-    gui::WaitUntil(
-        [&] {
-          std::vector<HWND> boxes = gui::FindMessageBoxes(app.Id(), BOX_CAPTION);
-          box = boxes.empty() ? nullptr : boxes.front();
-          return box != nullptr;
-        },
-        BOX_TIMEOUT_MS, 0);
-    ASSERT_NE(box, nullptr) << Windows();
+    // Looked for without a pause, to read it the moment it appears.
+    HWND box = AwaitMessageBox(BOX_TIMEOUT_MS, 0);
+    ASSERT_NE(box, nullptr);
     const gui::MessageBoxView view = gui::ReadMessageBox(box);
     EXPECT_TRUE(view.complete) << Windows();
     EXPECT_EQ(view.text, Message(KEY_FILE_TOO_SHORT));

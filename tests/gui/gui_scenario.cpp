@@ -144,7 +144,7 @@ bool GuiScenario::AwaitStatusLine(bool present) {
                        Message(present ? KEY_DEVICE_PRESENT : KEY_DEVICE_ABSENT), 5000);
 }
 
-HWND GuiScenario::AwaitMessageBox(unsigned timeoutMs) {
+HWND GuiScenario::AwaitMessageBox(unsigned timeoutMs, unsigned pollMs) {
   HWND box = nullptr;
   gui::WaitUntil(
       [&] {
@@ -152,7 +152,7 @@ HWND GuiScenario::AwaitMessageBox(unsigned timeoutMs) {
         box = boxes.empty() ? nullptr : boxes.front();
         return box != nullptr;
       },
-      timeoutMs);
+      timeoutMs, pollMs);
   if (box == nullptr) {
     ADD_FAILURE() << "no message box within " << timeoutMs << " ms\n" << Windows();
   }

@@ -69,8 +69,9 @@ class GuiScenario : public ::testing::Test {
   bool AwaitItemText(int id, const std::string& expected, unsigned timeoutMs = WINDOW_TIMEOUT_MS);
   bool AwaitStatusLine(bool present);
 
-  // The program's first message box; nullptr (with a failure) when none comes in time.
-  HWND AwaitMessageBox(unsigned timeoutMs = BOX_TIMEOUT_MS);
+  // The program's first message box, looked for every `pollMs`; nullptr (with a failure)
+  // when none comes in time.
+  HWND AwaitMessageBox(unsigned timeoutMs = BOX_TIMEOUT_MS, unsigned pollMs = 5);
   // Checks the box's caption, text, buttons and icon, then closes it with OK.
   void ExpectBoxAndClose(HWND box, const std::string& text);
   void AnswerBox(HWND box, int buttonId);
@@ -102,6 +103,18 @@ class GuiScenario : public ::testing::Test {
   std::vector<std::string> extraDirectories;
   // Set for the program on top of the simulator's endpoint.
   std::vector<std::pair<std::string, std::string>> programEnvironment;
+};
+
+// The usual start: the program installed with its catalog, the receiver attached, the window
+// up.
+class LaunchedScenario : public GuiScenario {
+ protected:
+  void SetUp() override {
+    GuiScenario::SetUp();
+    Install();
+    StartSimulator();
+    Launch();
+  }
 };
 
 }  // namespace gui_test

@@ -76,15 +76,7 @@ struct SecondStartCase {
   FirstState state;
 };
 
-class OneWindow : public GuiScenario {
- protected:
-  void SetUp() override {
-    GuiScenario::SetUp();
-    Install();
-    StartSimulator();
-    Launch();
-  }
-};
+class OneWindow : public LaunchedScenario {};
 
 class SecondStart : public OneWindow, public ::testing::WithParamInterface<SecondStartCase> {};
 

@@ -14,15 +14,8 @@
 namespace gui_test {
 namespace {
 
-class Startup : public GuiScenario {
+class Startup : public LaunchedScenario {
  protected:
-  void SetUp() override {
-    GuiScenario::SetUp();
-    Install();
-    StartSimulator();
-    Launch();
-  }
-
   gui::WindowFacts Facts() {
     gui::WindowFacts facts;
     std::string error;

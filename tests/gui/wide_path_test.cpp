@@ -22,15 +22,8 @@ bool LostInTheAnsiCodePage(const std::wstring& text) {
   return usedDefault != FALSE;
 }
 
-class WidePath : public GuiScenario {
+class WidePath : public LaunchedScenario {
  protected:
-  void SetUp() override {
-    GuiScenario::SetUp();
-    Install();
-    StartSimulator();
-    Launch();
-  }
-
   // Puts `bytes` into the program's directory under the wide name; returns the full path.
   std::wstring PutWideFile(const std::string& bytes) {
     const std::wstring path = gui::FromCodePage(CP_ACP, directory) + L"\\" + gui::WIDE_FILE_NAME;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/counting_heap.h"
+#include "support/loaded_job.h"
 #include "support/trace_capture.h"
 #include "support/update_file_builder.h"
 #include "update/update_constants.h"
@@ -91,14 +92,8 @@ class TransferTest : public ::testing::Test {
     UpdateFileRecipe recipe;
     recipe.totalSize = fileSize;
     file = BuildUpdateFile(recipe);
-    block = static_cast<std::uint8_t*>(heap.Allocate(fileSize));
-    std::memcpy(block, file.data(), fileSize);
-    job.payload = block;
-    job.payloadHeap = &heap;
-    job.payloadSize = fileSize;
-    job.bytesSent = 0;
-    job.pipe = 5;
-    job.ownedByWorker = true;
+    LoadJob(job, heap, file, 5);
+    block = job.payload;
   }
 
   TransferOutcome Run(const std::atomic<bool>* stop = nullptr) {

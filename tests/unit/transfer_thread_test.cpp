@@ -13,6 +13,7 @@
 #include "platform/file_io.h"
 #include "platform/worker_thread.h"
 #include "support/counting_heap.h"
+#include "support/loaded_job.h"
 #include "support/update_file_builder.h"
 #include "update/transfer_worker.h"
 #include "update/update_constants.h"
@@ -89,12 +90,7 @@ TEST(TransferThreadTest, WorkerStreamsTheFileIntoARealPipeAndClosesIt) {
   const auto file = BuildUpdateFile(recipe);
   CountingHeap heap;
   TransferJob job;
-  job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
-  job.payloadHeap = &heap;
-  std::memcpy(job.payload, file.data(), file.size());
-  job.payloadSize = static_cast<std::uint32_t>(file.size());
-  job.pipe = pipe.writeEnd;
-  job.ownedByWorker = true;
+  LoadJob(job, heap, file, pipe.writeEnd);
 
   CountingObserver observer;
   TransferWorker worker;
