@@ -2017,7 +2017,7 @@ native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog flash-json flash-log
+  unplug-near-end trace unicode-catalog unicode-folder flash-json flash-log
   expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
   stay-awake stay-awake-granted)
