@@ -1165,6 +1165,11 @@ case_unicode_folder() {
     [ "$(cat "$work/out")" = "absent: [1025] $absent" ] ||
       fail "UTF-8 catalog in $folder: stdout $(xxd "$work/out" | head -n 4)"
   done
+  # The device library beside it loads too, and the end is told in the catalog's words.
+  sim_control attach
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 run_copy "$dir" flash "$(host_path "$(make_file ok.osv --payload 3000)")"
+  expect_rc 0 "flash from $folder"
+  expect_in out "[1030] 업데이트가 완료되었습니다."
   stop_sim
 }
 
