@@ -1635,13 +1635,11 @@ case_stay_awake() {
   stop_sim
 }
 
-case_stay_awake_granted() {
-  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
-  # transfer and let go at its end; nothing is said.
-  local file bus_pid manager_pid
-  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return; }
-  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return; }
-  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+# A private system bus (its pid in $bus_pid, its address exported) and, with the stand-in
+# login manager on it, $manager_pid; false when either is missing.
+start_private_bus() {
+  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return 1; }
+  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return 1; }
   cat >"$work/bus.conf" <<END
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -1663,7 +1661,22 @@ END
   "$bin/fake_login_manager" "$work/manager.log" >"$work/manager.out" 2>&1 &
   manager_pid=$!
   wait_for_line manager.log "ready" 30
-  start_sim --rate 150000 || { kill "$manager_pid" "$bus_pid"; return; }
+}
+
+stop_private_bus() {
+  unset DBUS_SYSTEM_BUS_ADDRESS
+  kill -CONT "$manager_pid" "$bus_pid" 2>/dev/null
+  kill "$manager_pid" "$bus_pid" 2>/dev/null
+  wait "$manager_pid" "$bus_pid" 2>/dev/null
+}
+
+case_stay_awake_granted() {
+  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
+  # transfer and let go at its end; nothing is said.
+  local file bus_pid manager_pid
+  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+  start_private_bus || return
+  start_sim --rate 150000 || { stop_private_bus; return; }
   "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
   local pid=$!
   wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
@@ -1675,9 +1688,90 @@ END
   wait_for_line manager.log "released" 10
   [ "$(grep -c '^inhibit ' "$work/manager.log")" = 1 ] || fail "inhibitors: $(cat "$work/manager.log")"
   [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
-  unset DBUS_SYSTEM_BUS_ADDRESS
-  kill "$manager_pid" "$bus_pid" 2>/dev/null
-  wait "$manager_pid" "$bus_pid" 2>/dev/null
+  stop_private_bus
+  stop_sim
+}
+
+# The fastest of three flashes of FILE, whole program, in ms, into $took; WHAT names them.
+time_flash() {  # time_flash FILE WHAT
+  local each started ms
+  took=""
+  for each in 1 2 3; do
+    started=$(date +%s%N)
+    run timeout 20 "$cli_program" flash "$1"
+    ms=$((($(date +%s%N) - started) / 1000000))
+    expect_rc 0 "$2"
+    [ "$rc" = 0 ] || return
+    if [ -z "$took" ] || [ "$ms" -lt "$took" ]; then took=$ms; fi
+  done
+}
+
+case_stay_awake_wedged() {
+  # A system bus that takes the connection and never answers, a stopped bus daemon and a
+  # stopped login manager each hold an update up by less than 300 ms, say so in one line, and
+  # let Ctrl+C act at once.
+  local file slow baseline bus_pid manager_pid silent_pid
+  file=$(make_file tiny.osv --payload 4096 --seed 48)
+  start_sim || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus time_flash "$file" "no system bus"
+  baseline=$took
+  python3 -c '
+import socket, sys
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+server.listen(16)
+held = []
+while True:
+    connection, _ = server.accept()
+    held.append(connection)
+    with open(sys.argv[2], "a") as log:
+        log.write("accepted\n")
+' "$work/silent" "$work/silent.log" &
+  silent_pid=$!
+  local waited=0
+  until [ -S "$work/silent" ] || [ "$waited" -gt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  start_private_bus || { kill "$silent_pid"; return; }
+  local wedge
+  for wedge in silent-socket stopped-bus stopped-manager; do
+    case $wedge in
+      silent-socket) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/silent time_flash "$file" "$wedge" ;;
+      stopped-bus) kill -STOP "$bus_pid"; time_flash "$file" "$wedge"; kill -CONT "$bus_pid" ;;
+      stopped-manager) kill -STOP "$manager_pid"; time_flash "$file" "$wedge"; kill -CONT "$manager_pid" ;;
+    esac
+    [ -n "$took" ] || continue
+    echo "$wedge: $took ms, against $baseline ms without a bus (fastest of 3)"
+    [ $((took - baseline)) -lt 300 ] || fail "$wedge held the update up by $((took - baseline)) ms"
+    [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "$wedge: expected one line on stderr: $(cat "$work/err.raw")"
+    grep -qE '^osvane-cli: the computer may go to sleep during this update: the (system bus|login manager) did not answer within 250 ms\.$' "$work/err.raw" ||
+      fail "$wedge: stderr: $(cat "$work/err.raw")"
+    expected_stream "$file" | cmp -s - "$work/record" || fail "$wedge: the record differs"
+  done
+  stop_private_bus
+  stop_sim
+
+  # Ctrl+C while the silent bus is being asked.
+  slow=$(make_file slow.osv --payload $((1024 * 1024)) --seed 49)
+  start_sim --rate 150000 || { kill "$silent_pid"; return; }
+  : >"$work/silent.log"
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/silent "$cli_program" flash "$slow" >"$work/out" 2>"$work/err" &
+  local pid=$! stopped ended
+  wait_for_line silent.log accepted 30
+  stopped=$(date +%s%N)
+  kill -INT "$pid"
+  while kill -0 "$pid" 2>/dev/null && [ $((($(date +%s%N) - stopped) / 1000000)) -lt 20000 ]; do
+    sleep 0.01
+  done
+  ended=$((($(date +%s%N) - stopped) / 1000000))
+  echo "Ctrl+C while the silent bus was asked: the program ended $ended ms later"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "Ctrl+C while the bus is asked"
+  [ "$ended" -lt 500 ] || fail "Ctrl+C acted after $ended ms"
+  last_line out | grep -qE '^stopped on request: 0 of 1048576 payload bytes were sent before the stop\. \[1032\]$' ||
+    fail "last line: $(last_line out)"
+  kill "$silent_pid"
+  wait "$silent_pid" 2>/dev/null
   stop_sim
 }
 
