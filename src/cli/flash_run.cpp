@@ -163,7 +163,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
   // Before the front-end, whose worker gives the lock back through it.
-  MachineGuards guards([](const std::string& line) { PrintError(line); });
+  MachineGuards guards([](const std::string& line) { PrintError(line); }, &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;

@@ -48,6 +48,7 @@ UpdateOutcome OutcomeFor(HeaderVerdict verdict) {
 void UpdateCommand::ReleaseLockIfHeld() {
   if (lockHeld) {
     lockHeld = false;
+    services.guards.ReleaseAwake();  // asked with the lock
     services.guards.ReleaseLock();
   }
 }
@@ -136,6 +137,8 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
     return Refuse(UpdateOutcome::AnotherUpdate);
   }
   lockHeld = true;
+  // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.
+  services.guards.AskAwake();
   return OpenLoadAndStart();
 }
 

@@ -186,12 +186,18 @@ class GuardRecorder : public UpdateGuards {
     }
     Tell("unlock");
   }
+  void AskAwake() override {
+    awakeAsked = true;
+    Tell("ask-awake");
+  }
   void HoldAwake() override {
     ++awakeDepth;
     Tell("awake");
   }
   void ReleaseAwake() override {
-    --awakeDepth;
+    if (awakeDepth > 0)
+      --awakeDepth;
+    awakeAsked = false;
     Tell("asleep");
   }
 
@@ -200,6 +206,7 @@ class GuardRecorder : public UpdateGuards {
   int takes = 0;
   int idleReleases = 0;  // harmless, but no way out needs one
   int awakeDepth = 0;
+  bool awakeAsked = false;
   std::function<void()> whileReleasing;  // to look at the rest of the state just then
   std::vector<std::string>* trail = nullptr;
 
