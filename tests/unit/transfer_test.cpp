@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/counting_heap.h"
@@ -26,15 +27,19 @@ class FakePort : public PipePort {
     if (failWrite && failWrite(attempt, static_cast<int>(writes.size()), length)) {
       return false;
     }
-    if (takePart) {
-      const std::uint32_t answer = takePart(attempt, length);
-      if (answer != WHOLE) {
-        const std::uint32_t part = answer < length ? answer : length;
-        stream.insert(stream.end(), data, data + part);
-        partials.push_back(part);
-        *taken = part;
-        return false;
-      }
+    const auto takeOnly = [&](std::uint32_t part) {
+      part = part < length ? part : length;
+      stream.insert(stream.end(), data, data + part);
+      partials.push_back(part);
+      *taken = part;
+    };
+    if (takePart && takePart(attempt, length) != WHOLE) {
+      takeOnly(takePart(attempt, length));
+      return false;
+    }
+    if (succeedTaking && succeedTaking(attempt, length) != WHOLE) {
+      takeOnly(succeedTaking(attempt, length));
+      return true;
     }
     *taken = length;
     writes.push_back(length);
@@ -54,6 +59,9 @@ class FakePort : public PipePort {
   std::function<bool(int, int, std::uint32_t)> failWrite;
   // (attempt index, length) -> WHOLE, or the bytes taken before the attempt fails.
   std::function<std::uint32_t(int, std::uint32_t)> takePart;
+  // (attempt index, length) -> WHOLE, or the bytes taken by an attempt that reports success
+  // all the same, as a WriteFile may that takes nothing.
+  std::function<std::uint32_t(int, std::uint32_t)> succeedTaking;
   std::function<void()> onWrite;
   // (attempt index) -> the system error code that a failed attempt leaves
   std::function<std::uint32_t(int)> errorFor;
@@ -461,6 +469,81 @@ TEST_F(TransferTest, RefusedAndPartlyTakenWritesSendEachByteOnce) {
     EXPECT_EQ(observer.outcome, c.outcome);
     EXPECT_EQ(observer.finishedSent, c.sent);
     EXPECT_EQ(job.bytesSent, c.sent);
+    ExpectEndStepsDone();
+  }
+}
+
+// A write that reports success but took nothing sent nothing: it is a refused attempt, and
+// 3002 of them end the block as any 3002 refusals do, never "complete". One that took part
+// counts that part and sends the rest.
+TEST_F(TransferTest, WriteThatSucceedsTakingNothingIsARefusedAttempt) {
+  const FaultCase cases[] = {
+      {"command block: a success of 0 bytes 3002 times",
+       5000,
+       {{0, 3002}},
+       TransferOutcome::CutShort,
+       0,
+       0,
+       {{COMMAND_BLOCK_PAUSE_MS, 3002}},
+       {},
+       {}},
+      {"chunk 2: a success of 0 bytes 3002 times",
+       5000,
+       {{WHOLE, 2}, {0, 3002}},
+       TransferOutcome::CutShort,
+       2048,
+       0,
+       {{CHUNK_PAUSE_MS, 3002}},
+       {20, 2048},
+       {40}},
+      {"chunk 1: a success of 0 bytes 3001 times, then the chunk taken",
+       5000,
+       {{WHOLE, 1}, {0, 3001}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{CHUNK_PAUSE_MS, 3001}},
+       {20, 2048, 2048, 904},
+       {40, 81, 100}},
+      {"chunk 1: a success of 100 bytes, then the rest",
+       5000,
+       {{WHOLE, 1}, {100, 1}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{CHUNK_PAUSE_MS, 1}},
+       {20, 1948, 2048, 904},
+       {40, 81, 100}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    heap = CountingHeap();
+    port = FakePort();
+    observer = RecordingObserver();
+    Load(HEADER_BLOCK_SIZE + c.payload);
+    std::vector<std::uint32_t> script;
+    for (const AttemptRun& run : c.attempts)
+      script.insert(script.end(), static_cast<std::size_t>(run.times), run.take);
+    port.succeedTaking = [script](int attempt, std::uint32_t) {
+      const auto index = static_cast<std::size_t>(attempt);
+      return index < script.size() ? script[index] : WHOLE;
+    };
+    CapturedTrace trace;
+
+    EXPECT_EQ(Run(), c.outcome);
+    // Told as refusals, with no system error to name.
+    ASSERT_EQ(trace.lines.size(), 1u);
+    EXPECT_NE(trace.lines[0].find("(first refusal: system error 0; last: system error 0)"),
+              std::string::npos)
+        << trace.lines[0];
+    EXPECT_EQ(port.pauses, Runs(c.pauses));
+    EXPECT_EQ(port.writes, c.wholeWrites);
+    // Nothing at all when the command block never went.
+    EXPECT_EQ(port.stream, c.wholeWrites.empty() ? std::vector<std::uint8_t>()
+                                                 : ExpectedStream(c.sent + c.extraTaken));
+    EXPECT_EQ(observer.positions, c.positions);
+    EXPECT_EQ(observer.outcome, c.outcome);
+    EXPECT_EQ(observer.finishedSent, c.sent);
     ExpectEndStepsDone();
   }
 }
