@@ -849,6 +849,62 @@ case_refusal_causes() {
   fi
 }
 
+# start_file_holder read|write FILE: another program holds FILE open until stop_file_holder.
+holder_of_file=""
+start_file_holder() {
+  rm -f "$work/held" "$work/release"
+  "${wine_run[@]}" "$bin/file_holder$exe" "$1" "$(host_path "$2")" "$(host_path "$work/held")" \
+    "$(host_path "$work/release")" >"$work/file_holder.out" 2>&1 &
+  holder_of_file=$!
+  local waited=0
+  while [ ! -e "$work/held" ]; do
+    if ! kill -0 "$holder_of_file" 2>/dev/null || [ "$waited" -gt 300 ]; then
+      fail "the file holder did not open $2: $(cat "$work/file_holder.out")"
+      holder_of_file=""
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+stop_file_holder() {
+  [ -n "$holder_of_file" ] || return 0
+  : >"$work/release"
+  wait "$holder_of_file" 2>/dev/null
+  holder_of_file=""
+}
+
+case_shared_reading() {
+  # Another program that reads the update file meanwhile (a scanner, an indexer, a second
+  # inspect) stops no update; one that writes it does, with the cause.
+  start_sim || return
+  local file command sent
+  file=$(make_file shared.osv --payload 30000 --seed 47)
+  start_file_holder read "$file" || return
+  cli_within 30 inspect "$(host_path "$file")"
+  expect_rc 0 "inspect while another program reads the file"
+  cli_within 60 flash --quiet "$(host_path "$file")"
+  expect_rc 0 "flash while another program reads the file"
+  wait_idle
+  stop_file_holder
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs for the shared file"
+  if [ "$mode" = wine ]; then
+    sent=$(stat -c %s "$work/record")
+    start_file_holder write "$file" || return
+    for command in inspect flash; do
+      cli_within 20 "$command" "$(host_path "$file")"
+      expect_rc 3 "$command while another program writes the file"
+      expect_in err "osvane-cli: [1020] "
+      expect_in err "shared.osv: in use by another program)"
+    done
+    stop_file_holder
+    wait_idle
+    [ "$(stat -c %s "$work/record")" = "$sent" ] || fail "something reached the device while the file was written"
+  fi
+  stop_sim
+}
+
 case_catalog_fifo() {
   # A lang.ini that is a FIFO counts as missing: the built-in texts, at once.
   copy_program "$work/app" "$library"
@@ -1982,7 +2038,7 @@ run_case() {
 native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-awake stay-awake-granted "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
+  inspect-long-rows wide-names not-regular refusal-causes shared-reading catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
   expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable

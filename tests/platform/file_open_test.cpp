@@ -245,6 +245,33 @@ TEST_F(FileOpen, TellsAFileInUseByAnotherProgram) {
   EXPECT_EQ(ReadBack(path), "busy");
 }
 
+// Read sharing, as the update file is opened: a reader elsewhere does not stop the open, and
+// while it is open no one may write the file, but others may still read it.
+TEST_F(FileOpen, ReadSharingLetsReadersInAndKeepsWritersOut) {
+  const std::string path = Inside(MIXED_NAME);
+  ASSERT_TRUE(WriteWholeFile(path, "shared"));
+  HANDLE reader = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const Opened opened = Open(path, FileShare::Read);
+  ASSERT_NE(opened.handle, INVALID_PLATFORM_HANDLE) << opened.error.systemCode;
+  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, DWORD{FILE_SHARE_READ}}) {
+    HANDLE writer =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE) {
+      CloseHandle(writer);
+    }
+  }
+  HANDLE secondReader = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(secondReader, INVALID_HANDLE_VALUE) << GetLastError();
+  CloseHandle(secondReader);
+  ClosePlatformHandle(opened.handle);
+  CloseHandle(reader);
+}
+
 TEST_F(FileOpen, RefusesANameThatIsNoValidUtf8) {
   const Opened opened =
       Open(Inside("bad\xFF"
