@@ -905,6 +905,77 @@ case_shared_reading() {
   stop_sim
 }
 
+case_replaced_while_read() {
+  # A file renamed into place between the header read and the load, as a download tool does
+  # it, is refused before a byte is sent. A relay in front of the simulator renames it in at
+  # the one moment in that gap where the program waits: when it opens the data session.
+  start_sim || return
+  local good uart relay=$work/relay.sock relay_pid
+  good=$(make_file swap.osv --payload 20000 --seed 48)
+  uart=$(make_file uart.osv --payload 20000 --seed 48 --port 0)
+  python3 - "$relay" "$sim_endpoint" "$work/swap-armed" "$uart" "$good" <<'PY' >"$work/relay.out" 2>&1 &
+import os, socket, sys, threading
+relay, simulator, armed, replacement, target = sys.argv[1:]
+
+def pump(source, sink):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (sink, source):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+def serve(client):
+    request = client.recv(1)
+    if request == b"D" and os.path.exists(armed):
+        os.remove(armed)
+        os.rename(replacement, target)
+    upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    upstream.connect(simulator)
+    upstream.sendall(request)
+    threading.Thread(target=pump, args=(upstream, client), daemon=True).start()
+    pump(client, upstream)
+
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(relay)
+server.listen(16)
+while True:
+    connection, _ = server.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+PY
+  relay_pid=$!
+  local waited=0
+  while [ ! -S "$relay" ] && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -S "$relay" ] || { fail "the relay did not start: $(cat "$work/relay.out")"; kill "$relay_pid"; return; }
+  # Through the relay, unarmed, the file goes whole.
+  OSVANE_DEVSIM=$relay cli_within 60 flash --quiet "$good"
+  expect_rc 0 "flash through the relay"
+  wait_idle
+  expected_stream "$good" | cmp -s - "$work/record" || fail "record differs through the relay"
+  : >"$work/swap-armed"
+  OSVANE_DEVSIM=$relay cli_within 60 flash --quiet "$good"
+  expect_rc 3 "a file replaced before the load"
+  expect_in err "osvane-cli: [1020] "
+  expect_in err "swap.osv: the file changed while it was read)"
+  [ ! -e "$work/swap-armed" ] || fail "the relay did not replace the file"
+  wait_idle
+  # The record holds the last data session: the refused one's, opened and closed empty.
+  [ ! -s "$work/record" ] || fail "the replaced file reached the device ($(stat -c %s "$work/record") bytes)"
+  kill "$relay_pid" 2>/dev/null
+  wait "$relay_pid" 2>/dev/null
+  stop_sim
+}
+
 case_catalog_fifo() {
   # A lang.ini that is a FIFO counts as missing: the built-in texts, at once.
   copy_program "$work/app" "$library"
@@ -2034,11 +2105,11 @@ run_case() {
 }
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
-# console event for the program to see.
-native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-awake stay-awake-granted "
+# console event for the program to see. replaced-while-read relays the simulator's Unix socket.
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-unusable stay-awake stay-awake-granted "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes shared-reading catalog-fifo stop-stalled stop-signals
+  inspect-long-rows wide-names not-regular refusal-causes shared-reading replaced-while-read catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
   expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
