@@ -136,7 +136,7 @@ bool FileRefusedAsIs(const std::string& path) {
   // Read and judged as the update command's header read does it.
   PlatformFileAccess files;
   FileError error;
-  const PlatformHandle file = files.Open(path.c_str(), FileShare::None, &error);
+  const PlatformHandle file = files.Open(path.c_str(), FileShare::Read, &error);
   if (file == INVALID_PLATFORM_HANDLE) {
     return true;
   }

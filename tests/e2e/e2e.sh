@@ -849,6 +849,133 @@ case_refusal_causes() {
   fi
 }
 
+# start_file_holder read|write FILE: another program holds FILE open until stop_file_holder.
+holder_of_file=""
+start_file_holder() {
+  rm -f "$work/held" "$work/release"
+  "${wine_run[@]}" "$bin/file_holder$exe" "$1" "$(host_path "$2")" "$(host_path "$work/held")" \
+    "$(host_path "$work/release")" >"$work/file_holder.out" 2>&1 &
+  holder_of_file=$!
+  local waited=0
+  while [ ! -e "$work/held" ]; do
+    if ! kill -0 "$holder_of_file" 2>/dev/null || [ "$waited" -gt 300 ]; then
+      fail "the file holder did not open $2: $(cat "$work/file_holder.out")"
+      holder_of_file=""
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+stop_file_holder() {
+  [ -n "$holder_of_file" ] || return 0
+  : >"$work/release"
+  wait "$holder_of_file" 2>/dev/null
+  holder_of_file=""
+}
+
+case_shared_reading() {
+  # Another program that reads the update file meanwhile (a scanner, an indexer, a second
+  # inspect) stops no update; one that writes it does, with the cause.
+  start_sim || return
+  local file command sent
+  file=$(make_file shared.osv --payload 30000 --seed 47)
+  start_file_holder read "$file" || return
+  cli_within 30 inspect "$(host_path "$file")"
+  expect_rc 0 "inspect while another program reads the file"
+  cli_within 60 flash --quiet "$(host_path "$file")"
+  expect_rc 0 "flash while another program reads the file"
+  wait_idle
+  stop_file_holder
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs for the shared file"
+  if [ "$mode" = wine ]; then
+    sent=$(stat -c %s "$work/record")
+    start_file_holder write "$file" || return
+    for command in inspect flash; do
+      cli_within 20 "$command" "$(host_path "$file")"
+      expect_rc 3 "$command while another program writes the file"
+      expect_in err "osvane-cli: [1020] "
+      expect_in err "shared.osv: in use by another program)"
+    done
+    stop_file_holder
+    wait_idle
+    [ "$(stat -c %s "$work/record")" = "$sent" ] || fail "something reached the device while the file was written"
+  fi
+  stop_sim
+}
+
+case_replaced_while_read() {
+  # A file renamed into place between the header read and the load, as a download tool does
+  # it, is refused before a byte is sent. A relay in front of the simulator renames it in at
+  # the one moment in that gap where the program waits: when it opens the data session.
+  start_sim || return
+  local good uart relay=$work/relay.sock relay_pid
+  good=$(make_file swap.osv --payload 20000 --seed 48)
+  uart=$(make_file uart.osv --payload 20000 --seed 48 --port 0)
+  python3 - "$relay" "$sim_endpoint" "$work/swap-armed" "$uart" "$good" <<'PY' >"$work/relay.out" 2>&1 &
+import os, socket, sys, threading
+relay, simulator, armed, replacement, target = sys.argv[1:]
+
+def pump(source, sink):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (sink, source):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+def serve(client):
+    request = client.recv(1)
+    if request == b"D" and os.path.exists(armed):
+        os.remove(armed)
+        os.rename(replacement, target)
+    upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    upstream.connect(simulator)
+    upstream.sendall(request)
+    threading.Thread(target=pump, args=(upstream, client), daemon=True).start()
+    pump(client, upstream)
+
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(relay)
+server.listen(16)
+while True:
+    connection, _ = server.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+PY
+  relay_pid=$!
+  local waited=0
+  while [ ! -S "$relay" ] && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -S "$relay" ] || { fail "the relay did not start: $(cat "$work/relay.out")"; kill "$relay_pid"; return; }
+  # Through the relay, unarmed, the file goes whole.
+  OSVANE_DEVSIM=$relay cli_within 60 flash --quiet "$good"
+  expect_rc 0 "flash through the relay"
+  wait_idle
+  expected_stream "$good" | cmp -s - "$work/record" || fail "record differs through the relay"
+  : >"$work/swap-armed"
+  OSVANE_DEVSIM=$relay cli_within 60 flash --quiet "$good"
+  expect_rc 3 "a file replaced before the load"
+  expect_in err "osvane-cli: [1020] "
+  expect_in err "swap.osv: the file changed while it was read)"
+  [ ! -e "$work/swap-armed" ] || fail "the relay did not replace the file"
+  wait_idle
+  # The record holds the last data session: the refused one's, opened and closed empty.
+  [ ! -s "$work/record" ] || fail "the replaced file reached the device ($(stat -c %s "$work/record") bytes)"
+  kill "$relay_pid" 2>/dev/null
+  wait "$relay_pid" 2>/dev/null
+  stop_sim
+}
+
 case_catalog_fifo() {
   # A lang.ini that is a FIFO counts as missing: the built-in texts, at once.
   copy_program "$work/app" "$library"
@@ -2176,11 +2303,11 @@ run_case() {
 }
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
-# console event for the program to see.
-native_only=" interrupt stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-granted stay-awake-wedged "
+# console event for the program to see. replaced-while-read relays the simulator's Unix socket.
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-granted stay-awake-wedged "
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
+  inspect-long-rows wide-names not-regular refusal-causes shared-reading replaced-while-read catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
   expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-runtime-dir
