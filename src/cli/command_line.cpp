@@ -10,6 +10,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_digest.h"
 #include "cli/message_text.h"
+#include "platform/update_lock.h"
 #include "version.h"
 
 std::string ExitCodeList() {
@@ -190,6 +191,12 @@ int RunCommandLine(int argc, char** argv) {
       return RefuseFlash(flashOptions, EXIT_USAGE,
                          "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
                              flashOptions.expectSha256 + "'");
+    }
+    std::string lockName;
+    std::string lockProblem;
+    if (!UpdateLockSuffix(&lockName, &lockProblem)) {
+      // Not an update without the lock that the caller meant it to take.
+      return RefuseFlash(flashOptions, EXIT_USAGE, lockProblem);
     }
     return RunFlash(flashOptions);
   }

@@ -136,7 +136,7 @@ bool FileRefusedAsIs(const std::string& path) {
   // Read and judged as the update command's header read does it.
   PlatformFileAccess files;
   FileError error;
-  const PlatformHandle file = files.Open(path.c_str(), FileShare::None, &error);
+  const PlatformHandle file = files.Open(path.c_str(), FileShare::Read, &error);
   if (file == INVALID_PLATFORM_HANDLE) {
     return true;
   }
@@ -163,7 +163,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
   // Before the front-end, whose worker gives the lock back through it.
-  MachineGuards guards([](const std::string& line) { PrintError(line); });
+  MachineGuards guards([](const std::string& line) { PrintError(line); }, &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;
