@@ -27,7 +27,8 @@ bool GetExecutablePath(char* buffer, std::size_t size) {
 bool GetExecutablePathUtf8(std::string* path) {
   path->clear();
   // A buffer the path fills is no proof that it is whole: grow until one is left over.
-  for (DWORD units = MAX_PATH; units <= LONGEST_PATH_UNITS; units *= 2) {
+  for (DWORD units = MAX_PATH;;
+       units = units * 2 < LONGEST_PATH_UNITS ? units * 2 : LONGEST_PATH_UNITS) {
     std::vector<wchar_t> wide(units);
     const DWORD length = GetModuleFileNameW(NULL, wide.data(), units);
     if (length == 0) {
@@ -37,6 +38,8 @@ bool GetExecutablePathUtf8(std::string* path) {
       return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(wide.data()), length),
                          path);
     }
+    if (units == LONGEST_PATH_UNITS) {
+      return false;
+    }
   }
-  return false;
 }
