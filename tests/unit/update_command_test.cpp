@@ -183,8 +183,8 @@ TEST_F(UpdateCommandTest, AFileReplacedBetweenTheHeaderReadAndTheLoadIsRefused) 
     EXPECT_EQ(t.frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1020"}));
     EXPECT_EQ(t.frontEnd.shownCause, FileFailure::Changed);
     EXPECT_EQ(t.command.LastFileError().failure, FileFailure::Changed);
-    EXPECT_EQ(t.trail,
-              (Events{"open:header", "lock", "pipe", "open:load", "pipe-closed", "unlock"}));
+    EXPECT_EQ(t.trail, (Events{"open:header", "lock", "ask-awake", "pipe", "open:load",
+                               "pipe-closed", "asleep", "unlock"}));
     EXPECT_EQ(t.frontEnd.startedJob, nullptr);  // no worker: nothing was written
     EXPECT_FALSE(t.guards.lockHeld);
     t.ExpectNothingHeldUnlessStarted(UpdateOutcome::CannotOpen);
