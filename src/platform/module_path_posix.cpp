@@ -1,4 +1,7 @@
+#include <limits.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "platform/module_path.h"
 
@@ -14,4 +17,11 @@ bool GetExecutablePath(char* buffer, std::size_t size) {
   }
   buffer[length] = '\0';
   return true;
+}
+
+bool GetExecutablePathUtf8(std::string* path) {
+  std::vector<char> buffer(PATH_MAX);
+  const bool found = GetExecutablePath(buffer.data(), buffer.size());
+  *path = buffer.data();
+  return found;
 }

@@ -47,6 +47,12 @@ bool ReadWholeFile(const char* path, std::string* contents) {
 
 TextEncoding ReadProfileString(const char* path, const char* section, const char* key, char* out,
                                std::size_t outSize, std::size_t maxCharacters) {
+  return ReadProfileStringWith(nullptr, path, section, key, out, outSize, maxCharacters);
+}
+
+TextEncoding ReadProfileStringWith(ShortPathLookup /*lookup*/, const char* path,
+                                   const char* section, const char* key, char* out,
+                                   std::size_t outSize, std::size_t maxCharacters) {
   if (outSize == 0) {
     return TextEncoding::Ansi;
   }

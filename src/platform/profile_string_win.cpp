@@ -1,23 +1,30 @@
 #include <windows.h>
 
 #include <climits>
+#include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/profile_reader.h"
 #include "platform/profile_string.h"
+#include "platform/utf16_text.h"
 
 namespace {
 
 // The longest catalog read whole: far beyond any real one, and well inside the address space.
-constexpr DWORD MAX_UNICODE_FILE_BYTES = 64u << 20;
+constexpr DWORD MAX_CATALOG_FILE_BYTES = 64u << 20;
+
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 // The service would read whatever opens under the name, and a pipe or a device in place of
-// the catalog could hold every lookup for ever: such a catalog counts as missing. The
-// catalog's path is in the ANSI code page, as the service takes it.
-HANDLE OpenRegularFile(const char* path) {
+// the catalog could hold every lookup for ever: such a catalog counts as missing. Opened by
+// its UTF-16 name, so that a folder named outside the ANSI code page is found too.
+HANDLE OpenRegularFile(const std::u16string& path) {
   HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return INVALID_HANDLE_VALUE;
@@ -55,26 +62,78 @@ bool ReadUpTo(HANDLE file, DWORD limit, std::string* contents) {
   }
 }
 
-// The file's contents when it begins with a Unicode mark; false for any other file.
-bool ReadUnicodeFile(HANDLE file, std::string* contents) {
-  if (!ReadUpTo(file, 3, contents) || !HasUnicodeMark(contents->data(), contents->size())) {
+// The rest of the file after the bytes `contents` holds. False, with `contents` emptied, for
+// a file too big to be a catalog or one that cannot be read: as good as missing.
+bool ReadRest(HANDLE file, std::string* contents) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart > MAX_CATALOG_FILE_BYTES ||
+      !ReadUpTo(file, MAX_CATALOG_FILE_BYTES, contents)) {
+    contents->clear();
     return false;
   }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size) || size.QuadPart > MAX_UNICODE_FILE_BYTES) {
-    contents->clear();  // a mark, but no catalog: as good as missing
+  return true;
+}
+
+bool SystemShortPath(const std::u16string& path, std::u16string* shortPath) {
+  const DWORD units = GetShortPathNameW(Wide(path), nullptr, 0);
+  if (units == 0) {
+    return false;
+  }
+  std::vector<wchar_t> buffer(units);
+  const DWORD length = GetShortPathNameW(Wide(path), buffer.data(), units);
+  if (length == 0 || length >= units) {
+    return false;
+  }
+  shortPath->assign(reinterpret_cast<const char16_t*>(buffer.data()), length);
+  return true;
+}
+
+// `path` in the ANSI code page, as the ANSI service takes it: false when a character has no
+// exact form there (the service would get '?' and find nothing) or the form takes MAX_PATH
+// bytes or more, which in a double-byte code page it may where its UTF-16 form does not.
+bool AnsiFormOf(const std::u16string& path, std::string* ansi) {
+  if (path.empty() || path.size() >= MAX_PATH) {
+    return false;
+  }
+  const UINT codePage = GetACP();
+  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int units = static_cast<int>(path.size());
+  char bytes[MAX_PATH];
+  const int length = WideCharToMultiByte(codePage, flags, Wide(path), units, bytes, MAX_PATH - 1,
+                                         nullptr, nullptr);
+  if (length <= 0) {
+    return false;
+  }
+  // A character without an exact form came out as the default character: back again, it
+  // differs.
+  wchar_t back[MAX_PATH];
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, length, back, MAX_PATH) != units ||
+      std::wmemcmp(back, Wide(path), static_cast<std::size_t>(units)) != 0) {
+    return false;
+  }
+  ansi->assign(bytes, static_cast<std::size_t>(length));
+  return true;
+}
+
+// The path the ANSI service can be handed for `path`: its long form, else its short one.
+bool ServicePathOf(ShortPathLookup lookup, const std::u16string& path, std::string* ansi) {
+  if (AnsiFormOf(path, ansi)) {
     return true;
   }
-  if (!ReadUpTo(file, MAX_UNICODE_FILE_BYTES, contents)) {
-    contents->clear();
-  }
-  return true;
+  std::u16string shortPath;
+  return lookup(path, &shortPath) && AnsiFormOf(shortPath, ansi);
 }
 
 }  // namespace
 
 TextEncoding ReadProfileString(const char* path, const char* section, const char* key, char* out,
                                std::size_t outSize, std::size_t maxCharacters) {
+  return ReadProfileStringWith(nullptr, path, section, key, out, outSize, maxCharacters);
+}
+
+TextEncoding ReadProfileStringWith(ShortPathLookup lookup, const char* path, const char* section,
+                                   const char* key, char* out, std::size_t outSize,
+                                   std::size_t maxCharacters) {
   if (outSize == 0) {
     return TextEncoding::Ansi;
   }
@@ -82,23 +141,42 @@ TextEncoding ReadProfileString(const char* path, const char* section, const char
   if (path == nullptr || section == nullptr || key == nullptr) {
     return TextEncoding::Ansi;  // a null name would ask the service for a listing, not one entry
   }
-  HANDLE file = OpenRegularFile(path);
+  std::u16string widePath;
+  if (!Utf8ToUtf16(path, &widePath) || widePath.empty()) {
+    return TextEncoding::Ansi;
+  }
+  HANDLE file = OpenRegularFile(widePath);
   if (file == INVALID_HANDLE_VALUE) {
     return TextEncoding::Ansi;
   }
   // A Unicode catalog is read by our reader, so that it reads the same on every system; the
   // rest goes to the system's service, by whose rules the ANSI catalogs were written.
   std::string contents;
-  const bool unicode = ReadUnicodeFile(file, &contents);
-  CloseHandle(file);
-  if (unicode) {
+  if (!ReadUpTo(file, 3, &contents)) {
+    CloseHandle(file);
+    return TextEncoding::Ansi;
+  }
+  if (HasUnicodeMark(contents.data(), contents.size())) {
+    ReadRest(file, &contents);
+    CloseHandle(file);
     ReadUnicodeProfileEntry(contents.data(), contents.size(), section, key, out, outSize,
                             maxCharacters);
     return TextEncoding::Utf8;
   }
   std::size_t size = maxCharacters < outSize ? maxCharacters + 1 : outSize;
-  size = size > UINT_MAX ? UINT_MAX : size;
-  GetPrivateProfileStringA(section, key, "", out, static_cast<DWORD>(size), path);
-  out[size - 1] = '\0';
+  std::string servicePath;
+  if (ServicePathOf(lookup != nullptr ? lookup : SystemShortPath, widePath, &servicePath)) {
+    CloseHandle(file);
+    size = size > UINT_MAX ? UINT_MAX : size;
+    GetPrivateProfileStringA(section, key, "", out, static_cast<DWORD>(size), servicePath.c_str());
+    out[size - 1] = '\0';
+    return TextEncoding::Ansi;
+  }
+  // No name of the file that the service could take: the same rules, by our reader.
+  const bool whole = ReadRest(file, &contents);
+  CloseHandle(file);
+  if (whole) {
+    ReadProfileEntry(contents.data(), contents.size(), section, key, out, size);
+  }
   return TextEncoding::Ansi;
 }

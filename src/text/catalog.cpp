@@ -1,7 +1,9 @@
 #include "text/catalog.h"
 
 #include <cstring>
+#include <string>
 
+#include "platform/code_points.h"
 #include "platform/module_path.h"
 #include "platform/profile_string.h"
 
@@ -12,6 +14,20 @@ std::size_t DriveLength(const char* path) {
   const char letter = path[0];
   const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
   return isLetter && path[1] == ':' ? 2 : 0;
+}
+
+// The path's length as Windows counts it: UTF-16 units. A byte that begins no well-formed
+// character counts as one.
+std::size_t Utf16Length(const char* path) {
+  std::size_t units = 0;
+  for (const char32_t codePoint : DecodeUtf8(path, std::strlen(path))) {
+    units += codePoint > 0xFFFF ? 2 : 1;
+  }
+  return units;
+}
+
+bool FitsThePathBuffer(const char* path) {
+  return Utf16Length(path) < CATALOG_PATH_SIZE;
 }
 
 }  // namespace
@@ -46,19 +62,22 @@ bool BuildCatalogPath(const char* executablePath, char* out, std::size_t outSize
 }
 
 CatalogText TextCatalog::GetLangText(const char* section, const char* key) {
-  char executablePath[CATALOG_PATH_SIZE];
-  if (!GetExecutablePath(executablePath, sizeof executablePath)) {
+  // From the UTF-16 path: the ANSI one has '?' for every character outside the code page,
+  // and names no folder.
+  std::string executablePath;
+  if (!GetExecutablePathUtf8(&executablePath) || !FitsThePathBuffer(executablePath.c_str())) {
     catalogBuffer[0] = '\0';
     return {catalogBuffer, TextEncoding::Ansi};
   }
-  return LookUpBeside(executablePath, section, key);
+  return LookUpBeside(executablePath.c_str(), section, key);
 }
 
 CatalogText TextCatalog::LookUpBeside(const char* executablePath, const char* section,
                                       const char* key) {
   catalogBuffer[0] = '\0';
-  char catalogPath[CATALOG_PATH_SIZE];
-  if (!BuildCatalogPath(executablePath, catalogPath, sizeof catalogPath)) {
+  char catalogPath[CATALOG_PATH_BUFFER_SIZE];
+  if (!BuildCatalogPath(executablePath, catalogPath, sizeof catalogPath) ||
+      !FitsThePathBuffer(catalogPath)) {
     return {catalogBuffer, TextEncoding::Ansi};
   }
   // Read afresh every time: a catalog replaced while the tool runs is seen at once.

@@ -11,7 +11,11 @@
 // in UTF-8 a character takes up to four bytes.
 constexpr std::size_t CATALOG_TEXT_CHARACTERS = 259;
 constexpr std::size_t CATALOG_BUFFER_SIZE = CATALOG_TEXT_CHARACTERS * UTF8_MAX_BYTES + 1;
+// A path (the executable's and the catalog's) has room for 259 characters as Windows counts
+// them, in UTF-16 units, whatever form it is then handed on in; the catalog path's UTF-8 form
+// takes at most three bytes a unit.
 constexpr std::size_t CATALOG_PATH_SIZE = 260;
+constexpr std::size_t CATALOG_PATH_BUFFER_SIZE = (CATALOG_PATH_SIZE - 1) * 3 + 1;
 constexpr const char* CATALOG_FILE_NAME = "lang.ini";
 
 // Forms drive + directory + "lang.ini" from the executable's full path. The directory ends at
@@ -32,7 +36,8 @@ class TextCatalog {
   // this catalog's one buffer, valid until its next lookup.
   CatalogText GetLangText(const char* section, const char* key);
 
-  // The same lookup in the catalog beside `executablePath` rather than the running executable.
+  // The same lookup in the catalog beside `executablePath` (UTF-8 on Windows, as the core
+  // carries paths) rather than the running executable.
   CatalogText LookUpBeside(const char* executablePath, const char* section, const char* key);
 
  private:

@@ -1261,6 +1261,45 @@ case_unicode_catalog() {
   stop_sim
 }
 
+case_unicode_folder() {
+  # Installed in a folder named in Cyrillic, in Hangul and in both, under an English locale
+  # (code page 1252 under Wine): the catalog beside the program is found. An ANSI catalog
+  # keeps its code-page text (its 0xFC an 'ü' under Wine, the byte itself natively); a UTF-8
+  # one prints as it stands.
+  local fixtures=$top/tests/fixtures/catalog
+  local absent folder dir expected
+  absent='GPS 수신기를 찾을 수 없습니다. USB 케이블로 연결하십시오.'
+  start_sim --detached || return
+  for folder in 'Осване' '오스반 펌웨어' 'Осване 오스반'; do
+    dir="$work/$folder/ansi"
+    copy_program "$dir" "$library"
+    printf '[message]\r\n1025="Empf\xe4nger fehlt: Pr\xfcfung"\r\n' >"$dir/lang.ini"
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 run_copy "$dir" probe
+    expect_rc 5 "probe, ANSI catalog in $folder"
+    if [ "$mode" = wine ]; then
+      expected='absent: [1025] Empfänger fehlt: Prüfung'
+    else
+      expected=$(printf 'absent: [1025] Empf\xe4nger fehlt: Pr\xfcfung')
+    fi
+    [ "$(cat "$work/out")" = "$expected" ] ||
+      fail "ANSI catalog in $folder: stdout $(xxd "$work/out" | head -n 4)"
+
+    dir="$work/$folder/utf8"
+    copy_program "$dir" "$library"
+    cp "$fixtures/korean_utf8_bom.ini" "$dir/lang.ini"
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 run_copy "$dir" probe
+    expect_rc 5 "probe, UTF-8 catalog in $folder"
+    [ "$(cat "$work/out")" = "absent: [1025] $absent" ] ||
+      fail "UTF-8 catalog in $folder: stdout $(xxd "$work/out" | head -n 4)"
+  done
+  # The device library beside it loads too, and the end is told in the catalog's words.
+  sim_control attach
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 run_copy "$dir" flash "$(host_path "$(make_file ok.osv --payload 3000)")"
+  expect_rc 0 "flash from $folder"
+  expect_in out "[1030] 업데이트가 완료되었습니다."
+  stop_sim
+}
+
 # --- the record of a flash: --json, --log, --expect-sha256, --wait, misspelled commands ----
 
 # record_checks FILE: each line of stdin is a Python expression over `j`, the JSON object on
@@ -2308,7 +2347,7 @@ native_only=" interrupt replaced-while-read stop-signals record-stopped terminal
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes shared-reading replaced-while-read catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog flash-json flash-log
+  unplug-near-end trace unicode-catalog unicode-folder flash-json flash-log
   expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-runtime-dir
   lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-granted stay-awake-wedged)

@@ -149,7 +149,9 @@ bool AppProcess::Launch(const LaunchOptions& options, std::string& error) {
   // The environment block stays ANSI: the wide call takes it so without
   // CREATE_UNICODE_ENVIRONMENT.
   std::string environment = BuildEnvironmentBlock(CurrentEnvironment(), options.environment);
-  const std::wstring executable = FromCodePage(CP_ACP, options.executable);
+  const std::wstring executable = options.wideExecutable.empty()
+                                      ? FromCodePage(CP_ACP, options.executable)
+                                      : options.wideExecutable;
   std::wstring commandLine = L"\"" + executable + L"\"";
   if (!options.arguments.empty()) {
     commandLine += L" " + options.arguments;

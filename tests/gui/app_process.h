@@ -16,6 +16,7 @@ namespace gui {
 
 struct LaunchOptions {
   std::string executable;        // full path
+  std::wstring wideExecutable;   // when set, the full path in place of `executable`
   std::string currentDirectory;  // empty: the executable's directory
   // Variables set for the child on top of the driver's own environment; an empty value
   // removes the variable.

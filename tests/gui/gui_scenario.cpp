@@ -94,8 +94,12 @@ gui::LaunchOptions GuiScenario::ProgramLaunch(const std::string& currentDirector
 }
 
 void GuiScenario::Launch(const std::string& currentDirectory, const std::wstring& arguments) {
+  Launch(ProgramLaunch(currentDirectory, arguments));
+}
+
+void GuiScenario::Launch(const gui::LaunchOptions& options) {
   std::string error;
-  ASSERT_TRUE(app.Launch(ProgramLaunch(currentDirectory, arguments), error)) << error;
+  ASSERT_TRUE(app.Launch(options, error)) << error;
   bool shown = gui::WaitUntil(
       [&] {
         main = gui::FindMainWindow(app.Id());

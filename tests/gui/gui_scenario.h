@@ -50,6 +50,7 @@ class GuiScenario : public ::testing::Test {
   // Starts the installed program with the simulator's endpoint in its environment and waits
   // for its main window; `windowSeenMs` is when the driver first saw it.
   void Launch(const std::string& currentDirectory = "", const std::wstring& arguments = L"");
+  void Launch(const gui::LaunchOptions& options);
   // The options Launch starts the program with.
   gui::LaunchOptions ProgramLaunch(const std::string& currentDirectory = "",
                                    const std::wstring& arguments = L"") const;

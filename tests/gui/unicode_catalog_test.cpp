@@ -1,14 +1,18 @@
 // One Korean catalog, saved as UTF-8 with a mark, as UTF-16 and in code page 949: the window
 // shows the two Unicode ones right under any code page, and the code-page one as the ANSI
 // calls show it (Hangul under code page 949, its bytes read as Western text under 1252).
-// The group runs once in an English and once in a Korean locale.
+// The group runs once in an English and once in a Korean locale. Then the program installed
+// in a folder named outside the ANSI code page, under an English locale: its catalog is found
+// there, an ANSI one and a UTF-8 one.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dialog_actions.h"
 #include "gui_clock.h"
 #include "gui_scenario.h"
 #include "osvane_window.h"
+#include "update_file.h"
 #include "wide_text.h"
 #include "window_query.h"
 
@@ -45,7 +49,53 @@ bool KoreanLocale() {
   return locale != nullptr && std::string(locale).rfind("ko_KR", 0) == 0;
 }
 
-class KoreanCatalog : public GuiScenario, public ::testing::WithParamInterface<KoreanCatalogCase> {
+// Waits until `window` shows `expected`.
+void ExpectWideText(HWND window, const std::wstring& expected, const char* what) {
+  std::wstring shown;
+  const bool same = gui::WaitUntil(
+      [&] {
+        shown = gui::WideText(window);
+        return shown == expected;
+      },
+      2000);
+  EXPECT_TRUE(same) << what << " shows \"" << gui::Printable(shown) << "\", not \""
+                    << gui::Printable(expected) << "\"";
+}
+
+// The texts a catalog gives the window and its refusal box, as the window must show them.
+struct ShownTexts {
+  std::wstring caption;
+  std::wstring closeButton;
+  std::wstring updateButton;
+  std::wstring statusLine;
+  std::wstring noFileBox;
+};
+
+class CatalogScenario : public GuiScenario {
+ protected:
+  // The window's texts, then the box of a cancelled file dialog.
+  void ExpectShown(const ShownTexts& texts) {
+    ExpectWideText(main, texts.caption, "the caption");
+    ExpectWideText(ItemWindow(gui::ID_CLOSE_BUTTON), texts.closeButton, "the close button");
+    ExpectWideText(ItemWindow(gui::ID_UPDATE_BUTTON), texts.updateButton, "the update button");
+    ExpectWideText(ItemWindow(gui::ID_STATUS_LINE), texts.statusLine, "the status line");
+    SaveShot("window");
+
+    ASSERT_TRUE(gui::ClickButton(main, gui::ID_UPDATE_BUTTON));
+    HWND dialog = AwaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(gui::CancelFileDialog(dialog));
+    HWND box = AwaitMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(gui::WideText(box), L"Osvane");
+    ExpectWideText(gui::Item(box, gui::ID_BOX_TEXT), texts.noFileBox, "the box");
+    SaveShot("box", box);
+    AnswerBox(box, IDOK);
+  }
+};
+
+class KoreanCatalog : public CatalogScenario,
+                      public ::testing::WithParamInterface<KoreanCatalogCase> {
  protected:
   // What the window must show for `utf8`: that text itself from a Unicode catalog; from the
   // code-page catalog, its code-page-949 bytes as the system's code page reads them.
@@ -55,19 +105,6 @@ class KoreanCatalog : public GuiScenario, public ::testing::WithParamInterface<K
       return text;
     }
     return gui::FromCodePage(CP_ACP, gui::ToCodePage(KOREAN_CODE_PAGE, text));
-  }
-
-  void ExpectText(HWND window, const char* utf8, const char* what) {
-    const std::wstring expected = Expected(utf8);
-    std::wstring shown;
-    const bool same = gui::WaitUntil(
-        [&] {
-          shown = gui::WideText(window);
-          return shown == expected;
-        },
-        2000);
-    EXPECT_TRUE(same) << what << " shows \"" << gui::Printable(shown) << "\", not \""
-                      << gui::Printable(expected) << "\"";
   }
 };
 
@@ -84,27 +121,101 @@ TEST_P(KoreanCatalog, ShowsItsTextsInTheWindowAndItsBoxes) {
     EXPECT_NE(Expected(CAPTION), gui::FromCodePage(CP_UTF8, CAPTION));
     EXPECT_FALSE(gui::WideText(main).empty());
   }
-  ExpectText(main, CAPTION, "the caption");
-  ExpectText(ItemWindow(gui::ID_CLOSE_BUTTON), CLOSE_BUTTON, "the close button");
-  ExpectText(ItemWindow(gui::ID_UPDATE_BUTTON), UPDATE_BUTTON, "the update button");
-  ExpectText(ItemWindow(gui::ID_STATUS_LINE), DEVICE_ABSENT_TEXT, "the status line");
-  SaveShot("window");
-
-  // A refusal's box: the file dialog cancelled.
-  ASSERT_TRUE(gui::ClickButton(main, gui::ID_UPDATE_BUTTON));
-  HWND dialog = AwaitFileDialog();
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(gui::CancelFileDialog(dialog));
-  HWND box = AwaitMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(gui::WideText(box), L"Osvane");
-  ExpectText(gui::Item(box, gui::ID_BOX_TEXT), NO_FILE_TEXT, "the box");
-  SaveShot("box", box);
-  AnswerBox(box, IDOK);
+  ExpectShown({Expected(CAPTION), Expected(CLOSE_BUTTON), Expected(UPDATE_BUTTON),
+               Expected(DEVICE_ABSENT_TEXT), Expected(NO_FILE_TEXT)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KoreanCatalog, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<KoreanCatalogCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The program in a folder named in Cyrillic or in Hangul, outside code page 1252; its
+// catalog the Korean one as UTF-8 with a mark, or a German one in code page 1252.
+struct WideFolderCase {
+  const char* name;
+  const wchar_t* folder;
+  bool unicode;
+};
+
+const WideFolderCase WIDE_FOLDER_CASES[] = {
+    {"CyrillicAnsi", L"\u041E\u0441\u0432\u0430\u043D\u0435", false},
+    {"CyrillicUtf8", L"\u041E\u0441\u0432\u0430\u043D\u0435", true},
+    {"HangulAnsi", L"\uC624\uC2A4\uBC18 \uD38C\uC6E8\uC5B4", false},
+    {"HangulUtf8", L"\uC624\uC2A4\uBC18 \uD38C\uC6E8\uC5B4", true},
+};
+
+// Quotes and blanks as the ANSI rules take them away.
+const char* const GERMAN_CATALOG =
+    "[title]\r\n100=Osvane Firmware-Aktualisierung\r\n"
+    "[control]\r\n1001=\"Schlie\xdf"
+    "en\"\r\n1002=  Firmware aktualisieren...  \r\n"
+    "[message]\r\n1020=Die Datei lie\xdf sich nicht \xf6"
+    "ffnen.\r\n"
+    "1025='Kein GPS-Empf\xe4nger gefunden.'\r\n";
+
+class WideFolderCatalog : public CatalogScenario,
+                          public ::testing::WithParamInterface<WideFolderCase> {
+ protected:
+  void TearDown() override {
+    CatalogScenario::TearDown();  // the program ends first
+    if (!HasFailure()) {
+      for (const std::wstring& file : installed) {
+        DeleteFileW(file.c_str());
+      }
+      RemoveDirectoryW(folder.c_str());
+      RemoveDirectoryA(directory.c_str());
+    }
+  }
+
+  void InstallInto(const std::wstring& name, const std::string& from) {
+    installed.push_back(folder + L"\\" + name);
+    ASSERT_TRUE(CopyFileW(gui::FromCodePage(CP_ACP, from).c_str(), installed.back().c_str(), FALSE))
+        << "cannot copy " << from << " (error " << GetLastError() << ")";
+  }
+
+  std::wstring folder;
+  std::vector<std::wstring> installed;
+};
+
+TEST_P(WideFolderCatalog, ShowsItsTextsInTheWindowAndItsBoxes) {
+  ASSERT_EQ(GetACP(), WESTERN_CODE_PAGE) << "the group's locale did not reach Wine";
+  folder = gui::FromCodePage(CP_ACP, directory) + L"\\" + GetParam().folder;
+  ASSERT_NE(gui::FromCodePage(CP_ACP, gui::ToCodePage(CP_ACP, folder)), folder)
+      << "the code page holds the folder's name";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << "error " << GetLastError();
+  InstallInto(L"Osvane.exe", BinFile("Osvane.exe"));
+  InstallInto(L"NorvekUSB.dll", BinFile("NorvekUSB.dll"));
+  if (GetParam().unicode) {
+    InstallInto(L"lang.ini", std::string(OSVANE_FIXTURE_DIR) + "/catalog/korean_utf8_bom.ini");
+  } else {
+    installed.push_back(folder + L"\\lang.ini");
+    ASSERT_TRUE(gui::WriteWideNamedFile(installed.back(), GERMAN_CATALOG));
+  }
+  // Started from elsewhere: the catalog is looked for beside the program, not here.
+  gui::LaunchOptions options = ProgramLaunch(directory);
+  options.wideExecutable = folder + L"\\Osvane.exe";
+  Launch(options);
+  ASSERT_FALSE(HasFatalFailure());
+  if (GetParam().unicode) {
+    const auto utf8 = [](const char* text) { return gui::FromCodePage(CP_UTF8, text); };
+    ExpectShown({utf8(CAPTION), utf8(CLOSE_BUTTON), utf8(UPDATE_BUTTON), utf8(DEVICE_ABSENT_TEXT),
+                 utf8(NO_FILE_TEXT)});
+  } else {
+    const auto western = [](const char* text) {
+      return gui::FromCodePage(WESTERN_CODE_PAGE, text);
+    };
+    ExpectShown({western("Osvane Firmware-Aktualisierung"),
+                 western("Schlie\xdf"
+                         "en"),
+                 western("Firmware aktualisieren..."), western("Kein GPS-Empf\xe4nger gefunden."),
+                 western("Die Datei lie\xdf sich nicht \xf6"
+                         "ffnen.")});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WideFolderCatalog, ::testing::ValuesIn(WIDE_FOLDER_CASES),
+                         [](const ::testing::TestParamInfo<WideFolderCase>& info) {
                            return std::string(info.param.name);
                          });
 

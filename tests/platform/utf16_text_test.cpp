@@ -32,8 +32,8 @@ TEST(Utf16Text, ConvertsEveryScriptBothWaysAndBackExactly) {
 TEST(Utf16Text, RefusesIllFormedUtf8InsteadOfChangingIt) {
   const char* const rows[] = {
       "\xC3",  // cut short
-      "a\xFF"
-      "b",                 // no lead byte
+      ("a\xFF"
+       "b"),               // no lead byte
       "\xC0\xAF",          // overlong '/'
       "\xE0\x80\xAF",      // overlong '/', three bytes
       "\xED\xA0\x80",      // a surrogate written as UTF-8
