@@ -1,22 +1,12 @@
 #include "cli/console_front_end.h"
 
 #include "cli/file_digest.h"
-#include "platform/sha256.h"
 #include "text/catalog_keys.h"
 
 namespace {
 
 // How often a stopping worker's pending write is cancelled again.
 constexpr std::uint32_t CANCEL_INTERVAL_MS = 20;
-
-// The file was checked before the device was opened; the bytes loaded since are the ones that
-// will be sent, so they are checked again: a file swapped in between never goes out.
-bool LoadedImageIs(const TransferJob& job, const std::string& expected) {
-  Sha256 digest;
-  digest.Update(job.payload, job.payloadSize);
-  std::uint8_t value[SHA256_DIGEST_SIZE];
-  return digest.Ok() && digest.Finish(value) && SameSha256(HexText(value, sizeof value), expected);
-}
 
 }  // namespace
 
@@ -74,7 +64,15 @@ bool ConsoleFrontEnd::DeviceConnected() {
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
-  if (!settings.expectSha256.empty() && !LoadedImageIs(job, settings.expectSha256)) {
+  // The bytes loaded are the ones that will be sent, whatever the file was at an earlier
+  // look: they are what --expect-sha256 is checked against and what the record tells of.
+  loadedSize = job.payloadSize;
+  loadedSha256.clear();
+  if (settings.digestLoaded || !settings.expectSha256.empty()) {
+    loadedSha256 = Sha256Hex(job.payload, job.payloadSize);
+  }
+  if (!settings.expectSha256.empty() &&
+      (loadedSha256.empty() || !SameSha256(loadedSha256, settings.expectSha256))) {
     ShowMessage(KEY_FILE_NOT_EXPECTED);
     return false;
   }

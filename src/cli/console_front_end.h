@@ -19,6 +19,8 @@ struct ConsoleFrontEndSettings {
   bool quiet = false;
   // The whole file's SHA-256 that the loaded image must have, in hex; empty for any.
   std::string expectSha256;
+  // The record wants the size and SHA-256 of the bytes that go out.
+  bool digestLoaded = false;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   MessageLookup lookup = CatalogOrBuiltinText;
@@ -51,6 +53,11 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   const char* LastMessageKey() const { return lastMessageKey; }
   const std::string& LastMessageText() const { return lastMessageText; }
 
+  // The whole file as it was loaded and handed to the worker: its size and SHA-256 (empty
+  // when none was taken or the platform could not hash it).
+  std::uint64_t LoadedSize() const { return loadedSize; }
+  const std::string& LoadedSha256() const { return loadedSha256; }
+
  private:
   void Remember(const char* key, const std::string& text);
 
@@ -59,6 +66,8 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   std::string noteShown;
   const char* lastMessageKey = nullptr;
   std::string lastMessageText;
+  std::uint64_t loadedSize = 0;
+  std::string loadedSha256;
   TransferWorker worker;
 };
 

@@ -33,15 +33,14 @@ int RunFlash(const FlashOptions& options) {
   if (!OpenFlashLog(report, options.logPath)) {
     return EXIT_USAGE;
   }
+  std::atomic<bool>& stopRequested = FlashStopFlag();
+  // Ctrl+C ends the file's hashing and a wait as it stops a transfer.
+  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
+  SurviveClosedOutput();
   FlashRun run(options, report);
   if (const int refused = CheckFileFirst(run, options)) {
     return refused;
   }
-
-  std::atomic<bool>& stopRequested = FlashStopFlag();
-  // Ctrl+C ends a wait as it stops a transfer.
-  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
-  SurviveClosedOutput();
   DeviceLink device;
   // The look at the device that the command's presence question is answered from.
   Presence presence = CheckPresence(device);
@@ -51,7 +50,7 @@ int RunFlash(const FlashOptions& options) {
                          MonotonicMilliseconds() + WaitMilliseconds(options.waitSeconds),
                          stopRequested, display);
     if (stopRequested.load(std::memory_order_acquire)) {
-      return run.StopWhileWaiting();
+      return run.StopBeforeTransfer("while waiting for a receiver");
     }
   }
   return FlashReceiver(run, options, device, presence);

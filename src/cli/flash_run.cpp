@@ -33,6 +33,7 @@ const char* FailureText(UpdateOutcome outcome) {
 }
 
 constexpr const char* STOPPED_TEXT = "The update was stopped on request.";
+constexpr const char* STOPPED_READING = "while the update file was read";
 
 // The cut-short text blames the receiver: a stop on request shows the key alone.
 std::string NoText(const char*) {
@@ -79,7 +80,7 @@ FlashRun::FlashRun(const FlashOptions& options, FlashReport& report)
 }
 
 FileDigest FlashRun::DigestFile() {
-  FileDigest digest = DigestWholeFile(record.file);
+  FileDigest digest = DigestWholeFile(record.file, &FlashStopFlag());
   if (digest.ok) {
     record.fileKnown = true;
     record.fileSize = digest.size;
@@ -98,8 +99,8 @@ int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
   return Finish(exitCode);
 }
 
-int FlashRun::StopWhileWaiting() {
-  PrintError("stopped on request while waiting for a receiver; nothing was sent.");
+int FlashRun::StopBeforeTransfer(const char* during) {
+  PrintError(std::string("stopped on request ") + during + "; nothing was sent.");
   record.outcome = FLASH_STOPPED;
   record.key = KEY_TRANSFER_CUT_SHORT;
   record.text = STOPPED_TEXT;
@@ -123,11 +124,20 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
   return false;
 }
 
-int CheckFileFirst(FlashRun& run, const FlashOptions& options) {
+int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop) {
   if (!WantsRecord(options) && options.expectSha256.empty()) {
     return 0;
   }
   const FileDigest digest = run.DigestFile();
+  if (digest.stopped) {
+    return recordStop ? run.StopBeforeTransfer(STOPPED_READING) : EXIT_CUT_SHORT;
+  }
+  if (digest.error.failure == FileFailure::TooLarge) {
+    // Refused by its size before a byte of it is hashed, as the load would refuse it.
+    const std::string text = LoadFailureText(options.path, digest.error) + "; nothing was sent.";
+    PrintError(text);
+    return run.Refuse(EXIT_LOAD_OR_START, nullptr, text);
+  }
   // Before anything is opened on the device: a wrong file never reaches it.
   return options.expectSha256.empty() ? 0 : RefuseUnexpectedFile(run, options, digest);
 }
@@ -162,6 +172,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
+  settings.digestLoaded = WantsRecord(options);
   // Before the front-end, whose worker gives the lock back through it.
   MachineGuards guards([](const std::string& line) { PrintError(line); });
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
@@ -202,6 +213,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
                                        stopped, stopped ? KeyedText(key, NoText) : KeyedText(key)));
 
   FlashRecord& record = run.record;
+  // The file as it was sent, never as an earlier look saw it.
+  record.fileKnown = !frontEnd.LoadedSha256().empty();
+  record.fileSize = frontEnd.LoadedSize();
+  record.fileSha256 = frontEnd.LoadedSha256();
   record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
   record.key = key;
   record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);

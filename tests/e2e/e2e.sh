@@ -1396,6 +1396,38 @@ END
   stop_sim
 }
 
+case_wait_file_changes() {
+  # The file replaced while the flash waits for a receiver: the record tells of the bytes that
+  # were loaded and sent, not of the file as it was before the wait.
+  local file=$work/changing.osv first second
+  first=$(make_file first.osv --payload 20000 --seed 26)
+  second=$(make_file second.osv --payload 30000 --seed 27)
+  cp "$first" "$file"
+  start_sim --detached || return
+  "${wine_run[@]}" "$cli_program" flash --json --log "$(host_path "$work/changes.log")" --wait 60 \
+    "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  wait_for_line out.raw "absent: [1025] " 30
+  cp "$second" "$work/next.osv"
+  mv "$work/next.osv" "$file"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  wait "$pid"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  expect_rc 0 "the file replaced during the wait"
+  wait_idle
+  expected_stream "$second" | cmp -s - "$work/record" || fail "the receiver did not get the file as it was at the load"
+  record_checks out <<END
+j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadBytes"] == 30000
+j["fileSha256"] == "$(file_sha "$second")" and j["bytesSent"] == 30000
+END
+  tr -d '\r' <"$work/changes.log" >"$work/changes.out"
+  record_checks changes.out <<END
+j["fileSize"] == 31024 and j["fileSha256"] == "$(file_sha "$second")"
+END
+  stop_sim
+}
+
 case_record_stopped() {
   # Ctrl+C (SIGINT) during a transfer and during a wait: both runs end as "stopped" in the
   # record and in the log, with exit code 8.
@@ -1984,7 +2016,7 @@ all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log
-  expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
+  expect-sha256 misspelled wait wait-file-changes record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
   stay-awake stay-awake-granted)
 
