@@ -10,6 +10,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_digest.h"
 #include "cli/message_text.h"
+#include "platform/same_file.h"
 #include "version.h"
 
 std::string ExitCodeList() {
@@ -190,6 +191,14 @@ int RunCommandLine(int argc, char** argv) {
       return RefuseFlash(flashOptions, EXIT_USAGE,
                          "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
                              flashOptions.expectSha256 + "'");
+    }
+    // A swapped script variable would append every record to the image sent next.
+    if (!flashOptions.logPath.empty() &&
+        SameFile(flashOptions.logPath.c_str(), flashOptions.path.c_str())) {
+      const std::string message = "--log names the update file itself (" + flashOptions.logPath +
+                                  "); the record would be appended to the image";
+      flashOptions.logPath.clear();
+      return RefuseFlash(flashOptions, EXIT_USAGE, message);
     }
     return RunFlash(flashOptions);
   }

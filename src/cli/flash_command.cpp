@@ -9,9 +9,14 @@
 #include "cli/presence_wait.h"
 #include "device/device_link.h"
 #include "platform/console.h"
+#include "platform/same_file.h"
 
-int RefuseFlash(const FlashOptions& options, int exitCode, const std::string& message) {
+int RefuseFlash(const FlashOptions& asked, int exitCode, const std::string& message) {
   PrintError(message);
+  FlashOptions options = asked;
+  if (SameFile(options.logPath.c_str(), options.path.c_str())) {
+    options.logPath.clear();  // never a record appended to the update file
+  }
   if (!options.json && options.logPath.empty()) {
     return exitCode;
   }

@@ -1259,6 +1259,34 @@ for r in records:
   stop_sim
 }
 
+case_log_is_update_file() {
+  # A --log that names the update file, by its own name, through a symbolic or a hard link, or
+  # the file named through a link: refused as a usage error before anything is sent, and the
+  # file keeps every byte.
+  local file sha
+  file=$(make_file fw.osv --payload 9000 --seed 28)
+  sha=$(file_sha "$file")
+  ln -s fw.osv "$work/link.log"
+  ln "$file" "$work/hard.log"
+  ln -s fw.osv "$work/link.osv"
+  start_sim || return
+  local pair log named extra
+  for pair in fw.osv:fw.osv link.log:fw.osv hard.log:fw.osv fw.osv:link.osv; do
+    log=${pair%%:*}
+    named=${pair#*:}
+    for extra in --quiet --repeat --json --bogus; do
+      cli flash "$extra" --log "$(host_path "$work/$log")" "$(host_path "$work/$named")"
+      expect_rc 2 "--log $log for $named with $extra"
+      [ "$extra" = --bogus ] || expect_in err "osvane-cli: --log names the update file itself"
+      [ "$extra" != --json ] || record_checks out <<<'j["outcome"] == "refused" and j["key"] is None'
+      [ "$(file_sha "$file")" = "$sha" ] || fail "--log $log $extra changed the update file"
+    done
+  done
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
 case_expect_sha256() {
   local file sha upper wrong
   file=$(make_file expect.osv --payload 12000 --seed 23)
@@ -2015,7 +2043,7 @@ native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-
 all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog flash-json flash-log
+  unplug-near-end trace unicode-catalog flash-json flash-log log-is-update-file
   expect-sha256 misspelled wait wait-file-changes record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
   stay-awake stay-awake-granted)
