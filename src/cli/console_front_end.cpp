@@ -23,13 +23,9 @@ void ConsoleFrontEnd::ResetProgress() {
 }
 
 void ConsoleFrontEnd::SetNoteLine(const char* key) {
-  // The command clears the note before it sets one: show each note once, and nothing for
-  // the clearing.
-  if (key == nullptr || settings.quiet || noteShown == key) {
-    return;
-  }
-  noteShown = key;
-  WriteMessage(settings.out, "note: " + KeyedText(key, settings.lookup));
+  // The note tells what a transfer that starts will rewrite: it is kept until one starts, and
+  // a refusal stays the last line. The command clears it before it sets one.
+  pendingNote = key;
 }
 
 void ConsoleFrontEnd::SetResultLine(const char* key) {
@@ -77,7 +73,17 @@ bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
     return false;
   }
   progress.Begin();
-  return worker.Start(job, progress);
+  // Shown once, and by the drawing: a paused terminal holds no transfer back, not even its
+  // start.
+  if (pendingNote != nullptr && !settings.quiet && noteShown != pendingNote) {
+    noteShown = pendingNote;
+    progress.Say(settings.out, "note: " + KeyedText(pendingNote, settings.lookup));
+  }
+  if (!worker.Start(job, progress)) {
+    progress.Abandon();
+    return false;
+  }
+  return true;
 }
 
 void ConsoleFrontEnd::JoinWorker() {
@@ -87,4 +93,5 @@ void ConsoleFrontEnd::JoinWorker() {
     }
   }
   worker.Join();
+  progress.Drain();
 }

@@ -45,7 +45,8 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
 
   // Waits for a started worker to end; harmless when none was started. Once the stop flag is
   // up, a write that blocks on a stalled device is cancelled, again and again until the
-  // worker has ended (it may have been between two writes at a cancel).
+  // worker has ended (it may have been between two writes at a cancel). Then waits until the
+  // progress has all been shown.
   void JoinWorker();
 
   // The last message shown: its key (nullptr for none) and its text without the key, with the
@@ -63,6 +64,7 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
 
   ConsoleFrontEndSettings settings;
   ConsoleProgress& progress;
+  const char* pendingNote = nullptr;
   std::string noteShown;
   const char* lastMessageKey = nullptr;
   std::string lastMessageText;

@@ -63,6 +63,21 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const FileD
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
 
+// The progress of the run under way: the guards' lines may come from the worker, and go to
+// the console as every other line of the transfer does.
+ConsoleProgress*& NoticeProgress() {
+  static ConsoleProgress* progress = nullptr;
+  return progress;
+}
+
+void SayNotice(const std::string& line) {
+  if (ConsoleProgress* progress = NoticeProgress()) {
+    progress->Say(stderr, line, true);
+  } else {
+    PrintError(line);
+  }
+}
+
 bool WantsRecord(const FlashOptions& options) {
   return options.json || !options.logPath.empty();
 }
@@ -173,8 +188,15 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
   settings.digestLoaded = WantsRecord(options);
+  // The guards' lines go to this run's console while it lasts.
+  struct NoticeTo {
+    explicit NoticeTo(ConsoleProgress& progress) { NoticeProgress() = &progress; }
+    ~NoticeTo() { NoticeProgress() = nullptr; }
+    NoticeTo(const NoticeTo&) = delete;
+    NoticeTo& operator=(const NoticeTo&) = delete;
+  } noticeTo(progress);
   // Before the front-end, whose worker gives the lock back through it.
-  MachineGuards guards([](const std::string& line) { PrintError(line); });
+  MachineGuards guards(SayNotice);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;

@@ -282,6 +282,113 @@ case_closed_output() {
   stop_sim
 }
 
+# held_flash KIND PAYLOAD ARGS...: `osvane-cli flash ARGS` with standard output on /dev/null
+# (KIND null), on a pipe that is full and that nobody reads (pipe), or on a pseudo-terminal whose
+# output is stopped as Ctrl+S stops it (tty). Sets $held_seconds to the time until the receiver
+# had the whole stream ("none" when it did not within 30 s); then the output is let go (read,
+# or started again) and the run ends: exit code in $rc, what it showed in $work/held.out.
+held_flash() {
+  local kind=$1 payload=$2
+  shift 2
+  : >"$work/record"
+  python3 - "$kind" $((20 + payload)) "$work/record" "$work/held.out" \
+    "${wine_run[@]}" "$cli_program" flash "$@" >"$work/held.time" 2>"$work/held.err" <<'PY'
+import os, pty, subprocess, sys, termios, threading, time
+kind, want, record, shown = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+reader = writer = None
+if kind == "pipe":
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    for size in (4096, 1):
+        try:
+            while True:
+                os.write(writer, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.set_blocking(writer, True)
+elif kind == "tty":
+    reader, writer = pty.openpty()
+    termios.tcflow(writer, termios.TCOOFF)
+out = writer if writer is not None else subprocess.DEVNULL
+started = time.monotonic()
+child = subprocess.Popen(sys.argv[5:], stdin=subprocess.DEVNULL, stdout=out,
+                         stderr=out if kind == "tty" else None)
+took = "none"
+while time.monotonic() < started + 30:
+    if os.path.getsize(record) >= want:
+        took = "%.3f" % (time.monotonic() - started)
+        break
+    time.sleep(0.005)
+print(took, flush=True)
+got = bytearray()
+def read_all():
+    while True:
+        try:
+            chunk = os.read(reader, 65536)
+        except OSError:
+            return
+        if not chunk:
+            return
+        got.extend(chunk)
+if reader is not None:
+    draining = threading.Thread(target=read_all, daemon=True)
+    draining.start()
+    if kind == "tty":
+        termios.tcflow(writer, termios.TCOON)
+    else:
+        os.close(writer)
+try:
+    code = child.wait(timeout=60)
+except subprocess.TimeoutExpired:
+    child.kill()
+    code = child.wait()
+if reader is not None:
+    if kind == "tty":
+        os.close(writer)
+    draining.join(10)
+    if kind == "pipe":
+        got = got.lstrip(b"x")
+open(shown, "wb").write(bytes(got))
+sys.exit(code)
+PY
+  rc=$?
+  held_seconds=$(head -n 1 "$work/held.time")
+  tr -d '\r' <"$work/held.out" >"$work/held.txt"
+}
+
+case_unread_output() {
+  # A reader that stops reading (a full pipe) or a terminal paused with Ctrl+S holds no write to
+  # the receiver: the whole stream arrives in about the time it takes with output to /dev/null,
+  # and the output comes whole once it is let go.
+  local payload=600000 file kinds=pipe
+  file=$(make_file held.osv --payload "$payload" --seed 14)
+  [ "$mode" = wine ] || kinds="pipe tty"
+  start_sim --rate 1000000 || return
+  held_flash null "$payload" "$(host_path "$file")"
+  expect_rc 0 "output to /dev/null"
+  local base=$held_seconds kind
+  [ "$base" != none ] || { fail "no whole stream with output to /dev/null"; return; }
+  wait_idle
+  for kind in $kinds; do
+    held_flash "$kind" "$payload" "$(host_path "$file")"
+    expect_rc 0 "output on a $kind that is held"
+    if [ "$held_seconds" = none ] ||
+      ! python3 -c 'import sys; sys.exit(float(sys.argv[1]) > 3 * float(sys.argv[2]) + 2)' "$held_seconds" "$base"; then
+      fail "a held $kind: the receiver had the stream after $held_seconds s, against $base s to /dev/null"
+    fi
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" || fail "record differs with a held $kind"
+    grep -q "^note: \[1027\] " "$work/held.txt" || fail "a held $kind: no note: $(head -c 600 "$work/held.txt")"
+    grep -qF "complete: the whole image was sent ($payload bytes). [1030]" "$work/held.txt" ||
+      fail "a held $kind: no final line: $(tail -c 600 "$work/held.txt")"
+    if [ "$kind" = pipe ]; then
+      [ "$(grep -c '^progress ' "$work/held.txt")" = 10 ] || fail "a held pipe: not every step: $(cat "$work/held.txt")"
+    fi
+  done
+  echo "     receiver had the stream after: /dev/null $base s, held pipe/tty $held_seconds s (last)"
+  stop_sim
+}
+
 case_absent() {
   local file
   file=$(make_file ok.osv --payload 3000)
@@ -412,7 +519,13 @@ case_catalog() {
   run_copy "$work/translated" flash "$(host_path "$file")"
   expect_rc 5 "translated catalog, no device"
   expect_in err "osvane-cli: [1021] KATALOG EINS NULL ZWEI EINS"
+  # The refusal is the last line: no note for a transfer that never starts.
+  [ ! -s "$work/out" ] || fail "a refusal without a receiver printed: $(cat "$work/out")"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  run_copy "$work/translated" flash "$(host_path "$file")"
+  expect_rc 0 "translated catalog, a receiver"
   expect_in out "note: [1027] KATALOG NOTIZ"
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
   # A key the translation lacks falls back to the built-in text.
   run_copy "$work/translated" flash "$(host_path "$work/missing.osv")"
   expect_rc 3 "translated catalog without 1020"
@@ -439,9 +552,10 @@ tiny.osv|4|1023|--total 10
 magic.osv|4|1022|--magic 0x23 --payload 3000
 uart.osv|4|1022|--port 0 --payload 3000
 EOF
-  # A UART file shows its flash note before the refusal.
+  # A UART file's refusal is the last line: its flash note is for a transfer that starts.
   cli flash "$(host_path "$work/uart.osv")"
-  expect_in out "note: [1027] "
+  expect_not_in out "note:"
+  [ "$(tail -n 1 "$work/err")" = "$(grep '\[1022\]' "$work/err")" ] || fail "uart: $(cat "$work/err")"
   cli flash "$(host_path "$work/missing.osv")"
   expect_rc 3 "missing file"
   expect_in err "osvane-cli: [1020] "
@@ -2040,7 +2154,7 @@ run_case() {
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see.
 native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-awake stay-awake-granted "
-all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
+all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log log-is-update-file
