@@ -1373,6 +1373,47 @@ for r in records:
   stop_sim
 }
 
+case_log_torn() {
+  # A log is a list of whole records: one that a full disk took only part of is taken back, and
+  # a line left without its end (by a writer that died) is ended before the next record.
+  local file log=$work/torn.log
+  file=$(make_file torn.osv --payload 9000 --seed 29)
+  printf 'kept: an earlier line\n{"outcome":"comp' >"$log"
+  start_sim || return
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "after a torn line"
+  wait_idle
+  [ "$(head -n 2 "$log")" = "$(printf 'kept: an earlier line\n{"outcome":"comp')" ] ||
+    fail "the earlier lines changed: $(head -c 300 "$log")"
+  tail -n +3 "$log" >"$work/torn.rest"
+  log_checks "$work/torn.rest" 1 <<<'1 j["outcome"] == "complete"'
+  if [ "$mode" = native ]; then
+    # A disk that takes only part of the record (a file size limit here): the log keeps exactly
+    # what it had, and the next record follows whole.
+    head -c 8000 /dev/zero | tr '\0' 'k' | fold -w 99 >"$log"
+    printf '\n' >>"$log"
+    local before lines
+    before=$(sha256sum <"$log")
+    lines=$(wc -l <"$log")
+    (
+      ulimit -f 8
+      trap '' XFSZ
+      exec "$cli_program" flash --quiet --log "$log" "$file"
+    ) >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 0 "a record the disk took only part of"
+    expect_in err "the record could not be appended to the log file"
+    [ "$(sha256sum <"$log")" = "$before" ] || fail "the log kept part of a record: $(tail -c 200 "$log")"
+    wait_idle
+    cli flash --quiet --log "$log" "$file"
+    expect_rc 0 "the next record"
+    [ "$(head -n "$lines" "$log" | sha256sum)" = "$before" ] || fail "the next record changed the log's lines"
+    tail -n +$((lines + 1)) "$log" >"$work/torn.rest"
+    log_checks "$work/torn.rest" 1 <<<'1 j["outcome"] == "complete"'
+  fi
+  stop_sim
+}
+
 case_log_is_update_file() {
   # A --log that names the update file, by its own name, through a symbolic or a hard link, or
   # the file named through a link: refused as a usage error before anything is sent, and the
@@ -2157,7 +2198,7 @@ native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-
 all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog flash-json flash-log log-is-update-file
+  unplug-near-end trace unicode-catalog flash-json flash-log log-torn log-is-update-file
   expect-sha256 misspelled wait wait-file-changes record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
   stay-awake stay-awake-granted)
