@@ -1,5 +1,7 @@
 #include "cli/console_front_end.h"
 
+#include <cstring>
+
 #include "cli/file_digest.h"
 #include "text/catalog_keys.h"
 
@@ -41,10 +43,22 @@ void ConsoleFrontEnd::Remember(const char* key, const std::string& text) {
 }
 
 void ConsoleFrontEnd::ShowMessage(const char* key) {
-  if (key != nullptr) {
-    Remember(key, settings.lookup(key));
-    PrintError(KeyedText(key, settings.lookup), settings.err);
+  if (key == nullptr) {
+    return;
   }
+  if (settings.waitedSeconds > 0 && std::strcmp(key, KEY_NO_DEVICE) == 0) {
+    // The catalog's text would tell the user to wait, which was done already.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "No GPS receiver came within %g s. Plug it in with its USB cable, then run "
+                  "the update again.",
+                  settings.waitedSeconds);
+    Remember(key, text);
+    PrintError(KeyedText(key, [&text](const char*) { return std::string(text); }), settings.err);
+    return;
+  }
+  Remember(key, settings.lookup(key));
+  PrintError(KeyedText(key, settings.lookup), settings.err);
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {

@@ -19,6 +19,9 @@ struct ConsoleFrontEndSettings {
   bool quiet = false;
   // The whole file's SHA-256 that the loaded image must have, in hex; empty for any.
   std::string expectSha256;
+  // A --wait of this many seconds ran out before the command: "1021" then says that no
+  // receiver came in that time. 0 for none.
+  double waitedSeconds = 0;
   // The record wants the size and SHA-256 of the bytes that go out.
   bool digestLoaded = false;
   std::FILE* out = stdout;

@@ -44,8 +44,9 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       }
       return;
     }
+    // --wait 0: no wait at all, only the look.
     const std::uint64_t deadline =
-        summary.waitLimitMs > 0 ? MonotonicMilliseconds() + summary.waitLimitMs : NO_DEADLINE;
+        options.waitGiven ? MonotonicMilliseconds() + summary.waitLimitMs : NO_DEADLINE;
     const Presence presence = WaitWhile(device, CheckPresence(device), Presence::Absent, deadline,
                                         stopRequested, display);
     if (stopped()) {

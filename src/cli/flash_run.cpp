@@ -7,6 +7,7 @@
 #include "cli/console_progress.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
+#include "cli/presence_wait.h"
 #include "cli/progress_format.h"
 #include "platform/console.h"
 #include "text/catalog_keys.h"
@@ -188,6 +189,9 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
   settings.digestLoaded = WantsRecord(options);
+  if (presence == Presence::Absent && WaitMilliseconds(options.waitSeconds) > 0) {
+    settings.waitedSeconds = options.waitSeconds;
+  }
   // The guards' lines go to this run's console while it lasts.
   struct NoticeTo {
     explicit NoticeTo(ConsoleProgress& progress) { NoticeProgress() = &progress; }

@@ -1563,18 +1563,41 @@ case_wait() {
   [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
     fail "the wait took $((SECONDS - started)) s"
   expect_in out "absent: [1025] "
-  grep -qE '^osvane-cli: \[1021\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  # The refusal says that the wait ran out, not to wait, and it is the last line.
+  [ "$(cat "$work/err")" = "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." ] ||
+    fail "stderr after the wait: $(cat "$work/err")"
+  expect_not_in out "note:"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1021" and j["seconds"] >= 1.4
+j["text"] == "No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again."
 END
   # --quiet waits without the status lines.
   cli flash --quiet --wait 0.3 "$(host_path "$file")"
   expect_rc 5 "quiet wait"
   [ ! -s "$work/out" ] || fail "quiet wait printed: $(cat "$work/out")"
-  local each
-  for each in -1 abc 86401 ""; do
+  # Zero, and anything too short to count in milliseconds, does not wait: a single flash and a
+  # bench both end at once with no receiver.
+  for each in 0 0.0004; do
+    cli_within 20 flash --wait "$each" "$(host_path "$file")"
+    expect_rc 5 "--wait $each"
+    expect_in err "osvane-cli: [1021] "
+    expect_not_in err "came within"
+    cli_within 20 flash --repeat --wait "$each" "$(host_path "$file")"
+    expect_rc 5 "--repeat --wait $each"
+    expect_in out "summary: 0 receivers flashed"
+  done
+  # Only a plain finite number of seconds, a day at most.
+  local problem
+  for each in -1:range abc:number 86401:range :number nan:number inf:number 1,5:number 0x10:number 1e999:number; do
+    problem=${each##*:}
+    each=${each%:*}
     cli flash --wait "$each" "$(host_path "$file")"
     expect_rc 2 "--wait '$each'"
+    if [ "$problem" = number ]; then
+      expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each': not a number"
+    else
+      expect_in err "not '$each': not in the range 0 to 86400"
+    fi
   done
   stop_sim
 }
@@ -1611,6 +1634,29 @@ END
   stop_sim
 }
 
+case_size_first() {
+  # A (sparse) file of 4 GiB with --json and --log: refused by its size at once, as its load
+  # would refuse it, before a byte of it is hashed; nothing reaches the receiver.
+  local file=$work/huge.osv started_ns took_ms
+  make_file head.osv --payload 3000 >/dev/null
+  cp "$work/head.osv" "$file"
+  truncate -s 4294967296 "$file"
+  start_sim || return
+  started_ns=$(now_ns)
+  cli_within 60 flash --json --log "$(host_path "$work/huge.log")" "$(host_path "$file")"
+  took_ms=$((($(now_ns) - started_ns) / 1000000))
+  expect_rc 9 "a file of 4 GiB"
+  [ "$took_ms" -lt 3000 ] || fail "the refusal took $took_ms ms"
+  expect_in err "4 GiB or more"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["bytesSent"] == 0 and "4 GiB or more" in j["text"]
+END
+  [ "$(wc -l <"$work/huge.log")" = 1 ] || fail "log: $(cat "$work/huge.log")"
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
 case_record_stopped() {
   # Ctrl+C (SIGINT) during a transfer and during a wait: both runs end as "stopped" in the
   # record and in the log, with exit code 8.
@@ -1641,8 +1687,28 @@ END
   record_checks out <<'END'
 j["outcome"] == "stopped" and j["bytesSent"] == 0
 END
+  # SIGTERM while the file is hashed for the record (a sparse file just under 4 GiB, read for
+  # seconds): a stop like any other.
+  truncate -s 4294967295 "$work/sparse.osv"
+  dd if="$file" of="$work/sparse.osv" bs=4096 count=1 conv=notrunc status=none
+  "$cli_program" flash --json --log "$log" "$work/sparse.osv" >"$work/out" 2>"$work/err" &
+  pid=$!
+  local deadline=$((SECONDS + 30)) read_bytes=0
+  while [ "$read_bytes" -lt $((64 * 1024 * 1024)) ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+    read_bytes=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)
+    read_bytes=${read_bytes:-0}
+    sleep 0.01
+  done
+  kill -TERM "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped while the file was hashed"
+  expect_in err "stopped on request while the update file was read; nothing was sent."
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["key"] == "1032" and j["bytesSent"] == 0
+END
   cp "$log" "$work/log.out"
-  [ "$(wc -l <"$log")" = 2 ] || fail "expected two logged stops: $(cat "$log")"
+  [ "$(wc -l <"$log")" = 3 ] || fail "expected three logged stops: $(cat "$log")"
   record_checks log.out <<'END'
 j["outcome"] == "stopped"
 END
@@ -2199,7 +2265,7 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
   inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log log-torn log-is-update-file
-  expect-sha256 misspelled wait wait-file-changes record-stopped repeat repeat-stops repeat-refusals
+  expect-sha256 misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops repeat-refusals
   repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
   stay-awake stay-awake-granted)
 
