@@ -396,6 +396,8 @@ case_absent() {
   cli flash "$(host_path "$file")"
   expect_rc 5 "detached device"
   grep -qE '^osvane-cli: \[1021\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  # The refusal is the last line: no flash-kind note for a transfer that never starts.
+  [ ! -s "$work/out" ] || fail "stdout before the refusal: $(cat "$work/out")"
   cli probe
   expect_rc 5 "probe, detached"
   expect_in out "absent: [1025]"
