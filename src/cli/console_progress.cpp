@@ -62,18 +62,29 @@ std::uint32_t ConsoleProgress::DrawMain(void* self) {
   return 0;
 }
 
-void ConsoleProgress::Say(std::FILE* stream, const std::string& text, bool error) {
+void ConsoleProgress::Write(const Message& message) {
+  switch (message.kind) {
+    case LineKind::Message:
+      WriteMessage(message.stream, message.text);
+      break;
+    case LineKind::Error:
+      PrintError(message.text, message.stream);
+      break;
+    case LineKind::Raw:
+      std::fprintf(message.stream, "%s\n", message.text.c_str());
+      std::fflush(message.stream);
+      break;
+  }
+}
+
+void ConsoleProgress::Say(std::FILE* stream, const std::string& text, LineKind kind) {
   if (!queueing.load(std::memory_order_acquire)) {
-    if (error) {
-      PrintError(text, stream);
-    } else {
-      WriteMessage(stream, text);
-    }
+    Write(Message{stream, text, kind});
     return;
   }
   while (messagesLocked.test_and_set(std::memory_order_acquire)) {
   }
-  messages.push_back(Message{stream, text, error});
+  messages.push_back(Message{stream, text, kind});
   messagesLocked.clear(std::memory_order_release);
 }
 
@@ -114,11 +125,7 @@ void ConsoleProgress::WriteMessages() {
   messagesLocked.clear(std::memory_order_release);
   for (const Message& message : taken) {
     EndBarLine();  // a message never lands on the bar's line
-    if (message.error) {
-      PrintError(message.text, message.stream);
-    } else {
-      WriteMessage(message.stream, message.text);
-    }
+    Write(message);
   }
 }
 

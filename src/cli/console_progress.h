@@ -39,10 +39,12 @@ class ConsoleProgress : public TransferObserver {
   void Reset();
   // Starts the clock and the drawing thread.
   void Begin();
-  // A message line on `stream` ("osvane-cli: " before it when `error`), from any thread: while
-  // the drawing thread runs it writes the line, in order with the progress; otherwise the line
-  // is written at once.
-  void Say(std::FILE* stream, const std::string& text, bool error = false);
+  // How a line is written: as a message (wrapped on a terminal), as one of osvane-cli's own
+  // errors ("osvane-cli: " before it), or as it stands.
+  enum class LineKind { Message, Error, Raw };
+  // A line on `stream`, from any thread: while the drawing thread runs it writes the line, in
+  // order with the progress; otherwise the line is written at once.
+  void Say(std::FILE* stream, const std::string& text, LineKind kind = LineKind::Message);
   // Once the worker has ended: shows what is still to be shown, waiting as long as the output
   // makes it wait, then ends the drawing thread.
   void Drain();
@@ -66,8 +68,9 @@ class ConsoleProgress : public TransferObserver {
   struct Message {
     std::FILE* stream;
     std::string text;
-    bool error;
+    LineKind kind;
   };
+  static void Write(const Message& message);
   static constexpr int STEP_COUNT = 10;
 
   static std::uint32_t DrawMain(void* self);

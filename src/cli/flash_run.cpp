@@ -10,6 +10,7 @@
 #include "cli/presence_wait.h"
 #include "cli/progress_format.h"
 #include "platform/console.h"
+#include "platform/trace.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
 #include "update/machine_guards.h"
@@ -73,10 +74,14 @@ ConsoleProgress*& NoticeProgress() {
 
 void SayNotice(const std::string& line) {
   if (ConsoleProgress* progress = NoticeProgress()) {
-    progress->Say(stderr, line, true);
+    progress->Say(stderr, line, ConsoleProgress::LineKind::Error);
   } else {
     PrintError(line);
   }
+}
+
+void SayTrace(const char* line, void* progress) {
+  static_cast<ConsoleProgress*>(progress)->Say(stderr, line, ConsoleProgress::LineKind::Raw);
 }
 
 bool WantsRecord(const FlashOptions& options) {
@@ -199,6 +204,13 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
     NoticeTo(const NoticeTo&) = delete;
     NoticeTo& operator=(const NoticeTo&) = delete;
   } noticeTo(progress);
+  // The trace lines of the worker, too, go out through the drawing, never from the worker.
+  struct TraceTo {
+    explicit TraceTo(ConsoleProgress& progress) { CaptureTrace(&SayTrace, &progress); }
+    ~TraceTo() { CaptureTrace(nullptr, nullptr); }
+    TraceTo(const TraceTo&) = delete;
+    TraceTo& operator=(const TraceTo&) = delete;
+  } traceTo(progress);
   // Before the front-end, whose worker gives the lock back through it.
   MachineGuards guards(SayNotice);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
