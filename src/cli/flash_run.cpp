@@ -197,20 +197,20 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   if (presence == Presence::Absent && WaitMilliseconds(options.waitSeconds) > 0) {
     settings.waitedSeconds = options.waitSeconds;
   }
-  // The guards' lines go to this run's console while it lasts.
-  struct NoticeTo {
-    explicit NoticeTo(ConsoleProgress& progress) { NoticeProgress() = &progress; }
-    ~NoticeTo() { NoticeProgress() = nullptr; }
-    NoticeTo(const NoticeTo&) = delete;
-    NoticeTo& operator=(const NoticeTo&) = delete;
-  } noticeTo(progress);
-  // The trace lines of the worker, too, go out through the drawing, never from the worker.
-  struct TraceTo {
-    explicit TraceTo(ConsoleProgress& progress) { CaptureTrace(&SayTrace, &progress); }
-    ~TraceTo() { CaptureTrace(nullptr, nullptr); }
-    TraceTo(const TraceTo&) = delete;
-    TraceTo& operator=(const TraceTo&) = delete;
-  } traceTo(progress);
+  // While the run lasts, the guards' lines and the trace reach its console through the
+  // drawing, never straight from the worker.
+  struct LinesThrough {
+    explicit LinesThrough(ConsoleProgress& progress) {
+      NoticeProgress() = &progress;
+      CaptureTrace(&SayTrace, &progress);
+    }
+    ~LinesThrough() {
+      CaptureTrace(nullptr, nullptr);
+      NoticeProgress() = nullptr;
+    }
+    LinesThrough(const LinesThrough&) = delete;
+    LinesThrough& operator=(const LinesThrough&) = delete;
+  } linesThrough(progress);
   // Before the front-end, whose worker gives the lock back through it.
   MachineGuards guards(SayNotice);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
