@@ -42,6 +42,7 @@ const MessageMap* CZandroDlg::GetMessageMap() const {
       AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_PROGRESS, OnTransferProgress),
       AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferEnded),
       AFX_ON_MESSAGE(CZandroDlg, WM_QUERYENDSESSION, OnQueryEndSession),
+      AFX_ON_MESSAGE(CZandroDlg, WM_ENDSESSION, OnEndSession),
       AFX_ON_DESTROY(CZandroDlg, OnDestroy),
       AFX_ON_MESSAGE(CZandroDlg, TaskbarButtonCreatedMessage(), OnTaskbarButtonCreated),
       AFX_ON_DROPFILES(CZandroDlg, OnDropFiles),
@@ -104,6 +105,7 @@ bool CZandroDlg::OnSysCommand(UINT commandId, LPARAM) {
   }
   CAboutDlg about(this);
   about.DoModal();
+  ReturnFocusIfDue();  // a transfer may have ended behind the box
   return true;
 }
 
@@ -132,6 +134,7 @@ bool CZandroDlg::OnTimer(UINT_PTR timerId) {
     return false;
   }
   presence.Tick();
+  ReturnFocusIfDue();  // a transfer may have ended behind the library's box
   // The files named at the start wait for the first look for the device, and for no box to
   // be open over the window (the poll's own may be).
   if (startupRunDue && IsWindowEnabled(GetSafeHwnd())) {
@@ -150,6 +153,14 @@ void CZandroDlg::OnCancel() {
 }
 
 void CZandroDlg::CloseAfterAsking(int endCode) {
+  if (commandRunning) {
+    // Its file dialog or a box is open, or it is about to start a transfer: what the close
+    // means is known once it has returned.
+    if (heldCloseCode == 0) {
+      heldCloseCode = endCode;
+    }
+    return;
+  }
   if (transfer.Running()) {
     if (closeQuestion.IsOpen()) {
       return;  // asked already: the box is still open
@@ -159,11 +170,18 @@ void CZandroDlg::CloseAfterAsking(int endCode) {
         [this](auto text) { return closeQuestion.Show(text, MB_YESNO | MB_DEFBUTTON2); });
     // A transfer that ended while the question was open has ended the question with No.
     if (answer != IDYES) {
+      ReturnFocusIfDue();
       return;
     }
     // It may have ended while the question was open; if not, it ends now, cleanly.
     StopAndJoinTransfer(transfer);
   }
+  EndWindow(endCode);
+}
+
+void CZandroDlg::EndWindow(int endCode) {
+  // The library's box, if open, goes with the window instead of keeping the program.
+  libraryBox.End(IDOK);
   EndDialog(endCode);
 }
 
@@ -178,8 +196,21 @@ LRESULT CZandroDlg::OnTransferEnded(WPARAM outcome, LPARAM parameter) {
 }
 
 LRESULT CZandroDlg::OnQueryEndSession(WPARAM, LPARAM) {
-  // The user's session must not end under a running transfer.
-  return transfer.Running() ? FALSE : TRUE;
+  // The user's session must not end under a running transfer, nor under a command that may
+  // start one.
+  return transfer.Running() || commandRunning ? FALSE : TRUE;
+}
+
+LRESULT CZandroDlg::OnEndSession(WPARAM ending, LPARAM) {
+  // The session ends all the same (a forced end): the system ends the program once this
+  // returns. A command under way must not start a transfer that would then be cut: it may
+  // still finish its steps, but no worker starts, and the window closes after it. A running
+  // transfer cannot be saved here either way.
+  if (ending != FALSE && commandRunning) {
+    sessionEnding = true;
+    CloseAfterAsking(IDCANCEL);
+  }
+  return 0;
 }
 
 bool CZandroDlg::OnDestroy() {

@@ -56,6 +56,7 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   LRESULT OnTransferEnded(WPARAM outcome, LPARAM parameter);
   LRESULT OnTransferFinished(WPARAM outcome, LPARAM);
   LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  LRESULT OnEndSession(WPARAM ending, LPARAM);
   bool OnDestroy();
   LRESULT OnTaskbarButtonCreated(WPARAM, LPARAM);
   // A drop is taken as a click of the update button is: not during a transfer, and not while
@@ -90,7 +91,14 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   void AddAboutItem();
   void SetMessageLine(int controlId, const char* key);
   void EnableUpdateButton(bool enable);
+  // After a transfer, the focus goes back to the update button if it was there at the start.
+  void ReturnFocusIfDue();
+  // While the update command runs, a close is held and carried out (or asked about, when the
+  // command has started a transfer) once it has returned.
   void CloseAfterAsking(int endCode);
+  void EndWindow(int endCode);
+  // One run of the update command; nothing while one is under way.
+  void RunUpdateCommand();
   // One run of the update command with `files` in place of the file dialog's choice.
   void RunWithGivenFiles(const std::vector<std::wstring>& files);
 
@@ -106,6 +114,17 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   UpdateCommand command;
   // "Stop the transfer and close?", open while it waits for an answer.
   CMessageBox closeQuestion;
+  // "NorvekUSB.dll unloaded": a close while it is open takes it along.
+  CMessageBox libraryBox;
+  // From the file dialog to the command's return: its message loops may bring a close.
+  bool commandRunning = false;
+  // The end code of a close that came while the command ran; 0 for none.
+  int heldCloseCode = 0;
+  // The session ends (WM_ENDSESSION) while the command runs: no transfer may start.
+  bool sessionEnding = false;
+  // The focus was on the update button when the transfer started.
+  bool focusBackDue = false;
+  HWND focusBeforeCommand = nullptr;
   WindowTransferObserver transferObserver;
   TransferTaskbar taskbar;
   GivenUpdateFile givenFile;

@@ -33,7 +33,7 @@ void CZandroDlg::OnDropFiles(HDROP drop) {
 
 void CZandroDlg::RunWithGivenFiles(const std::vector<std::wstring>& files) {
   givenFile.Give(files);
-  command.Run();
+  RunUpdateCommand();
   // A run that was refused as busy took nothing: the next click must open the dialog.
   givenFile.Forget();
 }

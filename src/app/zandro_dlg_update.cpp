@@ -15,7 +15,22 @@ void CZandroDlg::OnUpdateFile() {
     return;
   }
   startupRunDue = false;  // the user's own update goes first, and alone
+  RunUpdateCommand();
+}
+
+void CZandroDlg::RunUpdateCommand() {
+  if (commandRunning) {
+    return;  // a click posted into its own file dialog or box
+  }
+  commandRunning = true;
+  focusBeforeCommand = GetFocus();
   command.Run();
+  commandRunning = false;
+  const int held = heldCloseCode;
+  heldCloseCode = 0;
+  if (held != 0) {
+    CloseAfterAsking(held);  // asks first when the command has started a transfer
+  }
 }
 
 bool CZandroDlg::ChooseUpdateFile(std::string* path) {
@@ -73,6 +88,9 @@ bool CZandroDlg::DeviceConnected() {
 }
 
 bool CZandroDlg::StartWorker(TransferJob& job) {
+  if (sessionEnding) {
+    return false;  // it would be cut short when the system ends the program
+  }
   transferObserver.SetWindow(GetSafeHwnd());
   if (!transfer.Start(job, transferObserver)) {
     return false;
@@ -88,11 +106,30 @@ void CZandroDlg::TransferStarted() {
 
 void CZandroDlg::EnableUpdateButton(bool enable) {
   HWND button = GetDlgItem(IDC_UPDATE_FILE);
-  if (!enable && GetFocus() == button) {
-    // A disabled control must not keep the focus, or the keyboard goes dead.
-    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDCANCEL)), TRUE);
+  if (!enable) {
+    // The file dialog has just given the focus back, or is still doing so: the button that
+    // opened it counts as holding it.
+    const HWND focus = GetFocus();
+    focusBackDue = focus == button || (focus == nullptr && focusBeforeCommand == button);
+    if (focus == button) {
+      // A disabled control must not keep the focus, or the keyboard goes dead.
+      SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDCANCEL)), TRUE);
+    }
   }
   EnableWindow(button, enable);
+  if (enable) {
+    ReturnFocusIfDue();
+  }
+}
+
+void CZandroDlg::ReturnFocusIfDue() {
+  // With a box over the window the dialog cannot take the focus: the box's end brings it back
+  // to Close, and the move is made then.
+  if (!focusBackDue || transfer.Running() || !IsWindowEnabled(GetSafeHwnd())) {
+    return;
+  }
+  focusBackDue = false;
+  SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_UPDATE_FILE)), TRUE);
 }
 
 LRESULT CZandroDlg::OnTransferProgress(WPARAM position, LPARAM) {
@@ -124,5 +161,5 @@ void CZandroDlg::ArmPresenceTimer(std::uint32_t periodMs) {
 }
 
 void CZandroDlg::ShowLibraryUnloaded() {
-  AfxMessageBox(LIBRARY_UNLOADED_TEXT);
+  libraryBox.Show(LIBRARY_UNLOADED_TEXT);
 }

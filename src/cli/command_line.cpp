@@ -13,6 +13,7 @@
 #include "cli/file_digest.h"
 #include "cli/message_text.h"
 #include "platform/same_file.h"
+#include "platform/update_lock.h"
 #include "version.h"
 
 std::string ExitCodeList() {
@@ -228,6 +229,12 @@ int RunCommandLine(int argc, char** argv) {
                                   "); the record would be appended to the image";
       flashOptions.logPath.clear();
       return RefuseFlash(flashOptions, EXIT_USAGE, message);
+    }
+    std::string lockName;
+    std::string lockProblem;
+    if (!UpdateLockSuffix(&lockName, &lockProblem)) {
+      // Not an update without the lock that the caller meant it to take.
+      return RefuseFlash(flashOptions, EXIT_USAGE, lockProblem);
     }
     return RunFlash(flashOptions);
   }

@@ -54,18 +54,20 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
                   "the update again.",
                   settings.waitedSeconds);
     Remember(key, text);
-    PrintError(KeyedText(key, [&text](const char*) { return std::string(text); }), settings.err);
+    progress.Say(settings.err, KeyedText(key, [&text](const char*) { return std::string(text); }),
+                 ConsoleProgress::LineKind::Error);
     return;
   }
   Remember(key, settings.lookup(key));
-  PrintError(KeyedText(key, settings.lookup), settings.err);
+  progress.Say(settings.err, KeyedText(key, settings.lookup), ConsoleProgress::LineKind::Error);
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   if (key != nullptr) {
     const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
     Remember(key, settings.lookup(key) + why);
-    PrintError(KeyedText(key, settings.lookup) + why, settings.err);
+    progress.Say(settings.err, KeyedText(key, settings.lookup) + why,
+                 ConsoleProgress::LineKind::Error);
   }
 }
 
@@ -93,11 +95,7 @@ bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
     noteShown = pendingNote;
     progress.Say(settings.out, "note: " + KeyedText(pendingNote, settings.lookup));
   }
-  if (!worker.Start(job, progress)) {
-    progress.Abandon();
-    return false;
-  }
-  return true;
+  return worker.Start(job, progress);
 }
 
 void ConsoleFrontEnd::JoinWorker() {

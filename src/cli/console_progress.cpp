@@ -21,7 +21,7 @@ ProgressStyle ChooseProgressStyle(bool quiet) {
 }
 
 ConsoleProgress::~ConsoleProgress() {
-  StopDrawing(false);
+  StopDrawing();
 }
 
 void ConsoleProgress::Reset() {
@@ -44,6 +44,10 @@ void ConsoleProgress::Reset() {
 
 void ConsoleProgress::Begin() {
   startMs = MonotonicMilliseconds();
+  StartDrawing();
+}
+
+void ConsoleProgress::StartDrawing() {
   if (queueing.load(std::memory_order_acquire)) {
     return;
   }
@@ -88,25 +92,15 @@ void ConsoleProgress::Say(std::FILE* stream, const std::string& text, LineKind k
   messagesLocked.clear(std::memory_order_release);
 }
 
-void ConsoleProgress::StopDrawing(bool dropMessages) {
+void ConsoleProgress::StopDrawing() {
   quit.store(true, std::memory_order_release);
   drawer.Join();
-  if (dropMessages) {
-    while (messagesLocked.test_and_set(std::memory_order_acquire)) {
-    }
-    messages.clear();
-    messagesLocked.clear(std::memory_order_release);
-  }
   DrawPending();
   queueing.store(false, std::memory_order_release);
 }
 
 void ConsoleProgress::Drain() {
-  StopDrawing(false);
-}
-
-void ConsoleProgress::Abandon() {
-  StopDrawing(true);
+  StopDrawing();
 }
 
 void ConsoleProgress::EndBarLine() {

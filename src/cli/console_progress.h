@@ -37,7 +37,10 @@ class ConsoleProgress : public TransferObserver {
 
   // Back to the start-up state; never while the drawing thread runs.
   void Reset();
-  // Starts the clock and the drawing thread.
+  // Starts the drawing thread: from here on every line goes through it, so that nothing of the
+  // run waits on the console.
+  void StartDrawing();
+  // Starts the transfer's clock, and the drawing thread if it does not run yet.
   void Begin();
   // How a line is written: as a message (wrapped on a terminal), as one of osvane-cli's own
   // errors ("osvane-cli: " before it), or as it stands.
@@ -48,8 +51,6 @@ class ConsoleProgress : public TransferObserver {
   // Once the worker has ended: shows what is still to be shown, waiting as long as the output
   // makes it wait, then ends the drawing thread.
   void Drain();
-  // Ends the drawing thread, dropping the messages it has not written: no transfer began.
-  void Abandon();
 
   // On the worker's thread: they only publish, never write.
   void OnProgress(int position, std::uint32_t bytesSent, std::uint32_t payloadLength) override;
@@ -80,7 +81,7 @@ class ConsoleProgress : public TransferObserver {
   void WriteMessages();
   void DrawBar(const ProgressSample& sample, bool finishedBar);
   void EndBarLine();
-  void StopDrawing(bool dropMessages);
+  void StopDrawing();
 
   const ProgressStyle style;
   std::FILE* const out;

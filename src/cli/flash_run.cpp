@@ -167,7 +167,7 @@ bool FileRefusedAsIs(const std::string& path) {
   // Read and judged as the update command's header read does it.
   PlatformFileAccess files;
   FileError error;
-  const PlatformHandle file = files.Open(path.c_str(), FileShare::None, &error);
+  const PlatformHandle file = files.Open(path.c_str(), FileShare::Read, &error);
   if (file == INVALID_PLATFORM_HANDLE) {
     return true;
   }
@@ -212,14 +212,16 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
     LinesThrough& operator=(const LinesThrough&) = delete;
   } linesThrough(progress);
   // Before the front-end, whose worker gives the lock back through it.
-  MachineGuards guards(SayNotice);
+  MachineGuards guards(SayNotice, &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device, guards},
                         TheTransferJob());
+  progress.StartDrawing();
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
+    progress.Drain();
     std::string text = frontEnd.LastMessageText();
     if (outcome == UpdateOutcome::WorkerNotStarted && frontEnd.LastMessageKey() != nullptr &&
         std::strcmp(frontEnd.LastMessageKey(), KEY_FILE_NOT_EXPECTED) == 0) {

@@ -9,12 +9,13 @@
 
 namespace {
 
-// The file is judged as flash judges it before anything is read from it: opened unshared as
-// for the header read, its size taken and tested as for the load. A file that flash would
-// refuse is never reported as passing. The exit code is the one flash would give.
+// The file is judged as flash judges it before anything is read from it: opened as for the
+// header read (others may read it, nobody may write it), its size taken and tested as for
+// the load. A file that flash would refuse is never reported as passing. The exit code is
+// the one flash would give.
 int JudgeAsFlashWould(const std::string& path) {
   PlatformFileAccess files;
-  const LoadableFile loadable = OpenLoadableFile(files, path.c_str(), FileShare::None);
+  const LoadableFile loadable = OpenLoadableFile(files, path.c_str(), FileShare::Read);
   if (loadable.handle != INVALID_PLATFORM_HANDLE) {
     files.Close(loadable.handle);
     return EXIT_COMPLETE;

@@ -55,6 +55,8 @@ std::string FileFailureText(const FileError& error) {
       return "its size cannot be taken";
     case FileFailure::TooLarge:
       return "4 GiB or more, beyond what a transfer can count";
+    case FileFailure::Changed:
+      return "the file changed while it was read";
     case FileFailure::Other:
       return "system error " + std::to_string(error.systemCode);
   }

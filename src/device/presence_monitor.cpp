@@ -6,19 +6,24 @@
 void PresenceMonitor::Tick() {
   switch (CheckPresence(device)) {
     case Presence::LibraryMissing:
-      // The state, the status line and the timer stay as they were: the next tick tries again.
-      if (!failureBoxOpen) {
+      // The presence flag and the timer stay as they were: the next tick tries again. The
+      // status line says why nothing is known of the device, before the box opens over it.
+      display.ShowDeviceStatus(KEY_LIBRARY_MISSING);
+      if (failureBoxDue && !failureBoxOpen) {
+        failureBoxDue = false;
         failureBoxOpen = true;
         display.ShowLibraryUnloaded();
         failureBoxOpen = false;
       }
       return;
     case Presence::Absent:
+      failureBoxDue = true;
       deviceConnected = false;
       display.ShowDeviceStatus(KEY_DEVICE_ABSENT);
       display.ArmPresenceTimer(PRESENCE_ABSENT_PERIOD_MS);
       return;
     case Presence::Present:
+      failureBoxDue = true;
       deviceConnected = true;
       display.ShowDeviceStatus(KEY_DEVICE_PRESENT);
       display.ArmPresenceTimer(PRESENCE_PRESENT_PERIOD_MS);

@@ -20,7 +20,7 @@ class PresenceDisplay {
   // Replaces the running timer: the next tick comes one full period from now.
   virtual void ArmPresenceTimer(std::uint32_t periodMs) = 0;
   // The modal box with the fixed text for a library that cannot be loaded; returns when the
-  // user has closed it. Ticks go on arriving while it is open.
+  // user (or the window's close) has closed it. Ticks go on arriving while it is open.
   virtual void ShowLibraryUnloaded() = 0;
 };
 
@@ -29,7 +29,9 @@ class PresenceMonitor {
   PresenceMonitor(DeviceAccess& device, PresenceDisplay& display)
       : device(device), display(display) {}
 
-  // One tick of the presence timer.
+  // One tick of the presence timer. A library that cannot be loaded is told once with the
+  // box, and once more only after it has loaded again in between; the status line says so
+  // at every such tick, and the timer keeps its period.
   void Tick();
 
   // True when the last probe found the device; false until one has.
@@ -42,6 +44,8 @@ class PresenceMonitor {
   // The failure box runs its own message loop, so further ticks come in while it is open:
   // they must not pile more boxes on top of it.
   bool failureBoxOpen = false;
+  // A box over and over would keep the window from ever being used or closed.
+  bool failureBoxDue = true;
 };
 
 #endif

@@ -8,7 +8,7 @@
 
 enum class FileShare {
   None,  // nobody else may open the file while it is open
-  Read,  // others may read it meanwhile
+  Read,  // others may read it meanwhile, nobody may write it (on Windows; POSIX has no modes)
 };
 
 // Why a file cannot be used, told from the system's own error where there is one.
@@ -23,6 +23,7 @@ enum class FileFailure {
   ReadError,       // it opened, but a read failed
   SizeUnknown,     // its size cannot be taken
   TooLarge,        // larger than a transfer can count
+  Changed,         // its first bytes at the load are not the ones read and judged before
   Other,           // any other system error: `systemCode` says which
 };
 

@@ -2,7 +2,11 @@
 
 #include "platform/stay_awake.h"
 
-bool StayAwake::Begin(const char* /*why*/) {
+bool StayAwake::Ask(const char* /*why*/, const std::atomic<bool>* /*stop*/) {
+  return true;  // the system grants it per thread, on the transfer's own
+}
+
+bool StayAwake::HoldOnThisThread() {
   if (held) {
     return true;
   }

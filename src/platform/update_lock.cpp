@@ -30,7 +30,8 @@ bool UpdateLockSuffix(std::string* suffix, std::string* why) {
   if (!allowed) {
     *why =
         "OSVANE_UPDATE_LOCK may hold up to 64 letters, digits, '.', '_' and '-', and not dots "
-        "alone";
+        "alone, not '" +
+        std::string(value) + "'";
     return false;
   }
   *suffix = value;
@@ -43,8 +44,10 @@ UpdateLockTake MachineUpdateLock::TryTake() {
   }
   problem.clear();
   std::string suffix;
+  // A name that cannot be one never means an update without a lock: the computer's own
+  // serves (the command line refuses such a name before it gets here).
   if (!UpdateLockSuffix(&suffix, &problem)) {
-    return UpdateLockTake::Unusable;
+    suffix.clear();
   }
   return TakeNamed(suffix);
 }

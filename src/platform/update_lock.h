@@ -2,12 +2,14 @@
 // program runs it. It is taken on one thread and may be given up on another, and the system
 // drops it when its holder dies, so a crashed update never blocks the next one.
 //
-// Windows: the existence of a named object in the session's namespace (Local\); the system
-// closes a dead process's handle and the object goes with it. Elsewhere: flock on a file in
-// $XDG_RUNTIME_DIR, or, when that cannot be used, on a per-user file in /tmp.
+// Windows: the existence of a named object in Global\, which every session shares, or in the
+// session's Local\ only where Global\ cannot be had; every interactive user may open it and
+// wait on it, nobody may change it; the system closes a dead process's handle and the object
+// goes with it. Elsewhere: flock on a file in /run/lock that every user may open, or, where that
+// cannot be used, on the user's own file in $XDG_RUNTIME_DIR or else in /tmp.
 //
 // OSVANE_UPDATE_LOCK=NAME (letters, digits, '.', '_', '-') gives the lock a name of its own,
-// so that test runs side by side keep apart.
+// so that test runs side by side keep apart; a value that cannot be a name gives the default.
 #ifndef OSVANE_PLATFORM_UPDATE_LOCK_H
 #define OSVANE_PLATFORM_UPDATE_LOCK_H
 
@@ -33,7 +35,7 @@ class MachineUpdateLock {
   void Release();
   bool Held() const { return held != INVALID_LOCK; }
   // After Unusable: where the lock was looked for and what the system said, in words. Also
-  // set when a first place failed and the next one served.
+  // set when a first place (or the name) failed and the next one served.
   const std::string& Problem() const { return problem; }
 
  private:

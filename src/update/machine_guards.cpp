@@ -2,6 +2,12 @@
 
 #include "platform/trace.h"
 
+namespace {
+
+constexpr const char* AWAKE_REASON = "A firmware update is being written to the GPS receiver.";
+
+}  // namespace
+
 bool MachineGuards::TakeLock() {
   const UpdateLockTake taken = lock.TryTake();
   if (taken == UpdateLockTake::HeldElsewhere) {
@@ -18,10 +24,21 @@ bool MachineGuards::TakeLock() {
   return true;
 }
 
-void MachineGuards::HoldAwake() {
-  if (!awake.Begin("A firmware update is being written to the GPS receiver.")) {
-    Tell("the computer may go to sleep during this update: " + awake.Problem() + ".");
+void MachineGuards::AskAwake() {
+  if (!awake.Ask(AWAKE_REASON, stop) &&
+      (stop == nullptr || !stop->load(std::memory_order_acquire))) {
+    TellNotAwake();
   }
+}
+
+void MachineGuards::HoldAwake() {
+  if (!awake.HoldOnThisThread()) {
+    TellNotAwake();
+  }
+}
+
+void MachineGuards::TellNotAwake() {
+  Tell("the computer may go to sleep during this update: " + awake.Problem() + ".");
 }
 
 void MachineGuards::Tell(const std::string& line) {

@@ -2,6 +2,7 @@
 #ifndef OSVANE_UPDATE_MACHINE_GUARDS_H
 #define OSVANE_UPDATE_MACHINE_GUARDS_H
 
+#include <atomic>
 #include <string>
 
 #include "platform/stay_awake.h"
@@ -13,18 +14,23 @@ using GuardNotice = void (*)(const std::string& line);
 
 class MachineGuards : public UpdateGuards {
  public:
-  // `notice` may be null: the trace still has every such line.
-  explicit MachineGuards(GuardNotice notice = nullptr) : notice(notice) {}
+  // `notice` may be null: the trace still has every such line. `stop` (may be null) ends the
+  // wait for the stay-awake's answer.
+  explicit MachineGuards(GuardNotice notice = nullptr, const std::atomic<bool>* stop = nullptr)
+      : notice(notice), stop(stop) {}
 
   bool TakeLock() override;
   void ReleaseLock() override { lock.Release(); }
+  void AskAwake() override;
   void HoldAwake() override;
   void ReleaseAwake() override { awake.End(); }
 
  private:
   void Tell(const std::string& line);
+  void TellNotAwake();
 
   GuardNotice notice;
+  const std::atomic<bool>* stop;
   MachineUpdateLock lock;
   StayAwake awake;
 };

@@ -68,11 +68,16 @@ BlockEnd AttemptBlock(PipePort& port, const std::uint8_t* data, std::uint32_t le
     }
     const std::uint32_t rest = length - done;
     std::uint32_t taken = 0;
-    if (port.Write(data + done, rest, &taken)) {
+    const bool written = port.Write(data + done, rest, &taken);
+    if (written && taken >= rest) {
       return BlockEnd::Taken;
     }
+    // A write that reports success but took less, or nothing, sent less than the block: it
+    // counts as a refused attempt, or a device that takes nothing would be sent "complete".
     // A write that a stop broke off was not refused by the device.
-    if (stop == nullptr || !stop->load(std::memory_order_acquire)) {
+    if (written) {
+      refusals->Add(0);
+    } else if (stop == nullptr || !stop->load(std::memory_order_acquire)) {
       refusals->Add(port.LastWriteError());
     }
     // Sending the taken part again would put those bytes into the image twice.

@@ -13,7 +13,8 @@ class PipePort {
  public:
   virtual ~PipePort() = default;
   // One attempt at writing the block. True when the device took all of it; false when it did
-  // not, with `*taken` set to the bytes it took all the same (the start of the block).
+  // not, with `*taken` set to the bytes it took all the same (the start of the block). The
+  // count is what the attempt is judged by: a true with fewer bytes taken is a refusal.
   virtual bool Write(const std::uint8_t* data, std::uint32_t length, std::uint32_t* taken) = 0;
   // The system's error code of the last write that failed, for the trace; 0 when unknown.
   virtual std::uint32_t LastWriteError() const { return 0; }
@@ -58,9 +59,10 @@ int ProgressPosition(std::uint32_t bytesSent, std::uint32_t payloadLength);
 
 // Writes one block under the retry rule: up to WRITE_ATTEMPT_LIMIT attempts, each failed one
 // followed by its pause. What a failed attempt took stays taken: the next attempt sends only
-// the rest of the block. A set `stop` ends the attempts before the next write. A block that
+// the rest of the block. An attempt that reports success with fewer bytes taken (none, say)
+// is refused all the same. A set `stop` ends the attempts before the next write. A block that
 // met refusals is traced once, when it is done with: how many attempts were refused, how it
-// ended, and the system error of the first and of the last refusal.
+// ended, and the system error of the first and of the last refusal (0 for such a success).
 bool WriteWithRetries(PipePort& port, const std::uint8_t* data, std::uint32_t length,
                       std::uint32_t pauseMs, const std::atomic<bool>* stop);
 

@@ -1,5 +1,7 @@
 #include "update/update_command.h"
 
+#include <cstring>
+
 #include "text/catalog_keys.h"
 #include "update/update_constants.h"
 #include "update/update_file_header.h"
@@ -48,6 +50,7 @@ UpdateOutcome OutcomeFor(HeaderVerdict verdict) {
 void UpdateCommand::ReleaseLockIfHeld() {
   if (lockHeld) {
     lockHeld = false;
+    services.guards.ReleaseAwake();  // asked with the lock
     services.guards.ReleaseLock();
   }
 }
@@ -77,6 +80,7 @@ UpdateOutcome UpdateCommand::Run() {
     UpdateCommand& command;
     ~RunEnd() {
       command.ReleaseLockIfHeld();
+      command.judgedHeader = nullptr;
       command.running = false;
     }
   } runEnd{*this};
@@ -100,9 +104,11 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (header.Bytes() == nullptr) {
     return UpdateOutcome::LoadFailed;
   }
+  // Read sharing: a reader elsewhere (a scanner, an indexer, a second inspect) does not stop
+  // the update, while no writer may change the file during the read.
   FileError openError;
   const PlatformHandle file =
-      services.files.Open(updateFilePath.c_str(), FileShare::None, &openError);
+      services.files.Open(updateFilePath.c_str(), FileShare::Read, &openError);
   if (file == INVALID_PLATFORM_HANDLE) {
     return RefuseFile(openError);
   }
@@ -126,6 +132,7 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (!frontEnd.DeviceConnected()) {
     return Refuse(UpdateOutcome::NoDevice);
   }
+  judgedHeader = header.Bytes();
   return LoadAndStart();
 }
 
@@ -136,6 +143,8 @@ UpdateOutcome UpdateCommand::LoadAndStart() {
     return Refuse(UpdateOutcome::AnotherUpdate);
   }
   lockHeld = true;
+  // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.
+  services.guards.AskAwake();
   return OpenLoadAndStart();
 }
 
@@ -186,6 +195,12 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart() {
   if (!services.files.Read(file, block.Bytes(), fileSize, &bytesRead) || bytesRead != fileSize) {
     lastFileError = FileError{FileFailure::ReadError, 0};
     return endWith(UpdateOutcome::LoadFailed);
+  }
+  // The file is opened twice: one renamed into its place in between would be sent unjudged.
+  // The header that passed must be the one that was loaded.
+  if (judgedHeader == nullptr || std::memcmp(block.Bytes(), judgedHeader, HEADER_READ_SIZE) != 0) {
+    endWith(UpdateOutcome::CannotOpen);
+    return RefuseFile(FileError{FileFailure::Changed, 0});
   }
 
   job.pipe = pipe;

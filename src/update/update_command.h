@@ -17,7 +17,8 @@ enum class UpdateOutcome {
   Started,           // the worker runs and owns the job
   Busy,              // a worker still owns the job, or a run is under way: nothing was done
   NoFileChosen,      // "1020"
-  CannotOpen,        // "1020": cannot be opened or read, or no regular file (also at the load)
+  CannotOpen,        // "1020": cannot be opened or read, or no regular file (also at the load),
+                     // or its header at the load is not the one judged
   TooShort,          // "1023" (also when the file shrank before the whole-file load)
   NotAnUpdateFile,   // "1022", first byte
   MadeForUart,       // "1022", port
@@ -73,6 +74,9 @@ class UpdateCommand {
   bool running = false;
   // From the lock's taking until the worker has it, or the run lets it go.
   bool lockHeld = false;
+  // The header bytes that passed, from their judging to the run's end: the load must bring
+  // the same ones, or the file was replaced in between.
+  const std::uint8_t* judgedHeader = nullptr;
 };
 
 #endif

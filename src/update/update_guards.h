@@ -14,8 +14,14 @@ class UpdateGuards {
   // After the worker's end steps, or by the command on a way out before the worker runs; on
   // any thread. Harmless when it is not held.
   virtual void ReleaseLock() = 0;
+  // By the command once the lock is taken, before the device pipe is opened: asks for what
+  // another program grants to keep the computer awake. Bounded in time and ended by a stop;
+  // never refuses the update.
+  virtual void AskAwake() = 0;
   // On the worker's own thread, from its start until its end steps are done.
   virtual void HoldAwake() = 0;
+  // Ends both the above; on the worker's thread, or by the command on a way out before the
+  // worker runs. Harmless when nothing is held.
   virtual void ReleaseAwake() = 0;
 };
 

@@ -111,6 +111,7 @@ TEST_F(FrontEndFixture, AFileRefusalNamesTheFileAndTheSystemsReason) {
       {{FileFailure::AccessDenied, 13}, "no permission to read it"},
       {{FileFailure::InUse, 32}, "in use by another program"},
       {{FileFailure::NotRegularFile, 0}, "not a regular file (a pipe, a device or a socket)"},
+      {{FileFailure::Changed, 0}, "the file changed while it was read"},
       {{FileFailure::Other, 40}, "system error 40"},
   };
   std::string expected;

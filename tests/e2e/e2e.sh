@@ -965,6 +965,133 @@ case_refusal_causes() {
   fi
 }
 
+# start_file_holder read|write FILE: another program holds FILE open until stop_file_holder.
+holder_of_file=""
+start_file_holder() {
+  rm -f "$work/held" "$work/release"
+  "${wine_run[@]}" "$bin/file_holder$exe" "$1" "$(host_path "$2")" "$(host_path "$work/held")" \
+    "$(host_path "$work/release")" >"$work/file_holder.out" 2>&1 &
+  holder_of_file=$!
+  local waited=0
+  while [ ! -e "$work/held" ]; do
+    if ! kill -0 "$holder_of_file" 2>/dev/null || [ "$waited" -gt 300 ]; then
+      fail "the file holder did not open $2: $(cat "$work/file_holder.out")"
+      holder_of_file=""
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+stop_file_holder() {
+  [ -n "$holder_of_file" ] || return 0
+  : >"$work/release"
+  wait "$holder_of_file" 2>/dev/null
+  holder_of_file=""
+}
+
+case_shared_reading() {
+  # Another program that reads the update file meanwhile (a scanner, an indexer, a second
+  # inspect) stops no update; one that writes it does, with the cause.
+  start_sim || return
+  local file command sent
+  file=$(make_file shared.osv --payload 30000 --seed 47)
+  start_file_holder read "$file" || return
+  cli_within 30 inspect "$(host_path "$file")"
+  expect_rc 0 "inspect while another program reads the file"
+  cli_within 60 flash --quiet "$(host_path "$file")"
+  expect_rc 0 "flash while another program reads the file"
+  wait_idle
+  stop_file_holder
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs for the shared file"
+  if [ "$mode" = wine ]; then
+    sent=$(stat -c %s "$work/record")
+    start_file_holder write "$file" || return
+    for command in inspect flash; do
+      cli_within 20 "$command" "$(host_path "$file")"
+      expect_rc 3 "$command while another program writes the file"
+      expect_in err "osvane-cli: [1020] "
+      expect_in err "shared.osv: in use by another program)"
+    done
+    stop_file_holder
+    wait_idle
+    [ "$(stat -c %s "$work/record")" = "$sent" ] || fail "something reached the device while the file was written"
+  fi
+  stop_sim
+}
+
+case_replaced_while_read() {
+  # A file renamed into place between the header read and the load, as a download tool does
+  # it, is refused before a byte is sent. A relay in front of the simulator renames it in at
+  # the one moment in that gap where the program waits: when it opens the data session.
+  start_sim || return
+  local good uart relay=$work/relay.sock relay_pid
+  good=$(make_file swap.osv --payload 20000 --seed 48)
+  uart=$(make_file uart.osv --payload 20000 --seed 48 --port 0)
+  python3 - "$relay" "$sim_endpoint" "$work/swap-armed" "$uart" "$good" <<'PY' >"$work/relay.out" 2>&1 &
+import os, socket, sys, threading
+relay, simulator, armed, replacement, target = sys.argv[1:]
+
+def pump(source, sink):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (sink, source):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+def serve(client):
+    request = client.recv(1)
+    if request == b"D" and os.path.exists(armed):
+        os.remove(armed)
+        os.rename(replacement, target)
+    upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    upstream.connect(simulator)
+    upstream.sendall(request)
+    threading.Thread(target=pump, args=(upstream, client), daemon=True).start()
+    pump(client, upstream)
+
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(relay)
+server.listen(16)
+while True:
+    connection, _ = server.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
+PY
+  relay_pid=$!
+  local waited=0
+  while [ ! -S "$relay" ] && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -S "$relay" ] || { fail "the relay did not start: $(cat "$work/relay.out")"; kill "$relay_pid"; return; }
+  # Through the relay, unarmed, the file goes whole.
+  OSVANE_DEVSIM=$relay cli_within 60 flash --quiet "$good"
+  expect_rc 0 "flash through the relay"
+  wait_idle
+  expected_stream "$good" | cmp -s - "$work/record" || fail "record differs through the relay"
+  : >"$work/swap-armed"
+  OSVANE_DEVSIM=$relay cli_within 60 flash --quiet "$good"
+  expect_rc 3 "a file replaced before the load"
+  expect_in err "osvane-cli: [1020] "
+  expect_in err "swap.osv: the file changed while it was read)"
+  [ ! -e "$work/swap-armed" ] || fail "the relay did not replace the file"
+  wait_idle
+  # The record holds the last data session: the refused one's, opened and closed empty.
+  [ ! -s "$work/record" ] || fail "the replaced file reached the device ($(stat -c %s "$work/record") bytes)"
+  kill "$relay_pid" 2>/dev/null
+  wait "$relay_pid" 2>/dev/null
+  stop_sim
+}
+
 case_catalog_fifo() {
   # A lang.ini that is a FIFO counts as missing: the built-in texts, at once.
   copy_program "$work/app" "$library"
@@ -1719,12 +1846,13 @@ END
 
 # A throttled simulator, and a first flash of $first in the background, well into its
 # transfer: its pid in $holder_pid, its output in $work/holder.out.raw; $second is a small
-# file for the next flash.
+# file for the next flash. The flash runs under the command ${holder_as[@]} (none when empty).
+holder_as=()
 start_holder() {  # start_holder SEED
   first=$(make_file first.osv --payload $((1536 * 1024)) --seed "$1")
   second=$(make_file second.osv --payload 30000 --seed $(($1 + 1)))
   start_sim --rate 150000 || return
-  "${wine_run[@]}" "$cli_program" flash "$(host_path "$first")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
+  "${holder_as[@]}" "${wine_run[@]}" "$cli_program" flash "$(host_path "$first")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
   holder_pid=$!
   wait_for_line holder.out.raw "progress " 60
 }
@@ -1776,27 +1904,129 @@ case_holder_killed() {
   stop_sim
 }
 
+# While a holder runs under ${holder_as[@]}, a second flash under ${second_as[@]} is refused with
+# 1035 before it sends anything; the holder, undisturbed, is then stopped with Ctrl+C.
+second_as=()
+expect_refused_beside_holder() {  # expect_refused_beside_holder SEED WHAT
+  local first second
+  start_holder "$1" || return
+  run "${second_as[@]}" "$cli_program" flash --json "$second"
+  expect_rc 10 "$2"
+  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
+    fail "$2: stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
+END
+  kill -0 "$holder_pid" 2>/dev/null || fail "$2: the holder ended before the second was refused"
+  kill -INT "$holder_pid"
+  wait "$holder_pid"
+  rc=$?
+  expect_rc 8 "the holder, stopped after the refusal, $2"
+  wait_idle
+  local recorded
+  recorded=$(stat -c %s "$work/record")
+  [ "$recorded" -gt 0 ] && expected_stream "$first" | head -c "$recorded" | cmp -s - "$work/record" ||
+    fail "$2: the record is not the start of the holder's file alone ($recorded bytes)"
+  stop_sim
+}
+
+case_lock_runtime_dir() {
+  # One lock whatever XDG_RUNTIME_DIR says: a flash with it and one without refuse each other.
+  mkdir -m 700 "$work/runtime"
+  holder_as=(env XDG_RUNTIME_DIR="$work/runtime")
+  second_as=(env -u XDG_RUNTIME_DIR)
+  expect_refused_beside_holder 51 "without XDG_RUNTIME_DIR, beside a holder with it"
+  holder_as=(env -u XDG_RUNTIME_DIR)
+  second_as=(env XDG_RUNTIME_DIR="$work/runtime")
+  expect_refused_beside_holder 53 "with XDG_RUNTIME_DIR, beside a holder without it"
+  holder_as=()
+  second_as=()
+  [ -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in /run/lock"
+}
+
+case_lock_two_users() {
+  # One lock for every user: root's flash and a throwaway user's refuse each other.
+  if [ "$(id -u)" != 0 ]; then
+    echo "skipped [$case_name]: making a second user takes root, and this runs as uid $(id -u)"
+    return
+  fi
+  local user=osve2e$$ uid gid saved_umask
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
+    { fail "useradd $user failed"; return; }
+  uid=$(id -u "$user")
+  gid=$(id -g "$user")
+  # The other user reaches the files, the simulator's socket and the programs.
+  saved_umask=$(umask)
+  umask 000
+  chmod 755 "$work"
+  local as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups env -u XDG_RUNTIME_DIR)
+  holder_as=()
+  second_as=("${as_user[@]}")
+  expect_refused_beside_holder 61 "as user $user, beside root's holder"
+  holder_as=("${as_user[@]}")
+  second_as=()
+  expect_refused_beside_holder 63 "as root, beside the holder of user $user"
+  holder_as=()
+  second_as=()
+  umask "$saved_umask"
+  userdel "$user" || fail "userdel $user failed"
+}
+
+case_lock_name_refused() {
+  # A lock's name that cannot be one is a usage error, before anything is sent.
+  local file name
+  file=$(make_file badname.osv --payload 20000 --seed 57)
+  start_sim || return
+  for name in "a/b" ".." "with space" "x$(printf '%064d' 0)"; do
+    OSVANE_UPDATE_LOCK=$name cli flash --json "$(host_path "$file")"
+    expect_rc 2 "OSVANE_UPDATE_LOCK='$name'"
+    grep -qxF "osvane-cli: OSVANE_UPDATE_LOCK may hold up to 64 letters, digits, '.', '_' and '-', and not dots alone, not '$name'" "$work/err" ||
+      fail "OSVANE_UPDATE_LOCK='$name': stderr: $(cat "$work/err")"
+    record_checks out <<'END'
+j["outcome"] == "refused" and j["bytesSent"] == 0
+END
+  done
+  sim_control status
+  grep -qE '(^| )sessions=0( |$)' "$work/control.out" || fail "a data session was opened: $(cat "$work/control.out")"
+  [ ! -s "$work/record" ] || fail "something was sent: $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
 case_lock_unusable() {
   # With no place for the lock at all, the update goes on and says so in one line.
-  local file fallback
+  local file fallback shared
   file=$(make_file unusable.osv --payload 20000 --seed 45)
+  shared=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
   fallback=/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock
-  rm -rf "$fallback"
-  mkdir "$fallback"
+  rm -rf "$fallback" "$shared"
+  mkdir "$shared" "$fallback"
   start_sim || return
   XDG_RUNTIME_DIR=$work/no-such-dir cli flash "$file"
   rmdir "$fallback"
   expect_rc 0 "an update without a usable lock"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
-  grep -qE "^osvane-cli: the update lock cannot be used \(.*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\); this update goes on, but another one could run at the same time\.$" "$work/err" ||
+  grep -qE "^osvane-cli: the update lock cannot be used \($shared: .*; .*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\); this update goes on, but another one could run at the same time\.$" "$work/err" ||
     fail "stderr: $(cat "$work/err")"
   last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
-  # A usable runtime directory holds it, and /tmp is left alone.
+  # Where /run/lock cannot serve, a usable runtime directory holds it, and /tmp is left alone.
   mkdir -m 700 "$work/runtime"
   XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
   expect_rc 0 "an update with the lock in the runtime directory"
   [ -f "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in the runtime directory"
   [ ! -e "$fallback" ] || fail "the lock went to /tmp"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  # Where it can, /run/lock holds it, in a file that every user may open, and nothing is said.
+  rmdir "$shared"
+  rm "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock"
+  local saved_umask
+  saved_umask=$(umask)
+  umask 077
+  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
+  umask "$saved_umask"
+  expect_rc 0 "an update with the lock in /run/lock"
+  [ "$(stat -c '%F %a %h' "$shared")" = "regular empty file 666 1" ] ||
+    fail "the lock file in /run/lock: $(stat -c '%F %a %h' "$shared")"
+  [ ! -e "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "the lock went to the runtime directory"
   [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
   stop_sim
 }
@@ -1815,13 +2045,11 @@ case_stay_awake() {
   stop_sim
 }
 
-case_stay_awake_granted() {
-  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
-  # transfer and let go at its end; nothing is said.
-  local file bus_pid manager_pid
-  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return; }
-  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return; }
-  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+# A private system bus (its pid in $bus_pid, its address exported) and, with the stand-in
+# login manager on it, $manager_pid; false when either is missing.
+start_private_bus() {
+  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return 1; }
+  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return 1; }
   cat >"$work/bus.conf" <<END
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -1843,7 +2071,22 @@ END
   "$bin/fake_login_manager" "$work/manager.log" >"$work/manager.out" 2>&1 &
   manager_pid=$!
   wait_for_line manager.log "ready" 30
-  start_sim --rate 150000 || { kill "$manager_pid" "$bus_pid"; return; }
+}
+
+stop_private_bus() {
+  unset DBUS_SYSTEM_BUS_ADDRESS
+  kill -CONT "$manager_pid" "$bus_pid" 2>/dev/null
+  kill "$manager_pid" "$bus_pid" 2>/dev/null
+  wait "$manager_pid" "$bus_pid" 2>/dev/null
+}
+
+case_stay_awake_granted() {
+  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
+  # transfer and let go at its end; nothing is said.
+  local file bus_pid manager_pid
+  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+  start_private_bus || return
+  start_sim --rate 150000 || { stop_private_bus; return; }
   "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
   local pid=$!
   wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
@@ -1855,9 +2098,90 @@ END
   wait_for_line manager.log "released" 10
   [ "$(grep -c '^inhibit ' "$work/manager.log")" = 1 ] || fail "inhibitors: $(cat "$work/manager.log")"
   [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
-  unset DBUS_SYSTEM_BUS_ADDRESS
-  kill "$manager_pid" "$bus_pid" 2>/dev/null
-  wait "$manager_pid" "$bus_pid" 2>/dev/null
+  stop_private_bus
+  stop_sim
+}
+
+# The fastest of three flashes of FILE, whole program, in ms, into $took; WHAT names them.
+time_flash() {  # time_flash FILE WHAT
+  local each started ms
+  took=""
+  for each in 1 2 3; do
+    started=$(date +%s%N)
+    run timeout 20 "$cli_program" flash "$1"
+    ms=$((($(date +%s%N) - started) / 1000000))
+    expect_rc 0 "$2"
+    [ "$rc" = 0 ] || return
+    if [ -z "$took" ] || [ "$ms" -lt "$took" ]; then took=$ms; fi
+  done
+}
+
+case_stay_awake_wedged() {
+  # A system bus that takes the connection and never answers, a stopped bus daemon and a
+  # stopped login manager each hold an update up by less than 300 ms, say so in one line, and
+  # let Ctrl+C act at once.
+  local file slow baseline bus_pid manager_pid silent_pid
+  file=$(make_file tiny.osv --payload 4096 --seed 48)
+  start_sim || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus time_flash "$file" "no system bus"
+  baseline=$took
+  python3 -c '
+import socket, sys
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+server.listen(16)
+held = []
+while True:
+    connection, _ = server.accept()
+    held.append(connection)
+    with open(sys.argv[2], "a") as log:
+        log.write("accepted\n")
+' "$work/silent" "$work/silent.log" &
+  silent_pid=$!
+  local waited=0
+  until [ -S "$work/silent" ] || [ "$waited" -gt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  start_private_bus || { kill "$silent_pid"; return; }
+  local wedge
+  for wedge in silent-socket stopped-bus stopped-manager; do
+    case $wedge in
+      silent-socket) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/silent time_flash "$file" "$wedge" ;;
+      stopped-bus) kill -STOP "$bus_pid"; time_flash "$file" "$wedge"; kill -CONT "$bus_pid" ;;
+      stopped-manager) kill -STOP "$manager_pid"; time_flash "$file" "$wedge"; kill -CONT "$manager_pid" ;;
+    esac
+    [ -n "$took" ] || continue
+    echo "$wedge: $took ms, against $baseline ms without a bus (fastest of 3)"
+    [ $((took - baseline)) -lt 300 ] || fail "$wedge held the update up by $((took - baseline)) ms"
+    [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "$wedge: expected one line on stderr: $(cat "$work/err.raw")"
+    grep -qE '^osvane-cli: the computer may go to sleep during this update: the (system bus|login manager) did not answer within 250 ms\.$' "$work/err.raw" ||
+      fail "$wedge: stderr: $(cat "$work/err.raw")"
+    expected_stream "$file" | cmp -s - "$work/record" || fail "$wedge: the record differs"
+  done
+  stop_private_bus
+  stop_sim
+
+  # Ctrl+C while the silent bus is being asked.
+  slow=$(make_file slow.osv --payload $((1024 * 1024)) --seed 49)
+  start_sim --rate 150000 || { kill "$silent_pid"; return; }
+  : >"$work/silent.log"
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/silent "$cli_program" flash "$slow" >"$work/out" 2>"$work/err" &
+  local pid=$! stopped ended
+  wait_for_line silent.log accepted 30
+  stopped=$(date +%s%N)
+  kill -INT "$pid"
+  while kill -0 "$pid" 2>/dev/null && [ $((($(date +%s%N) - stopped) / 1000000)) -lt 20000 ]; do
+    sleep 0.01
+  done
+  ended=$((($(date +%s%N) - stopped) / 1000000))
+  echo "Ctrl+C while the silent bus was asked: the program ended $ended ms later"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "Ctrl+C while the bus is asked"
+  [ "$ended" -lt 500 ] || fail "Ctrl+C acted after $ended ms"
+  last_line out | grep -qE '^stopped on request: 0 of 1048576 payload bytes were sent before the stop\. \[1032\]$' ||
+    fail "last line: $(last_line out)"
+  kill "$silent_pid"
+  wait "$silent_pid" 2>/dev/null
   stop_sim
 }
 
@@ -2252,6 +2576,7 @@ run_case() {
   local started=$SECONDS
   "$function"
   stop_sim
+  rm -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock"
   if [ "$failures" = "$before" ]; then
     echo "ok   $1 ($((SECONDS - started)) s)"
     rm -rf "$work"
@@ -2261,15 +2586,15 @@ run_case() {
 }
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
-# console event for the program to see.
-native_only=" interrupt stop-signals record-stopped terminal lock-unusable stay-awake stay-awake-granted "
+# console event for the program to see. replaced-while-read relays the simulator's Unix socket.
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-granted stay-awake-wedged "
 all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator library-missing
   library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes catalog-fifo stop-stalled stop-signals
+  inspect-long-rows wide-names not-regular refusal-causes shared-reading replaced-while-read catalog-fifo stop-stalled stop-signals
   unplug-near-end trace unicode-catalog flash-json flash-log log-torn log-is-update-file
   expect-sha256 misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops repeat-refusals
-  repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-unusable
-  stay-awake stay-awake-granted)
+  repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-runtime-dir
+  lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-granted stay-awake-wedged)
 
 mode_cases() {
   local each

@@ -168,6 +168,9 @@ bool AppProcess::Launch(const LaunchOptions& options, std::string& error) {
     return false;
   }
   CloseHandle(created.hThread);
+  if (process != nullptr) {
+    CloseHandle(process);  // a program launched again by the same scenario
+  }
   process = created.hProcess;
   processId = created.dwProcessId;
   return true;

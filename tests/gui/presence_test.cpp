@@ -2,6 +2,7 @@
 // sees it, and the box when the device library cannot be loaded.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "dialog_actions.h"
 #include "gui_clock.h"
@@ -138,38 +139,119 @@ TEST_F(PresenceScenario, StartingAnUpdateRearmsThePoll) {
   EXPECT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
 }
 
-TEST_F(PresenceScenario, MissingLibraryShowsOneBoxAtATime) {
-  Installation withoutLibrary;
-  withoutLibrary.library = nullptr;
-  Install(withoutLibrary);
-  StartSimulator();
-  Launch();
+// Boxes of the program seen over `periodMs`, each counted once however long it stays open.
+std::vector<HWND> BoxesSeen(DWORD processId, unsigned periodMs,
+                            const std::function<void(HWND)>& onBox = nullptr) {
+  std::vector<HWND> seen;
+  const std::uint64_t until = gui::NowMs() + periodMs;
+  while (gui::NowMs() < until) {
+    for (HWND box : gui::FindMessageBoxes(processId, BOX_CAPTION)) {
+      if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
+        seen.push_back(box);
+        if (onBox) {
+          onBox(box);
+        }
+      }
+    }
+    gui::SleepMs(20);
+  }
+  return seen;
+}
+
+class MissingLibraryScenario : public PresenceScenario {
+ protected:
+  void SetUp() override {
+    PresenceScenario::SetUp();
+    Installation withoutLibrary;
+    withoutLibrary.library = nullptr;
+    Install(withoutLibrary);
+    StartSimulator();
+    Launch();
+  }
+
+  bool AwaitLibraryStatus() {
+    return AwaitItemText(gui::ID_STATUS_LINE, Message(KEY_LIBRARY_MISSING), BOX_TIMEOUT_MS);
+  }
+
+  // Over `periodMs`: exactly one box, the library's, closed with OK once it has settled.
+  void ExpectOneLibraryBox(unsigned periodMs) {
+    const std::vector<HWND> boxes = BoxesSeen(app.Id(), periodMs, [&](HWND box) {
+      ASSERT_TRUE(gui::AwaitBoxComplete(box));
+      // The status line tells the cause behind the box.
+      EXPECT_EQ(Item(gui::ID_STATUS_LINE), Message(KEY_LIBRARY_MISSING));
+      ExpectBoxAndClose(box, LIBRARY_UNLOADED_TEXT);
+    });
+    EXPECT_EQ(boxes.size(), 1u) << Windows();
+  }
+
+  std::string LibraryPath() const { return InDirectory("NorvekUSB.dll"); }
+};
+
+struct LeaveWay {
+  const char* name;
+  bool (*close)(HWND main);
+};
+
+const LeaveWay LEAVE_WAYS[] = {
+    {"CloseButton", [](HWND main) { return gui::ClickButton(main, IDCANCEL); }},
+    {"Escape", [](HWND main) { return gui::PostKeyToFocus(main, VK_ESCAPE); }},
+    {"CloseBox", [](HWND main) { return gui::PostSystemCommand(main, SC_CLOSE); }},
+};
+
+class LeftWithoutLibrary : public MissingLibraryScenario,
+                           public ::testing::WithParamInterface<LeaveWay> {};
+
+// Without the device library from the start: one box in the first 5 s, however often the poll
+// finds the library missing, the cause on the status line, and the window can be closed.
+TEST_P(LeftWithoutLibrary, OneBoxThenTheWindowCloses) {
+  ExpectOneLibraryBox(5000);
+  EXPECT_TRUE(AwaitLibraryStatus());
+  // The poll goes on silently at its first period, probing for the library each time.
+  ASSERT_TRUE(app.Running());
+  EXPECT_TRUE(gui::Enabled(main));
+  ASSERT_TRUE(GetParam().close(main));
+  std::optional<DWORD> code = app.WaitExit(WINDOW_TIMEOUT_MS);
+  ASSERT_TRUE(code.has_value()) << "the window cannot be left\n" << Windows();
+  EXPECT_EQ(*code, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LeftWithoutLibrary, ::testing::ValuesIn(LEAVE_WAYS),
+                         [](const ::testing::TestParamInfo<LeaveWay>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A close while the box is open takes the box along and ends the program.
+TEST_F(MissingLibraryScenario, ACloseWhileTheBoxIsOpenEndsTheProgram) {
   HWND box = AwaitMessageBox(3000);
   ASSERT_NE(box, nullptr);
-  gui::MessageBoxView view = gui::ReadMessageBox(box);
-  EXPECT_EQ(view.text, LIBRARY_UNLOADED_TEXT);
-  EXPECT_EQ(view.icon, gui::BoxIcon::Exclamation) << gui::IconName(view.icon);
+  ASSERT_TRUE(gui::AwaitBoxComplete(box));
+  ASSERT_TRUE(gui::PostClose(main));
+  std::optional<DWORD> code = app.WaitExit(WINDOW_TIMEOUT_MS);
+  ASSERT_TRUE(code.has_value()) << "the box keeps the program\n" << Windows();
+  EXPECT_EQ(*code, 0u);
+}
 
-  // Open over several poll periods: still that one box.
-  std::size_t most = 0;
-  bool sameBox = true;
-  const std::uint64_t until = gui::NowMs() + 3000;
-  while (gui::NowMs() < until) {
-    std::vector<HWND> boxes = gui::FindMessageBoxes(app.Id(), BOX_CAPTION);
-    most = std::max(most, boxes.size());
-    sameBox = sameBox && boxes.size() == 1 && boxes.front() == box;
-    gui::SleepMs(50);
-  }
-  EXPECT_EQ(most, 1u) << Windows();
-  EXPECT_TRUE(sameBox) << "the first box went away or was replaced while open";
+// The library put in place later: the status line follows the receiver again. Taken away
+// again: one box again, and only one.
+TEST_F(MissingLibraryScenario, TheLibraryComingAndGoingBringsTheStatusBackAndOneBoxAgain) {
+  ExpectOneLibraryBox(2000);
+  ASSERT_TRUE(AwaitLibraryStatus());
 
-  // Closed: the next failing poll brings one again, and only one.
-  ExpectBoxAndClose(box, LIBRARY_UNLOADED_TEXT);
-  HWND next = AwaitMessageBox(2000);
-  ASSERT_NE(next, nullptr);
-  EXPECT_EQ(gui::ReadMessageBox(next).text, LIBRARY_UNLOADED_TEXT);
-  gui::SleepMs(2000);
-  EXPECT_EQ(gui::FindMessageBoxes(app.Id(), BOX_CAPTION).size(), 1u) << Windows();
+  ASSERT_TRUE(CopyFileA(BinFile("NorvekUSB.dll").c_str(), LibraryPath().c_str(), FALSE));
+  ASSERT_TRUE(AwaitStatusLine(true));
+  ASSERT_TRUE(simulator->Detach());
+  ASSERT_TRUE(AwaitStatusLine(false));
+  ASSERT_TRUE(simulator->Attach());
+  ASSERT_TRUE(AwaitStatusLine(true));
+  EXPECT_TRUE(gui::FindMessageBoxes(app.Id(), BOX_CAPTION).empty()) << Windows();
+
+  // The library is loaded only for each probe: between two it can go.
+  ASSERT_TRUE(gui::WaitUntil([&] { return DeleteFileA(LibraryPath().c_str()) != FALSE; }, 5000))
+      << "cannot remove the library (error " << GetLastError() << ")";
+  ExpectOneLibraryBox(4000);
+  EXPECT_TRUE(AwaitLibraryStatus());
+  ASSERT_TRUE(gui::ClickButton(main, IDCANCEL));
+  EXPECT_TRUE(app.WaitExit(WINDOW_TIMEOUT_MS).has_value()) << Windows();
 }
 
 }  // namespace

@@ -101,9 +101,15 @@ class IdleClose : public Startup, public ::testing::WithParamInterface<CloseWay>
 
 TEST_P(IdleClose, EndsTheProgramWithoutAsking) {
   ASSERT_TRUE(GetParam().close(main));
+  const std::uint64_t asked = gui::NowMs();
   std::optional<DWORD> code = app.WaitExit(5000);
   ASSERT_TRUE(code.has_value()) << "still running\n" << Windows();
+  const std::uint64_t closingMs = gui::NowMs() - asked;
+  std::printf("closed %llu ms after the request\n", static_cast<unsigned long long>(closingMs));
+  RecordProperty("closing_ms", static_cast<int>(closingMs));
   EXPECT_EQ(*code, 0u);
+  // Nothing of ours is waited for (a display without a window manager adds Wine's 2 s).
+  EXPECT_LT(closingMs, 1500u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IdleClose, ::testing::ValuesIn(CLOSE_WAYS),

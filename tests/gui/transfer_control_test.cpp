@@ -128,6 +128,9 @@ TEST_P(CloseDuringTransfer, YesEndsTheTransferAndTheProgram) {
   std::printf("%s: closed %llu ms after Yes\n", c.name, static_cast<unsigned long long>(closingMs));
   RecordProperty("closing_ms", static_cast<int>(closingMs));
   EXPECT_EQ(*code, 0u);
+  // The program goes once the worker's end steps are done: a few ms here. (On a display
+  // without a window manager, Wine's X11 driver waits 2 s for one at every window it hides.)
+  EXPECT_LT(closingMs, 1500u);
 
   if (c.stallAfter == 0) {
     ASSERT_TRUE(simulator->WaitIdle());

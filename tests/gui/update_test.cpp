@@ -182,5 +182,57 @@ TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
   SaveShot("cut-short");
 }
 
+// The focus after an update goes back to where it was: on the update button when the update
+// was started from it, so that the next Enter starts the next update and does not quit; on
+// Close when it was there.
+TEST_F(Update, TheFocusGoesBackWhereItWasWhenTheButtonReturns) {
+  StartSimulator({"--rate", "full"});
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const std::string path =
+      PutFile("focus.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 1024 * 1024}));
+  HWND close = ItemWindow(gui::ID_CLOSE_BUTTON);
+  HWND update = ItemWindow(gui::ID_UPDATE_BUTTON);
+  const struct {
+    const char* name;
+    bool fromTheButton;  // Tab to the update button, then Enter; else a click, focus on Close
+  } CASES[] = {{"keyboard on the update button", true}, {"click, focus on Close", false}};
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(gui::AwaitFocus(main), close) << Windows();
+    if (c.fromTheButton) {
+      ASSERT_TRUE(gui::PostKeyToFocus(main, VK_TAB));
+      ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(main) == update; }, 2000));
+      ASSERT_TRUE(gui::PostKeyToFocus(main, VK_RETURN));
+    } else {
+      ASSERT_TRUE(gui::ClickButton(main, gui::ID_UPDATE_BUTTON));
+    }
+    HWND dialog = AwaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(gui::ChooseFile(dialog, path));
+    ASSERT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
+    HWND expected = c.fromTheButton ? update : close;
+    EXPECT_EQ(gui::AwaitFocus(main), expected)
+        << "focus on id " << gui::ControlId(gui::FocusOf(main)) << "\n"
+        << Windows();
+    if (!c.fromTheButton) {
+      continue;
+    }
+    // Enter now presses the update button: its dialog opens and the program stays.
+    ASSERT_TRUE(gui::PostKeyToFocus(main, VK_RETURN));
+    dialog = AwaitFileDialog();
+    ASSERT_NE(dialog, nullptr) << "Enter after the update did not press the update button";
+    EXPECT_TRUE(app.Running());
+    ASSERT_TRUE(gui::CancelFileDialog(dialog));
+    HWND box = AwaitMessageBox();
+    ASSERT_NE(box, nullptr);
+    ExpectBoxAndClose(box, Message(KEY_NO_FILE));
+    // Back to Close for the next case, as at the start.
+    ASSERT_TRUE(gui::AwaitFocus(main) != nullptr);
+    ASSERT_TRUE(gui::PostKeyToFocus(main, VK_TAB));
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(main) == close; }, 2000));
+  }
+}
+
 }  // namespace
 }  // namespace gui_test

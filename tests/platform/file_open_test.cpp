@@ -227,13 +227,17 @@ TEST_F(FileOpen, RefusesPipesAndDevicesWithoutConnectingToThem) {
   CloseHandle(pipe);
 }
 
+// The file opened as another program would open it.
+HANDLE OpenAsAnotherProgram(const std::string& path, DWORD access, DWORD share) {
+  return CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 TEST_F(FileOpen, TellsAFileInUseByAnotherProgram) {
   const std::string path = Inside(MIXED_NAME);
   ASSERT_TRUE(WriteWholeFile(path, "busy"));
-  // Another program writes it and lets others read: the header read's unshared open and the
-  // load's shared one both meet a sharing violation.
-  HANDLE writer = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  // Another program writes it and lets others read: the unshared open and the read-shared one
+  // both meet a sharing violation.
+  HANDLE writer = OpenAsAnotherProgram(path, GENERIC_WRITE, FILE_SHARE_READ);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   for (FileShare share : {FileShare::None, FileShare::Read}) {
     const Opened opened = Open(path, share);
@@ -243,6 +247,30 @@ TEST_F(FileOpen, TellsAFileInUseByAnotherProgram) {
   }
   CloseHandle(writer);
   EXPECT_EQ(ReadBack(path), "busy");
+}
+
+// Read sharing, as the update file is opened: a reader elsewhere does not stop the open, and
+// while it is open no one may write the file, but others may still read it.
+TEST_F(FileOpen, ReadSharingLetsReadersInAndKeepsWritersOut) {
+  const std::string path = Inside(MIXED_NAME);
+  ASSERT_TRUE(WriteWholeFile(path, "shared"));
+  HANDLE reader = OpenAsAnotherProgram(path, GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const Opened opened = Open(path, FileShare::Read);
+  ASSERT_NE(opened.handle, INVALID_PLATFORM_HANDLE) << opened.error.systemCode;
+  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, DWORD{FILE_SHARE_READ}}) {
+    HANDLE writer = OpenAsAnotherProgram(path, GENERIC_WRITE, share);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE) {
+      CloseHandle(writer);
+    }
+  }
+  HANDLE secondReader = OpenAsAnotherProgram(path, GENERIC_READ, FILE_SHARE_READ);
+  EXPECT_NE(secondReader, INVALID_HANDLE_VALUE) << GetLastError();
+  CloseHandle(secondReader);
+  ClosePlatformHandle(opened.handle);
+  CloseHandle(reader);
 }
 
 TEST_F(FileOpen, RefusesANameThatIsNoValidUtf8) {

@@ -20,6 +20,9 @@ class FakeFrontEnd : public UpdateFrontEnd {
  public:
   bool ChooseUpdateFile(std::string* path) override {
     events.push_back("choose");
+    if (runStarts) {
+      runStarts();
+    }
     if (whileChoosing) {
       whileChoosing();  // what the dialog's message loop may dispatch meanwhile
     }
@@ -55,6 +58,7 @@ class FakeFrontEnd : public UpdateFrontEnd {
 
   static std::string Text(const char* key) { return key == nullptr ? "" : key; }
 
+  std::function<void()> runStarts;  // each run begins with the file choice
   std::function<void()> whileChoosing;
   std::function<void()> whileAskingPresence;
   bool chooseOk = true;
@@ -67,12 +71,16 @@ class FakeFrontEnd : public UpdateFrontEnd {
   FileFailure shownCause = FileFailure::None;
 };
 
-// Files in memory; counts opens and closes and can fail each step.
+// Files in memory; counts opens and closes and can fail each step. A run opens the file
+// first for the header read, then for the load.
 class FakeFiles : public FileAccess {
  public:
+  void NewRun() { opensThisRun = 0; }
+
   PlatformHandle Open(const char* path, FileShare share, FileError* error) override {
     ++opens;
-    const bool headerRead = share == FileShare::None;
+    shares.push_back(share);
+    const bool headerRead = opensThisRun++ == 0;
     if (trail != nullptr)
       trail->push_back(headerRead ? "open:header" : "open:load");
     const FileFailure failure = headerRead ? headerOpenFails : loadOpenFails;
@@ -126,6 +134,8 @@ class FakeFiles : public FileAccess {
   std::map<PlatformHandle, OpenFile> open;
   PlatformHandle nextHandle = 100;
   int opens = 0, closes = 0, badCloses = 0;
+  int opensThisRun = 0;
+  std::vector<FileShare> shares;  // as each open asked for it
   FileFailure headerOpenFails = FileFailure::None, loadOpenFails = FileFailure::None;
   bool failHeaderRead = false, failLoadRead = false;
   bool failSize = false;
@@ -186,12 +196,18 @@ class GuardRecorder : public UpdateGuards {
     }
     Tell("unlock");
   }
+  void AskAwake() override {
+    awakeAsked = true;
+    Tell("ask-awake");
+  }
   void HoldAwake() override {
     ++awakeDepth;
     Tell("awake");
   }
   void ReleaseAwake() override {
-    --awakeDepth;
+    if (awakeDepth > 0)
+      --awakeDepth;
+    awakeAsked = false;
     Tell("asleep");
   }
 
@@ -200,6 +216,7 @@ class GuardRecorder : public UpdateGuards {
   int takes = 0;
   int idleReleases = 0;  // harmless, but no way out needs one
   int awakeDepth = 0;
+  bool awakeAsked = false;
   std::function<void()> whileReleasing;  // to look at the rest of the state just then
   std::vector<std::string>* trail = nullptr;
 
@@ -221,6 +238,7 @@ inline Events Then(Events events, std::initializer_list<std::string> more) {
 // Fakes around one command; the fixture and the failure table share it.
 struct CommandRig {
   CommandRig() : command(frontEnd, UpdateServices{files, heap, device, guards}, job) {
+    frontEnd.runStarts = [this] { files.NewRun(); };
     files.trail = &trail;
     device.trail = &trail;
     guards.trail = &trail;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -93,36 +94,87 @@ TEST_F(PresenceFixture, EveryProbeWritesTheStatusLineAndRearmsTheTimer) {
   EXPECT_EQ(device.closed, (std::vector<PlatformHandle>{42, 42, 0}));
 }
 
-TEST_F(PresenceFixture, AMissingLibraryChangesNothingButShowsTheBox) {
-  device.answers = {Answer::Present, Answer::LibraryMissing};
+TEST_F(PresenceFixture, AMissingLibraryKeepsStateAndTimerAndSaysSoOnTheStatusLine) {
+  device.answers = {Answer::Present, Answer::LibraryMissing, Answer::LibraryMissing};
   monitor.Tick();
   display.calls.clear();
   monitor.Tick();
-  EXPECT_EQ(display.calls, Calls{"box"});  // no status, no re-arm: the last period stays
+  // No re-arm: the last period stays. The status line names the cause before the box opens.
+  EXPECT_EQ(display.calls, (Calls{"status:1031", "box"}));
   EXPECT_TRUE(monitor.DeviceConnected());
   EXPECT_EQ(device.closed.size(), 1u);
+
+  display.calls.clear();
+  monitor.Tick();
+  EXPECT_EQ(display.calls, Calls{"status:1031"});  // probed again, silently
+  EXPECT_EQ(device.probes, 3);
+}
+
+// The box is shown when the library is first found missing, and again only once it has
+// loaded in between; every tick probes, and while it is missing each one says so.
+TEST_F(PresenceFixture, TheBoxComesOnceForEachTimeTheLibraryGoesMissing) {
+  const struct {
+    const char* name;
+    std::vector<Answer> answers;
+    std::vector<Calls> calls;  // one entry per tick
+  } CASES[] = {
+      {"missing from the start",
+       {Answer::LibraryMissing, Answer::LibraryMissing, Answer::LibraryMissing},
+       {{"status:1031", "box"}, {"status:1031"}, {"status:1031"}}},
+      {"loaded, then missing",
+       {Answer::Absent, Answer::LibraryMissing, Answer::LibraryMissing},
+       {{"status:1025", "timer:800"}, {"status:1031", "box"}, {"status:1031"}}},
+      {"missing, loaded, missing again",
+       {Answer::LibraryMissing, Answer::Present, Answer::LibraryMissing, Answer::LibraryMissing},
+       {{"status:1031", "box"},
+        {"status:1024", "timer:1000"},
+        {"status:1031", "box"},
+        {"status:1031"}}},
+      {"loaded without a device also counts",
+       {Answer::LibraryMissing, Answer::LibraryMissing, Answer::Absent, Answer::LibraryMissing},
+       {{"status:1031", "box"},
+        {"status:1031"},
+        {"status:1025", "timer:800"},
+        {"status:1031", "box"}}},
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.name);
+    ScriptedDevice freshDevice;
+    RecordingDisplay freshDisplay;
+    PresenceMonitor fresh{freshDevice, freshDisplay};
+    for (std::size_t tick = 0; tick < c.answers.size(); ++tick) {
+      SCOPED_TRACE("tick " + std::to_string(tick));
+      freshDisplay.calls.clear();
+      freshDevice.answers = {c.answers[tick]};
+      fresh.Tick();
+      EXPECT_EQ(freshDisplay.calls, c.calls[tick]);
+    }
+    EXPECT_EQ(freshDevice.probes, static_cast<int>(c.answers.size()));
+  }
 }
 
 TEST_F(PresenceFixture, OneFailureBoxAtATimeHoweverManyTicksFailWhileItIsOpen) {
   int nestedTicks = 0;
   display.whileBoxOpen = [&] {
-    // Ticks keep arriving in the box's message loop; only the first one opened a box.
+    // Ticks keep arriving in the box's message loop; only the first one opened a box, even
+    // when the library loaded in between.
     for (; nestedTicks < 5; ++nestedTicks) {
-      device.answers.push_back(Answer::LibraryMissing);
+      device.answers.push_back(nestedTicks == 2 ? Answer::Absent : Answer::LibraryMissing);
       monitor.Tick();
     }
   };
   device.answers = {Answer::LibraryMissing};
   monitor.Tick();
-  EXPECT_EQ(display.calls, Calls{"box"});
+  EXPECT_EQ(std::count(display.calls.begin(), display.calls.end(), "box"), 1);
   EXPECT_EQ(device.probes, 6);
 
-  // Once it has been closed, the next failing tick shows one again.
+  // It loaded while the box was open: once that box has been closed, the next failing tick
+  // shows one again.
   display.whileBoxOpen = nullptr;
   display.calls.clear();
   device.answers = {Answer::LibraryMissing};
   monitor.Tick();
-  EXPECT_EQ(display.calls, Calls{"box"});
+  EXPECT_EQ(display.calls, (Calls{"status:1031", "box"}));
 }
 
 TEST_F(PresenceFixture, TicksWhileTheBoxIsOpenStillFollowTheDevice) {
@@ -132,7 +184,7 @@ TEST_F(PresenceFixture, TicksWhileTheBoxIsOpenStillFollowTheDevice) {
   };
   device.answers = {Answer::LibraryMissing};
   monitor.Tick();
-  EXPECT_EQ(display.calls, (Calls{"box", "status:1024", "timer:1000"}));
+  EXPECT_EQ(display.calls, (Calls{"status:1031", "box", "status:1024", "timer:1000"}));
   EXPECT_TRUE(monitor.DeviceConnected());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/counting_heap.h"
@@ -26,15 +27,19 @@ class FakePort : public PipePort {
     if (failWrite && failWrite(attempt, static_cast<int>(writes.size()), length)) {
       return false;
     }
-    if (takePart) {
-      const std::uint32_t answer = takePart(attempt, length);
-      if (answer != WHOLE) {
-        const std::uint32_t part = answer < length ? answer : length;
-        stream.insert(stream.end(), data, data + part);
-        partials.push_back(part);
-        *taken = part;
-        return false;
-      }
+    const auto takeOnly = [&](std::uint32_t part) {
+      part = part < length ? part : length;
+      stream.insert(stream.end(), data, data + part);
+      partials.push_back(part);
+      *taken = part;
+    };
+    if (takePart && takePart(attempt, length) != WHOLE) {
+      takeOnly(takePart(attempt, length));
+      return false;
+    }
+    if (succeedTaking && succeedTaking(attempt, length) != WHOLE) {
+      takeOnly(succeedTaking(attempt, length));
+      return true;
     }
     *taken = length;
     writes.push_back(length);
@@ -54,6 +59,9 @@ class FakePort : public PipePort {
   std::function<bool(int, int, std::uint32_t)> failWrite;
   // (attempt index, length) -> WHOLE, or the bytes taken before the attempt fails.
   std::function<std::uint32_t(int, std::uint32_t)> takePart;
+  // (attempt index, length) -> WHOLE, or the bytes taken by an attempt that reports success
+  // all the same, as a WriteFile may that takes nothing.
+  std::function<std::uint32_t(int, std::uint32_t)> succeedTaking;
   std::function<void()> onWrite;
   // (attempt index) -> the system error code that a failed attempt leaves
   std::function<std::uint32_t(int)> errorFor;
@@ -348,10 +356,12 @@ TEST_F(TransferTest, StopRequestEndsBeforeTheNextWrite) {
 }
 
 // A run of attempts, in the order they come over the whole stream: each takes `take` bytes
-// of what it is given and then fails, or takes it all (WHOLE).
+// of what it is given and then fails, or takes it all (WHOLE). With `claimsSuccess` the
+// attempt that takes less reports success all the same.
 struct AttemptRun {
   std::uint32_t take;
   int times;
+  bool claimsSuccess = false;
 };
 
 struct FaultCase {
@@ -437,6 +447,44 @@ TEST_F(TransferTest, RefusedAndPartlyTakenWritesSendEachByteOnce) {
        {{CHUNK_PAUSE_MS, 3002}},
        {20, 2048, 2048},
        {40, 81}},
+      // A write that reports success but took nothing sent nothing: a refused attempt, so
+      // 3002 of them end the block as 3002 refusals do, never "complete".
+      {"command block: a success of 0 bytes 3002 times",
+       5000,
+       {{0, 3002, true}},
+       TransferOutcome::CutShort,
+       0,
+       0,
+       {{COMMAND_BLOCK_PAUSE_MS, 3002}},
+       {},
+       {}},
+      {"chunk 2: a success of 0 bytes 3002 times",
+       5000,
+       {{WHOLE, 2}, {0, 3002, true}},
+       TransferOutcome::CutShort,
+       2048,
+       0,
+       {{CHUNK_PAUSE_MS, 3002}},
+       {20, 2048},
+       {40}},
+      {"chunk 1: a success of 0 bytes 3001 times, then the chunk taken",
+       5000,
+       {{WHOLE, 1}, {0, 3001, true}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{CHUNK_PAUSE_MS, 3001}},
+       {20, 2048, 2048, 904},
+       {40, 81, 100}},
+      {"chunk 1: a success of 100 bytes, then the rest",
+       5000,
+       {{WHOLE, 1}, {100, 1, true}},
+       TransferOutcome::Complete,
+       5000,
+       0,
+       {{CHUNK_PAUSE_MS, 1}},
+       {20, 1948, 2048, 904},
+       {40, 81, 100}},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -444,19 +492,27 @@ TEST_F(TransferTest, RefusedAndPartlyTakenWritesSendEachByteOnce) {
     port = FakePort();
     observer = RecordingObserver();
     Load(HEADER_BLOCK_SIZE + c.payload);
-    std::vector<std::uint32_t> script;
+    std::vector<AttemptRun> script;
     for (const AttemptRun& run : c.attempts)
-      script.insert(script.end(), static_cast<std::size_t>(run.times), run.take);
-    port.takePart = [script](int attempt, std::uint32_t) {
-      const auto index = static_cast<std::size_t>(attempt);
-      return index < script.size() ? script[index] : WHOLE;
+      script.insert(script.end(), static_cast<std::size_t>(run.times), run);
+    const auto taking = [script](bool claimsSuccess) {
+      return [script, claimsSuccess](int attempt, std::uint32_t) {
+        const auto index = static_cast<std::size_t>(attempt);
+        return index < script.size() && script[index].claimsSuccess == claimsSuccess
+                   ? script[index].take
+                   : WHOLE;
+      };
     };
+    port.takePart = taking(false);
+    port.succeedTaking = taking(true);
 
     EXPECT_EQ(Run(), c.outcome);
     EXPECT_EQ(port.pauses, Runs(c.pauses));
     EXPECT_EQ(port.writes, c.wholeWrites);
-    // Every taken byte once and in order: the command block, then the payload.
-    EXPECT_EQ(port.stream, ExpectedStream(c.sent + c.extraTaken));
+    // Every taken byte once and in order: the command block, then the payload; nothing at
+    // all when the command block never went.
+    EXPECT_EQ(port.stream, c.wholeWrites.empty() ? std::vector<std::uint8_t>()
+                                                 : ExpectedStream(c.sent + c.extraTaken));
     EXPECT_EQ(observer.positions, c.positions);
     EXPECT_EQ(observer.outcome, c.outcome);
     EXPECT_EQ(observer.finishedSent, c.sent);
@@ -499,6 +555,22 @@ TEST(WriteWithRetriesTest, AttemptsExactly3002TimesWithAPauseAfterEachFailure) {
   EXPECT_TRUE(WriteWithRetries(once, &byte, 1, 7, nullptr));
   EXPECT_EQ(once.attempts, 1);
   EXPECT_TRUE(once.pauses.empty());
+}
+
+// The port's last error belongs to an earlier refusal: a success that took nothing names none.
+TEST(WriteWithRetriesTest, SuccessesThatTakeNothingRunOutAndAreTracedWithNoSystemError) {
+  FakePort port;
+  port.succeedTaking = [](int, std::uint32_t) { return 0u; };
+  port.errorFor = [](int) { return 77u; };
+  CapturedTrace trace;
+  const std::uint8_t byte = 0;
+  EXPECT_FALSE(WriteWithRetries(port, &byte, 1, 7, nullptr));
+  EXPECT_EQ(port.attempts, 3002);
+  EXPECT_EQ(port.clockMs, 3002u * 7u);
+  EXPECT_EQ(trace.lines,
+            std::vector<std::string>{
+                "osvane trace: a write of 1 bytes to the device was refused 3002 times, then given "
+                "up (first refusal: system error 0; last: system error 0)"});
 }
 
 }  // namespace

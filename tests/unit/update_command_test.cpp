@@ -20,6 +20,7 @@
 #endif
 
 #include "support/update_command_rig.h"
+#include "update/update_constants.h"
 
 namespace {
 
@@ -145,9 +146,61 @@ TEST_F(UpdateCommandTest, AcceptedFileIsHandedOverWhole) {
   ASSERT_TRUE(heap.Owns(job.payload));
   EXPECT_EQ(std::memcmp(job.payload, fileBytes.data(), fileBytes.size()), 0);
   EXPECT_EQ(files.opens, 2);
+  // Both reads let others read the file, and no one write it.
+  EXPECT_EQ(files.shares, (std::vector<FileShare>{FileShare::Read, FileShare::Read}));
   ExpectNothingHeldUnlessStarted(UpdateOutcome::Started);
   EXPECT_EQ(heap.frees, 1);           // the header buffer
   EXPECT_EQ(job.payloadHeap, &heap);  // the block goes back where it came from
+}
+
+// A file renamed into place between the header read and the load (a sync or download tool)
+// would be sent unjudged: the loaded header must be the judged one, to the last of its 1028
+// bytes. Refused before the worker starts, with the pipe closed and the lock let go.
+TEST_F(UpdateCommandTest, AFileReplacedBetweenTheHeaderReadAndTheLoadIsRefused) {
+  const struct {
+    const char* name;
+    std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)> replace;
+  } rows[] = {
+      {"a UART file of the same size",
+       [](std::vector<std::uint8_t>) { return BuildUpdateFile(FileRecipe('$', 0, 1, 5000)); }},
+      {"no update file at all",
+       [](std::vector<std::uint8_t>) { return BuildUpdateFile(FileRecipe('X', 1, 1, 5000)); }},
+      {"another update file that passes",
+       [](std::vector<std::uint8_t>) { return BuildUpdateFile(FileRecipe('$', 1, 1, 9000)); }},
+      {"the last header byte changed",
+       [](std::vector<std::uint8_t> bytes) {
+         bytes[HEADER_READ_SIZE - 1] ^= 0x01;
+         return bytes;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CommandRig t;
+    t.frontEnd.whileAskingPresence = [&] {
+      t.files.files["update.osv"] = row.replace(t.fileBytes);
+    };
+    EXPECT_EQ(t.command.Run(), UpdateOutcome::CannotOpen);
+    EXPECT_EQ(t.frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1020"}));
+    EXPECT_EQ(t.frontEnd.shownCause, FileFailure::Changed);
+    EXPECT_EQ(t.command.LastFileError().failure, FileFailure::Changed);
+    EXPECT_EQ(t.trail, (Events{"open:header", "lock", "ask-awake", "pipe", "open:load",
+                               "pipe-closed", "asleep", "unlock"}));
+    EXPECT_EQ(t.frontEnd.startedJob, nullptr);  // no worker: nothing was written
+    EXPECT_FALSE(t.guards.lockHeld);
+    t.ExpectNothingHeldUnlessStarted(UpdateOutcome::CannotOpen);
+  }
+}
+
+// The same header with more or other bytes behind it is the file as it now is: that one is
+// loaded and handed on whole.
+TEST_F(UpdateCommandTest, AFileThatChangedBehindAnUnchangedHeaderIsLoadedAsItIsNow) {
+  std::vector<std::uint8_t> grown = fileBytes;
+  grown.resize(fileBytes.size() + 3000, 0x5A);
+  grown[HEADER_READ_SIZE] ^= 0xFF;
+  frontEnd.whileAskingPresence = [&] { files.files["update.osv"] = grown; };
+  ASSERT_EQ(command.Run(), UpdateOutcome::Started);
+  ASSERT_EQ(job.payloadSize, grown.size());
+  EXPECT_EQ(std::memcmp(job.payload, grown.data(), grown.size()), 0);
 }
 
 TEST_F(UpdateCommandTest, SmallestFileIsAccepted) {
@@ -199,48 +252,79 @@ TEST_F(UpdateCommandTest, PathSurvivesCancelAndRefusal) {
 }
 
 #if !defined(_WIN32)
-// The real file services: a file swapped for a FIFO after its header passed is refused at
-// the load, at once and with the pipe closed, instead of holding the device session open
-// while the open waits for a writer.
-TEST(UpdateCommandRealFiles, AFileSwappedForAFifoBeforeTheLoadIsRefused) {
-  std::string directory = testing::TempDir() + "osvane-swap-XXXXXX";
-  ASSERT_NE(mkdtemp(&directory[0]), nullptr);
-  const std::string path = directory + "/update.osv";
-  const std::vector<std::uint8_t> bytes = BuildUpdateFile(FileRecipe('$', 1, 1, 5000));
-  {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+// The update command over the real file services, on a file in a directory of its own.
+struct RealFileRun {
+  RealFileRun() {
+    directory = testing::TempDir() + "osvane-swap-XXXXXX";
+    EXPECT_NE(mkdtemp(&directory[0]), nullptr);
+    path = directory + "/update.osv";
+    Write(path, BuildUpdateFile(FileRecipe('$', 1, 1, 5000)));
+    frontEnd.chosenPath = path;
+  }
+  ~RealFileRun() {
+    std::remove(path.c_str());
+    rmdir(directory.c_str());
+  }
+
+  static void Write(const std::string& where, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(where.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
     std::fclose(file);
   }
-  const std::string fifo = directory + "/swap.fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
 
+  // Refused at the load, with the pipe closed and nothing left allocated.
+  void ExpectRefusedAtTheLoad(UpdateOutcome outcome, FileFailure cause) {
+    EXPECT_EQ(outcome, UpdateOutcome::CannotOpen);
+    EXPECT_EQ(frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1020"}));
+    EXPECT_EQ(frontEnd.shownCause, cause);
+    EXPECT_EQ(device.pipeOpens, 1);
+    EXPECT_TRUE(device.openPipes.empty());
+    EXPECT_EQ(heap.Outstanding(), 0u);
+    EXPECT_EQ(frontEnd.startedJob, nullptr);
+  }
+
+  std::string directory;
+  std::string path;
   FakeFrontEnd frontEnd;
-  frontEnd.chosenPath = path;
-  frontEnd.whileAskingPresence = [&] { ASSERT_EQ(std::rename(fifo.c_str(), path.c_str()), 0); };
   PlatformFileAccess files;
   CountingHeap heap;
   FakeDevice device;
   TransferJob job;
   GuardRecorder guards;
-  UpdateCommand command(frontEnd, UpdateServices{files, heap, device, guards}, job);
+  UpdateCommand command{frontEnd, UpdateServices{files, heap, device, guards}, job};
+};
+
+// A file swapped for a FIFO after its header passed is refused at the load, at once and with
+// the pipe closed, instead of holding the device session open while the open waits for a
+// writer.
+TEST(UpdateCommandRealFiles, AFileSwappedForAFifoBeforeTheLoadIsRefused) {
+  RealFileRun run;
+  const std::string fifo = run.directory + "/swap.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  run.frontEnd.whileAskingPresence = [&] {
+    ASSERT_EQ(std::rename(fifo.c_str(), run.path.c_str()), 0);
+  };
   std::future<UpdateOutcome> outcome =
-      std::async(std::launch::async, [&] { return command.Run(); });
+      std::async(std::launch::async, [&] { return run.command.Run(); });
   if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "the load waits on the FIFO";
-    const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = open(run.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     outcome.wait();
     close(writer);
   }
-  EXPECT_EQ(outcome.get(), UpdateOutcome::CannotOpen);
-  EXPECT_EQ(frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1020"}));
-  EXPECT_EQ(frontEnd.shownCause, FileFailure::NotRegularFile);
-  EXPECT_EQ(device.pipeOpens, 1);
-  EXPECT_TRUE(device.openPipes.empty());
-  EXPECT_EQ(heap.Outstanding(), 0u);
-  std::remove(path.c_str());
-  rmdir(directory.c_str());
+  run.ExpectRefusedAtTheLoad(outcome.get(), FileFailure::NotRegularFile);
+}
+
+// A UART file renamed into place after the header passed, as a download tool does it.
+TEST(UpdateCommandRealFiles, AFileRenamedIntoPlaceBeforeTheLoadIsRefused) {
+  RealFileRun run;
+  const std::string other = run.directory + "/uart.osv";
+  RealFileRun::Write(other, BuildUpdateFile(FileRecipe('$', 0, 1, 5000)));
+  run.frontEnd.whileAskingPresence = [&] {
+    ASSERT_EQ(std::rename(other.c_str(), run.path.c_str()), 0);
+  };
+  run.ExpectRefusedAtTheLoad(run.command.Run(), FileFailure::Changed);
 }
 #endif
 

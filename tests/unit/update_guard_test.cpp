@@ -1,6 +1,7 @@
-// The update guards through the seam: the lock taken just before the device pipe and given
-// back after the worker's end steps on every way out, the computer kept awake in balance on
-// the worker's thread, and a lock held elsewhere refusing before the pipe or the load.
+// The update guards through the seam: the lock taken and the stay-awake asked for just before
+// the device pipe, both given back after the worker's end steps or on every way out, the
+// computer kept awake in balance on the worker's thread, and a lock held elsewhere refusing
+// before the pipe or the load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ class TrailObserver : public TransferObserver {
   Trail& trail;
 };
 
-const Trail UP_TO_THE_LOAD = {"open:header", "lock", "pipe", "open:load"};
+const Trail UP_TO_THE_LOAD = {"open:header", "lock", "ask-awake", "pipe", "open:load"};
 
 Trail Plus(Trail trail, std::initializer_list<std::string> more) {
   trail.insert(trail.end(), more);
@@ -73,27 +74,33 @@ const std::vector<CommandEndRow>& CommandEndRows() {
       {"library cannot be loaded",
        [](CommandRig& t) { t.device.libraryLoads = false; },
        UpdateOutcome::LibraryMissing,
-       {"open:header", "lock", "pipe", "unlock"},
+       {"open:header", "lock", "ask-awake", "pipe", "asleep", "unlock"},
        "box:1031"},
       {"pipe refused",
        [](CommandRig& t) { t.device.pipeHandle = INVALID_PLATFORM_HANDLE; },
        UpdateOutcome::InvalidPipe,
-       {"open:header", "lock", "pipe", "unlock"},
+       {"open:header", "lock", "ask-awake", "pipe", "asleep", "unlock"},
        "box:1034"},
       {"second open fails",
        [](CommandRig& t) { t.files.loadOpenFails = FileFailure::AccessDenied; },
-       UpdateOutcome::LoadFailed, Plus(UP_TO_THE_LOAD, {"pipe-closed", "unlock"}), nullptr},
+       UpdateOutcome::LoadFailed, Plus(UP_TO_THE_LOAD, {"pipe-closed", "asleep", "unlock"}),
+       nullptr},
       {"swapped for a directory",
        [](CommandRig& t) { t.files.loadOpenFails = FileFailure::IsDirectory; },
-       UpdateOutcome::CannotOpen, Plus(UP_TO_THE_LOAD, {"pipe-closed", "unlock"}), "box:1020"},
+       UpdateOutcome::CannotOpen, Plus(UP_TO_THE_LOAD, {"pipe-closed", "asleep", "unlock"}),
+       "box:1020"},
       {"shrank before the load", [](CommandRig& t) { t.files.sizeOverride = 1027; },
-       UpdateOutcome::TooShort, Plus(UP_TO_THE_LOAD, {"pipe-closed", "unlock"}), "box:1023"},
+       UpdateOutcome::TooShort, Plus(UP_TO_THE_LOAD, {"pipe-closed", "asleep", "unlock"}),
+       "box:1023"},
       {"load read error", [](CommandRig& t) { t.files.failLoadRead = true; },
-       UpdateOutcome::LoadFailed, Plus(UP_TO_THE_LOAD, {"pipe-closed", "unlock"}), nullptr},
+       UpdateOutcome::LoadFailed, Plus(UP_TO_THE_LOAD, {"pipe-closed", "asleep", "unlock"}),
+       nullptr},
       {"no block of that size", [](CommandRig& t) { t.heap.failAllocation = 2; },
-       UpdateOutcome::LoadFailed, Plus(UP_TO_THE_LOAD, {"pipe-closed", "unlock"}), nullptr},
+       UpdateOutcome::LoadFailed, Plus(UP_TO_THE_LOAD, {"pipe-closed", "asleep", "unlock"}),
+       nullptr},
       {"worker cannot start", [](CommandRig& t) { t.frontEnd.workerStarts = false; },
-       UpdateOutcome::WorkerNotStarted, Plus(UP_TO_THE_LOAD, {"pipe-closed", "unlock"}), nullptr},
+       UpdateOutcome::WorkerNotStarted, Plus(UP_TO_THE_LOAD, {"pipe-closed", "asleep", "unlock"}),
+       nullptr},
   };
   return rows;
 }
@@ -110,6 +117,7 @@ TEST(UpdateGuards, EveryWayOutOfTheCommandGivesTheLockBackBeforeItsMessage) {
     EXPECT_FALSE(t.guards.lockHeld);
     EXPECT_EQ(t.guards.idleReleases, 0);
     EXPECT_EQ(t.guards.awakeDepth, 0);  // no worker, no stay-awake
+    EXPECT_FALSE(t.guards.awakeAsked);
     EXPECT_EQ(t.job.guards, nullptr);
     EXPECT_FALSE(t.job.ownedByWorker.load());
     if (row.box != nullptr) {
@@ -132,6 +140,7 @@ TEST(UpdateGuards, AHeldLockRefusesAfterTheHeaderTestsAndBeforeThePipeOrTheLoad)
   EXPECT_EQ(t.device.pipeOpens, 0);
   EXPECT_EQ(t.files.opens, 1);  // the header read alone
   EXPECT_EQ(t.guards.takes, 0);
+  EXPECT_FALSE(t.guards.awakeAsked);  // nobody is asked for an update that does not run
   EXPECT_STREQ(MessageKeyFor(UpdateOutcome::AnotherUpdate), "1035");
   // The lock is asked again on the next run, and a free one lets the update start.
   t.guards.heldElsewhere = false;
@@ -151,6 +160,7 @@ TEST(UpdateGuards, RefusalsBeforeTheLockNeverAskForIt) {
     t.command.Run();
     EXPECT_EQ(t.guards.takes, 0);
     EXPECT_TRUE(std::find(t.trail.begin(), t.trail.end(), "lock-refused") == t.trail.end());
+    EXPECT_TRUE(std::find(t.trail.begin(), t.trail.end(), "ask-awake") == t.trail.end());
   }
 }
 
@@ -174,6 +184,7 @@ TEST(UpdateGuards, TheWorkerHoldsTheLockAndStaysAwakeUntilItsEndStepsAreDone) {
     // Started: the lock is the worker's now, and the command lets it be.
     EXPECT_EQ(t.trail, UP_TO_THE_LOAD);
     EXPECT_TRUE(t.guards.lockHeld);
+    EXPECT_TRUE(t.guards.awakeAsked);
     EXPECT_EQ(t.job.guards, &t.guards);
 
     bool jobFreeAtRelease = false;
@@ -193,6 +204,7 @@ TEST(UpdateGuards, TheWorkerHoldsTheLockAndStaysAwakeUntilItsEndStepsAreDone) {
     EXPECT_EQ(blocksAtRelease, 0u);
     EXPECT_FALSE(t.guards.lockHeld);
     EXPECT_EQ(t.guards.awakeDepth, 0);
+    EXPECT_FALSE(t.guards.awakeAsked);
     EXPECT_EQ(t.guards.idleReleases, 0);
     EXPECT_EQ(t.job.guards, nullptr);
   }
@@ -225,6 +237,7 @@ class ThreadNotingGuards : public UpdateGuards {
  public:
   bool TakeLock() override { return true; }
   void ReleaseLock() override { releasedOn = ThisThreadNumber(); }
+  void AskAwake() override {}
   void HoldAwake() override { heldOn = ThisThreadNumber(); }
   void ReleaseAwake() override { endedOn = ThisThreadNumber(); }
   int heldOn = 0;
