@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/command_suggestion.h"
@@ -10,6 +12,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_digest.h"
 #include "cli/message_text.h"
+#include "platform/same_file.h"
 #include "platform/update_lock.h"
 #include "version.h"
 
@@ -56,6 +59,23 @@ FlashOptions FlashRecordWanted(int argc, char** argv) {
 
 // A day: longer is surely a mistake.
 constexpr double MAX_WAIT_SECONDS = 86400;
+
+// --wait SECONDS: a plain decimal number (never "nan", "inf" or hex), 0 to a day. Empty when
+// it is one, else why not.
+std::string WaitSecondsProblem(const std::string& text, double* seconds) {
+  const bool plain =
+      !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
+  char* end = nullptr;
+  const double value = plain ? std::strtod(text.c_str(), &end) : 0;
+  if (!plain || end != text.c_str() + text.size() || !std::isfinite(value)) {
+    return "not a number";
+  }
+  if (value < 0 || value > MAX_WAIT_SECONDS) {
+    return "not in the range 0 to 86400";
+  }
+  *seconds = value;
+  return std::string();
+}
 
 constexpr const char* USAGE_HINT = "\nRun '" OSVANE_CLI_NAME " --help' for the usage.";
 
@@ -142,11 +162,12 @@ int RunCommandLine(int argc, char** argv) {
       ->add_option("--log", flashOptions.logPath,
                    "Append that JSON object as one line to this file (created if missing)")
       ->option_text("FILE");
+  std::string waitText;
   flash
-      ->add_option("--wait", flashOptions.waitSeconds,
-                   "Wait up to SECONDS for a receiver before the update, showing its status")
-      ->option_text("SECONDS")
-      ->check(CLI::Range(0.0, MAX_WAIT_SECONDS));
+      ->add_option("--wait", waitText,
+                   "Wait up to SECONDS for a receiver before the update, showing its status "
+                   "(0: do not wait)")
+      ->option_text("SECONDS");
   flash->add_flag("--repeat", flashOptions.repeat,
                   "A production bench: flash each receiver plugged in, one after another, until "
                   "Ctrl+C, then a summary; --wait limits each wait for the next receiver");
@@ -187,10 +208,27 @@ int RunCommandLine(int argc, char** argv) {
       flashOptions.logPath.clear();
       return RefuseFlash(flashOptions, EXIT_USAGE, message);
     }
+    if (flash->count("--wait") > 0) {
+      const std::string problem = WaitSecondsProblem(waitText, &flashOptions.waitSeconds);
+      if (!problem.empty()) {
+        return RefuseFlash(
+            flashOptions, EXIT_USAGE,
+            "--wait takes a number of seconds from 0 to 86400, not '" + waitText + "': " + problem);
+      }
+      flashOptions.waitGiven = true;
+    }
     if (flash->count("--expect-sha256") > 0 && !IsSha256Hex(flashOptions.expectSha256)) {
       return RefuseFlash(flashOptions, EXIT_USAGE,
                          "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
                              flashOptions.expectSha256 + "'");
+    }
+    // A swapped script variable would append every record to the image sent next.
+    if (!flashOptions.logPath.empty() &&
+        SameFile(flashOptions.logPath.c_str(), flashOptions.path.c_str())) {
+      const std::string message = "--log names the update file itself (" + flashOptions.logPath +
+                                  "); the record would be appended to the image";
+      flashOptions.logPath.clear();
+      return RefuseFlash(flashOptions, EXIT_USAGE, message);
     }
     std::string lockName;
     std::string lockProblem;

@@ -10,6 +10,7 @@ struct FlashOptions {
   bool json = false;         // the record as the last line
   std::string logPath;       // the record appended to this file; empty for none
   double waitSeconds = 0;    // how long to wait for a receiver to come; 0: not at all
+  bool waitGiven = false;    // --wait was given (--repeat waits without end otherwise)
   std::string expectSha256;  // the whole file's SHA-256 that is asked for; empty for any
   bool repeat = false;       // one receiver after another until a stop; waitSeconds per receiver
 };

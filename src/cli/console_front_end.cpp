@@ -1,22 +1,14 @@
 #include "cli/console_front_end.h"
 
+#include <cstring>
+
 #include "cli/file_digest.h"
-#include "platform/sha256.h"
 #include "text/catalog_keys.h"
 
 namespace {
 
 // How often a stopping worker's pending write is cancelled again.
 constexpr std::uint32_t CANCEL_INTERVAL_MS = 20;
-
-// The file was checked before the device was opened; the bytes loaded since are the ones that
-// will be sent, so they are checked again: a file swapped in between never goes out.
-bool LoadedImageIs(const TransferJob& job, const std::string& expected) {
-  Sha256 digest;
-  digest.Update(job.payload, job.payloadSize);
-  std::uint8_t value[SHA256_DIGEST_SIZE];
-  return digest.Ok() && digest.Finish(value) && SameSha256(HexText(value, sizeof value), expected);
-}
 
 }  // namespace
 
@@ -33,13 +25,9 @@ void ConsoleFrontEnd::ResetProgress() {
 }
 
 void ConsoleFrontEnd::SetNoteLine(const char* key) {
-  // The command clears the note before it sets one: show each note once, and nothing for
-  // the clearing.
-  if (key == nullptr || settings.quiet || noteShown == key) {
-    return;
-  }
-  noteShown = key;
-  WriteMessage(settings.out, "note: " + KeyedText(key, settings.lookup));
+  // The note tells what a transfer that starts will rewrite: it is kept until one starts, and
+  // a refusal stays the last line. The command clears it before it sets one.
+  pendingNote = key;
 }
 
 void ConsoleFrontEnd::SetResultLine(const char* key) {
@@ -55,17 +43,31 @@ void ConsoleFrontEnd::Remember(const char* key, const std::string& text) {
 }
 
 void ConsoleFrontEnd::ShowMessage(const char* key) {
-  if (key != nullptr) {
-    Remember(key, settings.lookup(key));
-    PrintError(KeyedText(key, settings.lookup), settings.err);
+  if (key == nullptr) {
+    return;
   }
+  if (settings.waitedSeconds > 0 && std::strcmp(key, KEY_NO_DEVICE) == 0) {
+    // The catalog's text would tell the user to wait, which was done already.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "No GPS receiver came within %g s. Plug it in with its USB cable, then run "
+                  "the update again.",
+                  settings.waitedSeconds);
+    Remember(key, text);
+    progress.Say(settings.err, KeyedText(key, [&text](const char*) { return std::string(text); }),
+                 ConsoleProgress::LineKind::Error);
+    return;
+  }
+  Remember(key, settings.lookup(key));
+  progress.Say(settings.err, KeyedText(key, settings.lookup), ConsoleProgress::LineKind::Error);
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   if (key != nullptr) {
     const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
     Remember(key, settings.lookup(key) + why);
-    PrintError(KeyedText(key, settings.lookup) + why, settings.err);
+    progress.Say(settings.err, KeyedText(key, settings.lookup) + why,
+                 ConsoleProgress::LineKind::Error);
   }
 }
 
@@ -74,11 +76,25 @@ bool ConsoleFrontEnd::DeviceConnected() {
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
-  if (!settings.expectSha256.empty() && !LoadedImageIs(job, settings.expectSha256)) {
+  // The bytes loaded are the ones that will be sent, whatever the file was at an earlier
+  // look: they are what --expect-sha256 is checked against and what the record tells of.
+  loadedSize = job.payloadSize;
+  loadedSha256.clear();
+  if (settings.digestLoaded || !settings.expectSha256.empty()) {
+    loadedSha256 = Sha256Hex(job.payload, job.payloadSize);
+  }
+  if (!settings.expectSha256.empty() &&
+      (loadedSha256.empty() || !SameSha256(loadedSha256, settings.expectSha256))) {
     ShowMessage(KEY_FILE_NOT_EXPECTED);
     return false;
   }
   progress.Begin();
+  // Shown once, and by the drawing: a paused terminal holds no transfer back, not even its
+  // start.
+  if (pendingNote != nullptr && !settings.quiet && noteShown != pendingNote) {
+    noteShown = pendingNote;
+    progress.Say(settings.out, "note: " + KeyedText(pendingNote, settings.lookup));
+  }
   return worker.Start(job, progress);
 }
 
@@ -89,4 +105,5 @@ void ConsoleFrontEnd::JoinWorker() {
     }
   }
   worker.Join();
+  progress.Drain();
 }

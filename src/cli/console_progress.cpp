@@ -1,6 +1,17 @@
 #include "cli/console_progress.h"
 
+#include <utility>
+
+#include "cli/message_text.h"
 #include "platform/console.h"
+#include "platform/pause.h"
+
+namespace {
+
+// How often the drawing thread looks for something new to show.
+constexpr std::uint32_t DRAW_POLL_MS = 20;
+
+}  // namespace
 
 ProgressStyle ChooseProgressStyle(bool quiet) {
   if (quiet) {
@@ -9,53 +20,182 @@ ProgressStyle ChooseProgressStyle(bool quiet) {
   return StandardOutputIsTerminal() ? ProgressStyle::Bar : ProgressStyle::Steps;
 }
 
+ConsoleProgress::~ConsoleProgress() {
+  StopDrawing();
+}
+
 void ConsoleProgress::Reset() {
-  last = ProgressSample{};
-  throttle.Reset();
+  reports.store(0, std::memory_order_relaxed);
+  sentNow.store(0, std::memory_order_relaxed);
+  lengthNow.store(0, std::memory_order_relaxed);
+  stepsReached.store(0, std::memory_order_relaxed);
   steps.Reset();
-  barShown = false;
-  lastDrawCurrent = true;
-  finishedAt = false;
-  finished = false;
+  elapsedAtEndMs = 0;
+  last = ProgressSample{};
   outcome = TransferOutcome::CutShort;
+  finished.store(false, std::memory_order_release);
+  throttle.Reset();
+  drawnSent = 0;
+  stepsShown = 0;
+  barShown = false;
+  barLineOpen = false;
+  endShown = false;
 }
 
 void ConsoleProgress::Begin() {
   startMs = MonotonicMilliseconds();
+  StartDrawing();
 }
 
-void ConsoleProgress::DrawBar() {
+void ConsoleProgress::StartDrawing() {
+  if (queueing.load(std::memory_order_acquire)) {
+    return;
+  }
+  quit.store(false, std::memory_order_release);
+  queueing.store(true, std::memory_order_release);
+  // Without a thread of its own, everything is shown at the end: still never by the worker.
+  drawer.Start(&ConsoleProgress::DrawMain, this);
+}
+
+std::uint32_t ConsoleProgress::DrawMain(void* self) {
+  auto& progress = *static_cast<ConsoleProgress*>(self);
+  while (!progress.quit.load(std::memory_order_acquire)) {
+    progress.DrawPending();
+    PauseMilliseconds(DRAW_POLL_MS);
+  }
+  return 0;
+}
+
+void ConsoleProgress::Write(const Message& message) {
+  switch (message.kind) {
+    case LineKind::Message:
+      WriteMessage(message.stream, message.text);
+      break;
+    case LineKind::Error:
+      PrintError(message.text, message.stream);
+      break;
+    case LineKind::Raw:
+      std::fprintf(message.stream, "%s\n", message.text.c_str());
+      std::fflush(message.stream);
+      break;
+  }
+}
+
+void ConsoleProgress::Say(std::FILE* stream, const std::string& text, LineKind kind) {
+  if (!queueing.load(std::memory_order_acquire)) {
+    Write(Message{stream, text, kind});
+    return;
+  }
+  while (messagesLocked.test_and_set(std::memory_order_acquire)) {
+  }
+  messages.push_back(Message{stream, text, kind});
+  messagesLocked.clear(std::memory_order_release);
+}
+
+void ConsoleProgress::StopDrawing() {
+  quit.store(true, std::memory_order_release);
+  drawer.Join();
+  DrawPending();
+  queueing.store(false, std::memory_order_release);
+}
+
+void ConsoleProgress::Drain() {
+  StopDrawing();
+}
+
+void ConsoleProgress::EndBarLine() {
+  if (barLineOpen) {
+    std::fputc('\n', out);
+    std::fflush(out);
+    barLineOpen = false;
+  }
+}
+
+void ConsoleProgress::WriteMessages() {
+  std::vector<Message> taken;
+  while (messagesLocked.test_and_set(std::memory_order_acquire)) {
+  }
+  taken.swap(messages);
+  messagesLocked.clear(std::memory_order_release);
+  for (const Message& message : taken) {
+    EndBarLine();  // a message never lands on the bar's line
+    Write(message);
+  }
+}
+
+void ConsoleProgress::DrawBar(const ProgressSample& sample, bool finishedBar) {
   const int columns = TerminalColumns();
   const std::string line =
-      finishedAt ? FormatFinishedBarLine(last, columns) : FormatBarLine(last, columns);
+      finishedBar ? FormatFinishedBarLine(sample, columns) : FormatBarLine(sample, columns);
   std::fprintf(out, "\r%s", line.c_str());
   std::fflush(out);
   barShown = true;
-  lastDrawCurrent = true;
+  barLineOpen = true;
+}
+
+void ConsoleProgress::DrawPending() {
+  WriteMessages();
+  switch (style) {
+    case ProgressStyle::Steps: {
+      const int reached = stepsReached.load(std::memory_order_acquire);
+      for (; stepsShown < reached; ++stepsShown) {
+        std::fprintf(out, "%s\n", FormatStepLine(stepSamples[stepsShown]).c_str());
+        std::fflush(out);
+      }
+      break;
+    }
+    case ProgressStyle::Bar: {
+      if (endShown || finished.load(std::memory_order_acquire)) {
+        break;
+      }
+      const std::uint32_t sent = sentNow.load(std::memory_order_acquire);
+      const std::uint32_t length = lengthNow.load(std::memory_order_acquire);
+      if (reports.load(std::memory_order_acquire) == 0 || (barShown && sent == drawnSent)) {
+        break;
+      }
+      const std::uint64_t now = MonotonicMilliseconds();
+      ProgressSample sample;
+      sample.position = ProgressPosition(sent, length);
+      sample.bytesSent = sent;
+      sample.payloadLength = length;
+      sample.elapsedMs = now - startMs;
+      if (throttle.Due(now, sample.position >= 100)) {
+        DrawBar(sample, false);
+        drawnSent = sent;
+      }
+      break;
+    }
+    case ProgressStyle::Silent:
+      break;
+  }
+  if (style == ProgressStyle::Bar && !endShown && finished.load(std::memory_order_acquire)) {
+    endShown = true;
+    // The bar shows where the transfer really ended, and in how long, before the final line
+    // goes below it.
+    if (barShown || reports.load(std::memory_order_acquire) > 0) {
+      ProgressSample sample = last;
+      sample.elapsedMs = elapsedAtEndMs;
+      DrawBar(sample, true);
+    }
+    EndBarLine();
+  }
 }
 
 void ConsoleProgress::OnProgress(int position, std::uint32_t bytesSent,
                                  std::uint32_t payloadLength) {
-  const std::uint64_t now = MonotonicMilliseconds();
-  last.position = position;
-  last.bytesSent = bytesSent;
-  last.payloadLength = payloadLength;
-  last.elapsedMs = now - startMs;
-  lastDrawCurrent = false;
-  switch (style) {
-    case ProgressStyle::Bar:
-      if (throttle.Due(now, position >= 100)) {
-        DrawBar();
-      }
-      break;
-    case ProgressStyle::Steps:
-      if (steps.Due(position)) {
-        std::fprintf(out, "%s\n", FormatStepLine(last).c_str());
-        std::fflush(out);
-      }
-      break;
-    case ProgressStyle::Silent:
-      break;
+  lengthNow.store(payloadLength, std::memory_order_relaxed);
+  sentNow.store(bytesSent, std::memory_order_release);
+  reports.fetch_add(1, std::memory_order_release);
+  if (style == ProgressStyle::Steps && steps.Due(position)) {
+    const int reached = stepsReached.load(std::memory_order_relaxed);
+    if (reached < STEP_COUNT) {
+      ProgressSample& sample = stepSamples[reached];
+      sample.position = position;
+      sample.bytesSent = bytesSent;
+      sample.payloadLength = payloadLength;
+      sample.elapsedMs = MonotonicMilliseconds() - startMs;
+      stepsReached.store(reached + 1, std::memory_order_release);
+    }
   }
 }
 
@@ -66,18 +206,5 @@ void ConsoleProgress::OnFinished(TransferOutcome transferOutcome, std::uint32_t 
   last.position = ProgressPosition(bytesSent, payloadLength);
   outcome = transferOutcome;
   elapsedAtEndMs = MonotonicMilliseconds() - startMs;
-  if (style == ProgressStyle::Bar) {
-    // The bar shows where the transfer really ended, and in how long, before the final line
-    // goes below it.
-    if (barShown || !lastDrawCurrent) {
-      last.elapsedMs = elapsedAtEndMs;
-      finishedAt = true;
-      DrawBar();
-    }
-    if (barShown) {
-      std::fputc('\n', out);
-      std::fflush(out);
-    }
-  }
-  finished = true;
+  finished.store(true, std::memory_order_release);
 }

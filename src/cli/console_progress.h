@@ -1,12 +1,21 @@
 // The console's view of a running transfer: a redrawn bar on a terminal, a line per 10 % step
 // in a log or pipe, or nothing at all. It also keeps how the transfer ended.
+//
+// The worker only publishes where it is: a thread of the console's own draws, so that a
+// terminal whose output is paused, or a pipe that nobody reads, never holds a write to the
+// receiver. A bar drawn late shows the latest position, the frames in between dropped; the
+// step lines and the messages are all written, in order, however late.
 #ifndef OSVANE_CLI_CONSOLE_PROGRESS_H
 #define OSVANE_CLI_CONSOLE_PROGRESS_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/progress_format.h"
+#include "platform/worker_thread.h"
 #include "update/transfer.h"
 
 enum class ProgressStyle {
@@ -21,18 +30,35 @@ ProgressStyle ChooseProgressStyle(bool quiet);
 class ConsoleProgress : public TransferObserver {
  public:
   ConsoleProgress(ProgressStyle style, std::FILE* out) : style(style), out(out) {}
+  // Ends a drawing thread that is left, showing what it still has.
+  ~ConsoleProgress() override;
+  ConsoleProgress(const ConsoleProgress&) = delete;
+  ConsoleProgress& operator=(const ConsoleProgress&) = delete;
 
-  // Back to the start-up state; the clock starts with Begin.
+  // Back to the start-up state; never while the drawing thread runs.
   void Reset();
+  // Starts the drawing thread: from here on every line goes through it, so that nothing of the
+  // run waits on the console.
+  void StartDrawing();
+  // Starts the transfer's clock, and the drawing thread if it does not run yet.
   void Begin();
+  // How a line is written: as a message (wrapped on a terminal), as one of osvane-cli's own
+  // errors ("osvane-cli: " before it), or as it stands.
+  enum class LineKind { Message, Error, Raw };
+  // A line on `stream`, from any thread: while the drawing thread runs it writes the line, in
+  // order with the progress; otherwise the line is written at once.
+  void Say(std::FILE* stream, const std::string& text, LineKind kind = LineKind::Message);
+  // Once the worker has ended: shows what is still to be shown, waiting as long as the output
+  // makes it wait, then ends the drawing thread.
+  void Drain();
 
-  // On the worker's thread.
+  // On the worker's thread: they only publish, never write.
   void OnProgress(int position, std::uint32_t bytesSent, std::uint32_t payloadLength) override;
   void OnFinished(TransferOutcome outcome, std::uint32_t bytesSent,
                   std::uint32_t payloadLength) override;
 
   // Valid once the worker has been joined.
-  bool Finished() const { return finished; }
+  bool Finished() const { return finished.load(std::memory_order_acquire); }
   TransferOutcome Outcome() const { return outcome; }
   std::uint32_t BytesSent() const { return last.bytesSent; }
   std::uint32_t PayloadLength() const { return last.payloadLength; }
@@ -40,20 +66,56 @@ class ConsoleProgress : public TransferObserver {
   std::uint64_t ElapsedMs() const { return elapsedAtEndMs; }
 
  private:
-  void DrawBar();
+  struct Message {
+    std::FILE* stream;
+    std::string text;
+    LineKind kind;
+  };
+  static void Write(const Message& message);
+  static constexpr int STEP_COUNT = 10;
 
-  ProgressStyle style;
-  std::FILE* out;
+  static std::uint32_t DrawMain(void* self);
+  // Writes what has been published since the last call; on the drawing thread, or on the
+  // caller's once that thread has ended.
+  void DrawPending();
+  void WriteMessages();
+  void DrawBar(const ProgressSample& sample, bool finishedBar);
+  void EndBarLine();
+  void StopDrawing();
+
+  const ProgressStyle style;
+  std::FILE* const out;
   std::uint64_t startMs = 0;
+
+  // Published by the worker.
+  std::atomic<std::uint32_t> reports{0};
+  std::atomic<std::uint32_t> sentNow{0};
+  std::atomic<std::uint32_t> lengthNow{0};
+  ProgressSample stepSamples[STEP_COUNT];
+  std::atomic<int> stepsReached{0};
+  StepTracker steps;  // the worker's own
+  // Set before `finished` is raised.
   std::uint64_t elapsedAtEndMs = 0;
   ProgressSample last;
-  RedrawThrottle throttle;
-  StepTracker steps;
-  bool barShown = false;
-  bool lastDrawCurrent = true;
-  bool finishedAt = false;  // the bar is drawn as it ended
-  bool finished = false;
   TransferOutcome outcome = TransferOutcome::CutShort;
+  std::atomic<bool> finished{false};
+
+  // Messages waiting for the drawing thread, behind a lock held only to add or take them.
+  std::atomic_flag messagesLocked = ATOMIC_FLAG_INIT;
+  std::vector<Message> messages;
+
+  // The drawing thread's own.
+  RedrawThrottle throttle;
+  std::uint32_t drawnSent = 0;
+  int stepsShown = 0;
+  bool barShown = false;
+  bool barLineOpen = false;  // a bar is on the line, without its line end
+  bool endShown = false;
+
+  // From Begin until the drawing has stopped: messages go through the drawing.
+  std::atomic<bool> queueing{false};
+  std::atomic<bool> quit{false};
+  WorkerThread drawer;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "update/file_access.h"
 
 namespace {
 
@@ -22,10 +23,22 @@ std::string HexText(const std::uint8_t* bytes, std::size_t length) {
   return text;
 }
 
-FileDigest DigestWholeFile(const std::string& path) {
+std::string Sha256Hex(const std::uint8_t* bytes, std::size_t length) {
+  Sha256 digest;
+  digest.Update(bytes, length);
+  std::uint8_t value[SHA256_DIGEST_SIZE];
+  if (!digest.Ok() || !digest.Finish(value)) {
+    return std::string();
+  }
+  return HexText(value, sizeof value);
+}
+
+FileDigest DigestWholeFile(const std::string& path, const std::atomic<bool>* stop) {
   FileDigest result;
-  const PlatformHandle file = OpenFileForReading(path.c_str(), FileShare::Read, &result.error);
-  if (file == INVALID_PLATFORM_HANDLE) {
+  PlatformFileAccess files;
+  const LoadableFile file = OpenLoadableFile(files, path.c_str(), FileShare::Read);
+  if (file.handle == INVALID_PLATFORM_HANDLE) {
+    result.error = file.error;
     return result;
   }
   Sha256 digest;
@@ -33,13 +46,20 @@ FileDigest DigestWholeFile(const std::string& path) {
   std::uint32_t got = 0;
   bool readOk = true;
   do {
-    readOk = ReadFromFile(file, buffer.data(), DIGEST_BUFFER_SIZE, &got);
+    if (stop != nullptr && stop->load(std::memory_order_acquire)) {
+      result.stopped = true;
+      break;
+    }
+    readOk = ReadFromFile(file.handle, buffer.data(), DIGEST_BUFFER_SIZE, &got);
     if (readOk) {
       digest.Update(buffer.data(), got);
       result.size += got;
     }
   } while (readOk && got > 0);
-  ClosePlatformHandle(file);
+  ClosePlatformHandle(file.handle);
+  if (result.stopped) {
+    return result;
+  }
   if (!readOk) {
     result.error = FileError{FileFailure::ReadError, 0};
   }

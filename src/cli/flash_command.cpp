@@ -9,9 +9,14 @@
 #include "cli/presence_wait.h"
 #include "device/device_link.h"
 #include "platform/console.h"
+#include "platform/same_file.h"
 
-int RefuseFlash(const FlashOptions& options, int exitCode, const std::string& message) {
+int RefuseFlash(const FlashOptions& asked, int exitCode, const std::string& message) {
   PrintError(message);
+  FlashOptions options = asked;
+  if (SameFile(options.logPath.c_str(), options.path.c_str())) {
+    options.logPath.clear();  // never a record appended to the update file
+  }
   if (!options.json && options.logPath.empty()) {
     return exitCode;
   }
@@ -33,15 +38,14 @@ int RunFlash(const FlashOptions& options) {
   if (!OpenFlashLog(report, options.logPath)) {
     return EXIT_USAGE;
   }
+  std::atomic<bool>& stopRequested = FlashStopFlag();
+  // Ctrl+C ends the file's hashing and a wait as it stops a transfer.
+  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
+  SurviveClosedOutput();
   FlashRun run(options, report);
   if (const int refused = CheckFileFirst(run, options)) {
     return refused;
   }
-
-  std::atomic<bool>& stopRequested = FlashStopFlag();
-  // Ctrl+C ends a wait as it stops a transfer.
-  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
-  SurviveClosedOutput();
   DeviceLink device;
   // The look at the device that the command's presence question is answered from.
   Presence presence = CheckPresence(device);
@@ -51,7 +55,7 @@ int RunFlash(const FlashOptions& options) {
                          MonotonicMilliseconds() + WaitMilliseconds(options.waitSeconds),
                          stopRequested, display);
     if (stopRequested.load(std::memory_order_acquire)) {
-      return run.StopWhileWaiting();
+      return run.StopBeforeTransfer("while waiting for a receiver");
     }
   }
   return FlashReceiver(run, options, device, presence);

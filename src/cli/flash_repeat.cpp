@@ -21,7 +21,8 @@ constexpr const char* NEXT_TEXT =
 // The exit code of a refusal of the file itself, which every receiver would meet, or 0.
 int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report, DeviceAccess& device) {
   FlashRun run(options, report);
-  if (const int refused = CheckFileFirst(run, options)) {
+  // A stop here falls between two receivers: nothing to record.
+  if (const int refused = CheckFileFirst(run, options, false)) {
     return refused;
   }
   // Refused by the update command itself, so that the message and the record are those of a
@@ -38,11 +39,14 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
   PresenceDisplay display(options.quiet);
   for (;;) {
     if (const int refused = RefuseFileAtOnce(options, report, device)) {
-      summary.EndWithRefusal(refused);
+      if (!stopped()) {
+        summary.EndWithRefusal(refused);
+      }
       return;
     }
+    // --wait 0: no wait at all, only the look.
     const std::uint64_t deadline =
-        summary.waitLimitMs > 0 ? MonotonicMilliseconds() + summary.waitLimitMs : NO_DEADLINE;
+        options.waitGiven ? MonotonicMilliseconds() + summary.waitLimitMs : NO_DEADLINE;
     const Presence presence = WaitWhile(device, CheckPresence(device), Presence::Absent, deadline,
                                         stopRequested, display);
     if (stopped()) {
@@ -55,7 +59,9 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
     // This receiver's own update run, its clock started now and the file taken as it is now.
     FlashRun run(options, report);
     if (const int refused = CheckFileFirst(run, options)) {
-      summary.EndWithRefusal(refused);
+      if (!stopped()) {
+        summary.EndWithRefusal(refused);
+      }
       return;
     }
     if (!summary.Count(run.record.outcome, FlashReceiver(run, options, device, presence))) {

@@ -7,8 +7,10 @@
 #include "cli/console_progress.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
+#include "cli/presence_wait.h"
 #include "cli/progress_format.h"
 #include "platform/console.h"
+#include "platform/trace.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
 #include "update/machine_guards.h"
@@ -33,6 +35,7 @@ const char* FailureText(UpdateOutcome outcome) {
 }
 
 constexpr const char* STOPPED_TEXT = "The update was stopped on request.";
+constexpr const char* STOPPED_READING = "while the update file was read";
 
 // The cut-short text blames the receiver: a stop on request shows the key alone.
 std::string NoText(const char*) {
@@ -62,6 +65,25 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const FileD
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
 
+// The progress of the run under way: the guards' lines may come from the worker, and go to
+// the console as every other line of the transfer does.
+ConsoleProgress*& NoticeProgress() {
+  static ConsoleProgress* progress = nullptr;
+  return progress;
+}
+
+void SayNotice(const std::string& line) {
+  if (ConsoleProgress* progress = NoticeProgress()) {
+    progress->Say(stderr, line, ConsoleProgress::LineKind::Error);
+  } else {
+    PrintError(line);
+  }
+}
+
+void SayTrace(const char* line, void* progress) {
+  static_cast<ConsoleProgress*>(progress)->Say(stderr, line, ConsoleProgress::LineKind::Raw);
+}
+
 bool WantsRecord(const FlashOptions& options) {
   return options.json || !options.logPath.empty();
 }
@@ -79,7 +101,7 @@ FlashRun::FlashRun(const FlashOptions& options, FlashReport& report)
 }
 
 FileDigest FlashRun::DigestFile() {
-  FileDigest digest = DigestWholeFile(record.file);
+  FileDigest digest = DigestWholeFile(record.file, &FlashStopFlag());
   if (digest.ok) {
     record.fileKnown = true;
     record.fileSize = digest.size;
@@ -98,8 +120,8 @@ int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
   return Finish(exitCode);
 }
 
-int FlashRun::StopWhileWaiting() {
-  PrintError("stopped on request while waiting for a receiver; nothing was sent.");
+int FlashRun::StopBeforeTransfer(const char* during) {
+  PrintError(std::string("stopped on request ") + during + "; nothing was sent.");
   record.outcome = FLASH_STOPPED;
   record.key = KEY_TRANSFER_CUT_SHORT;
   record.text = STOPPED_TEXT;
@@ -123,11 +145,20 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
   return false;
 }
 
-int CheckFileFirst(FlashRun& run, const FlashOptions& options) {
+int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop) {
   if (!WantsRecord(options) && options.expectSha256.empty()) {
     return 0;
   }
   const FileDigest digest = run.DigestFile();
+  if (digest.stopped) {
+    return recordStop ? run.StopBeforeTransfer(STOPPED_READING) : EXIT_CUT_SHORT;
+  }
+  if (digest.error.failure == FileFailure::TooLarge) {
+    // Refused by its size before a byte of it is hashed, as the load would refuse it.
+    const std::string text = LoadFailureText(options.path, digest.error) + "; nothing was sent.";
+    PrintError(text);
+    return run.Refuse(EXIT_LOAD_OR_START, nullptr, text);
+  }
   // Before anything is opened on the device: a wrong file never reaches it.
   return options.expectSha256.empty() ? 0 : RefuseUnexpectedFile(run, options, digest);
 }
@@ -162,15 +193,35 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
   settings.expectSha256 = options.expectSha256;
+  settings.digestLoaded = WantsRecord(options);
+  if (presence == Presence::Absent && WaitMilliseconds(options.waitSeconds) > 0) {
+    settings.waitedSeconds = options.waitSeconds;
+  }
+  // While the run lasts, the guards' lines and the trace reach its console through the
+  // drawing, never straight from the worker.
+  struct LinesThrough {
+    explicit LinesThrough(ConsoleProgress& progress) {
+      NoticeProgress() = &progress;
+      CaptureTrace(&SayTrace, &progress);
+    }
+    ~LinesThrough() {
+      CaptureTrace(nullptr, nullptr);
+      NoticeProgress() = nullptr;
+    }
+    LinesThrough(const LinesThrough&) = delete;
+    LinesThrough& operator=(const LinesThrough&) = delete;
+  } linesThrough(progress);
   // Before the front-end, whose worker gives the lock back through it.
-  MachineGuards guards([](const std::string& line) { PrintError(line); }, &stopRequested);
+  MachineGuards guards(SayNotice, &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device, guards},
                         TheTransferJob());
+  progress.StartDrawing();
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
+    progress.Drain();
     std::string text = frontEnd.LastMessageText();
     if (outcome == UpdateOutcome::WorkerNotStarted && frontEnd.LastMessageKey() != nullptr &&
         std::strcmp(frontEnd.LastMessageKey(), KEY_FILE_NOT_EXPECTED) == 0) {
@@ -202,6 +253,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
                                        stopped, stopped ? KeyedText(key, NoText) : KeyedText(key)));
 
   FlashRecord& record = run.record;
+  // The file as it was sent, never as an earlier look saw it.
+  record.fileKnown = !frontEnd.LoadedSha256().empty();
+  record.fileSize = frontEnd.LoadedSize();
+  record.fileSha256 = frontEnd.LoadedSha256();
   record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
   record.key = key;
   record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);

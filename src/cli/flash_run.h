@@ -30,8 +30,9 @@ class FlashRun {
 
   // A refusal: its key (or none) and its text.
   int Refuse(int exitCode, const char* key, const std::string& text);
-  // A stop on request while waiting for a receiver: nothing was sent.
-  int StopWhileWaiting();
+  // A stop on request before the transfer began, `during` saying when ("while waiting for a
+  // receiver"): nothing was sent.
+  int StopBeforeTransfer(const char* during);
   int Finish(int exitCode);
 
  private:
@@ -42,9 +43,10 @@ class FlashRun {
 // Opens the report's log, naming the failure; false when it cannot be opened.
 bool OpenFlashLog(FlashReport& report, const std::string& logPath);
 
-// Before the receiver is looked at: the digest that the record and --expect-sha256 want.
-// Returns the exit code of a refusal, or 0 when the run may go on.
-int CheckFileFirst(FlashRun& run, const FlashOptions& options);
+// Before the receiver is looked at: the digest that the record and --expect-sha256 want, a
+// file too large to load refused by its size first. Returns the exit code of a refusal or a
+// stop (with its record when `recordStop`), or 0 when the run may go on.
+int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop = true);
 
 // Whether the update command would refuse the file itself, whatever the receiver: it cannot be
 // opened or read, or its header fails the tests.

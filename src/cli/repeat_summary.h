@@ -19,7 +19,7 @@ struct RepeatSummary {
   unsigned complete = 0;
   unsigned cutShort = 0;  // cut short, stopped, or no data channel opened
   std::uint64_t elapsedMs = 0;
-  std::uint64_t waitLimitMs = 0;  // the --wait limit per receiver; 0: none
+  std::uint64_t waitLimitMs = 0;  // the --wait limit per receiver, if one was given
   RepeatEnd end = RepeatEnd::Stopped;
   int endCode = 0;  // the exit code of the run that ended the bench
 

@@ -49,13 +49,17 @@ bool ReadFromFile(PlatformHandle file, void* buffer, std::uint32_t length,
 // handle is harmless.
 void ClosePlatformHandle(PlatformHandle handle);
 
-// Opens `path` (UTF-8) for appending only, creating it when missing and never truncating it:
-// every write lands at the file's end, whoever else appends to it meanwhile. Returns
-// INVALID_PLATFORM_HANDLE on failure, with the cause in `error` if given.
+// Opens `path` (UTF-8) for appending, creating it when missing and never truncating it: every
+// write lands at the file's end, whoever else appends to it meanwhile. A regular file is also
+// opened for reading where that is allowed. Returns INVALID_PLATFORM_HANDLE on failure, with
+// the cause in `error` if given.
 PlatformHandle OpenFileForAppending(const char* path, FileError* error = nullptr);
 
-// Writes `length` bytes at the file's end in one write request, then flushes them to the
-// file. False when the system took less, or could not flush. Close with ClosePlatformHandle.
+// Writes `length` bytes (a record of whole lines) at the file's end in one write request, then
+// flushes them to the file. In a regular file the record is whole or absent: when the system
+// takes less (a full disk), the file is cut back to its length before the write; and a record
+// never starts after a byte that is not a line end (one is put first). False when the system
+// took less, or could not flush. Close with ClosePlatformHandle.
 bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length);
 
 #endif

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -122,8 +124,18 @@ PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
   }
   // O_APPEND: the kernel moves to the end for each write, so concurrent writers never
   // overwrite each other's lines. O_NONBLOCK: a FIFO with no reader fails instead of waiting.
-  const int fd =
-      ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A regular file is opened for reading too, where that is allowed, so that its last byte
+  // can be read; a FIFO so opened would be its own reader, so anything else is a writer alone.
+  int fd = ::open(path, O_RDWR | flags, 0666);
+  struct stat status;
+  if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    fd = ::open(path, O_WRONLY | flags, 0666);
+  }
   if (fd < 0) {
     const int code = errno;
     cause = FileError{FailureFromErrno(code), static_cast<std::uint32_t>(code)};
@@ -132,15 +144,59 @@ PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
   return static_cast<PlatformHandle>(fd);
 }
 
-bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
-  const int fd = static_cast<int>(file);
+namespace {
+
+// One write request; the bytes the system took, or -1.
+ssize_t WriteOnce(int fd, const void* data, std::size_t length) {
   ssize_t written = 0;
   do {
     written = ::write(fd, data, length);
   } while (written < 0 && errno == EINTR);
-  if (written != static_cast<ssize_t>(length)) {
-    return false;
-  }
+  return written;
+}
+
+bool Flush(int fd) {
   // A regular file is flushed to its disk; fsync of a pipe or a terminal fails harmlessly.
   return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// Whether the file's last byte ends a line; true for an empty file, or one that cannot be read.
+bool EndsWithLineEnd(int fd, off_t size) {
+  char last = '\n';
+  return size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n';
+}
+
+}  // namespace
+
+bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
+  const int fd = static_cast<int>(file);
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return WriteOnce(fd, data, length) == static_cast<ssize_t>(length) && Flush(fd);
+  }
+  // One appender at a time among those that lock: the length before is where this write lands.
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  const off_t before = ::lseek(fd, 0, SEEK_END);
+  // A line never starts after a torn one: that one is ended first.
+  std::vector<char> bytes;
+  if (before > 0 && !EndsWithLineEnd(fd, before)) {
+    bytes.push_back('\n');
+  }
+  const auto* text = static_cast<const char*>(data);
+  bytes.insert(bytes.end(), text, text + length);
+  const ssize_t written = WriteOnce(fd, bytes.data(), bytes.size());
+  bool ok = written == static_cast<ssize_t>(bytes.size());
+  if (!ok && written > 0 && before >= 0) {
+    // A full disk took part of it: the record is whole or absent.
+    while (::ftruncate(fd, before) != 0 && errno == EINTR) {
+    }
+  }
+  ok = Flush(fd) && ok;
+  if (locked == 0) {
+    ::flock(fd, LOCK_UN);
+  }
+  return ok;
 }

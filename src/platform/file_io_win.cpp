@@ -166,11 +166,17 @@ PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
   if (path == nullptr || *path == '\0' || !SystemPath(path, &name)) {
     return Fail(INVALID_HANDLE_VALUE, FileFailure::BadName, ERROR_INVALID_NAME, cause);
   }
-  // FILE_APPEND_DATA without FILE_WRITE_DATA: the system puts every write at the end of the
-  // file, so concurrent writers never overwrite each other's lines.
-  const HANDLE file = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Every write names the file's end as its place, so concurrent writers never overwrite
+  // each other's lines. Reading and writing data as well, where that is granted: the last byte
+  // is read, and a record the disk took only part of is cut off again.
+  const DWORD shares = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file =
+      CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_WRITE_DATA | SYNCHRONIZE,
+                  shares, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, shares, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return Fail(INVALID_HANDLE_VALUE, FailureFromSystemError(code), code, cause);
@@ -181,11 +187,56 @@ PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
   return reinterpret_cast<PlatformHandle>(file);
 }
 
+namespace {
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED place = {};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
+}
+
+// Whether the file's last byte ends a line; true for an empty file, or one that cannot be read.
+bool EndsWithLineEnd(HANDLE file, std::uint64_t size) {
+  if (size == 0) {
+    return true;
+  }
+  char last = '\n';
+  DWORD got = 0;
+  OVERLAPPED place = At(size - 1);
+  return ReadFile(file, &last, 1, &got, &place) == 0 || got != 1 || last == '\n';
+}
+
+}  // namespace
+
 bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
   const HANDLE handle = AsHandle(file);
-  DWORD written = 0;
-  if (WriteFile(handle, data, length, &written, nullptr) == 0 || written != length) {
-    return false;
+  // One appender at a time among those that lock: the length before is where this write lands.
+  // The locked byte lies far beyond any log's end, where no read or write goes.
+  OVERLAPPED lockPlace = At(0x7FFFFFFF00000000ull);
+  const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lockPlace) != 0;
+  LARGE_INTEGER size = {};
+  const bool sized = GetFileSizeEx(handle, &size) != 0;
+  std::string bytes;
+  // A line never starts after a torn one: that one is ended first.
+  if (sized && !EndsWithLineEnd(handle, static_cast<std::uint64_t>(size.QuadPart))) {
+    bytes += '\n';
   }
-  return FlushFileBuffers(handle) != 0;
+  bytes.append(static_cast<const char*>(data), length);
+  DWORD written = 0;
+  OVERLAPPED end = At(~0ull);  // the file's end, wherever it is now
+  bool ok =
+      WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &end) != 0 &&
+      written == bytes.size();
+  if (!ok && written > 0 && sized) {
+    // A full disk took part of it: the record is whole or absent.
+    if (SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) != 0) {
+      SetEndOfFile(handle);
+    }
+  }
+  ok = FlushFileBuffers(handle) != 0 && ok;
+  if (locked) {
+    UnlockFileEx(handle, 0, 1, 0, &lockPlace);
+  }
+  return ok;
 }

@@ -41,10 +41,9 @@ const BuiltinEntry BUILTIN_ENTRIES[] = {
      "unplug the receiver while an update is running."},
     {SECTION_MESSAGE, KEY_TRANSFER_COMPLETE, "Update complete: the whole image was sent."},
     {SECTION_MESSAGE, KEY_LIBRARY_MISSING,
-     "The device library NorvekUSB is missing or cannot be used. Install the tool again so that "
-     "the library lies beside it."},
+     "Copy NorvekUSB.dll from the maker's software beside Osvane."},
     {SECTION_MESSAGE, KEY_TRANSFER_CUT_SHORT,
-     "Update cut short: the receiver stopped taking data."},
+     "Cut short: replug the receiver and update again before using it."},
     {SECTION_MESSAGE, KEY_CLOSE_DURING_TRANSFER,
      "An update is in progress. Closing now can leave the receiver unusable. Close anyway?"},
     {SECTION_MESSAGE, KEY_INVALID_PIPE,

@@ -52,14 +52,34 @@ TEST_F(FrontEndFixture, ChoosesTheFileFromTheCommandLineAndAnswersPresence) {
   EXPECT_FALSE(none.DeviceConnected());
 }
 
-TEST_F(FrontEndFixture, ShowsTheNoteOnceAndNothingForClearing) {
-  ConsoleFrontEnd frontEnd = Make("f.osv", true, false);
-  frontEnd.SetNoteLine(nullptr);
-  frontEnd.SetResultLine(nullptr);
-  frontEnd.SetNoteLine("1027");
-  frontEnd.SetNoteLine("1027");
+// A refusal is the last line: the note comes only before a transfer that starts, once.
+TEST_F(FrontEndFixture, TheNoteComesOnlyBeforeATransferThatStarts) {
+  ConsoleFrontEnd refused = Make("f.osv", false, false);
+  refused.SetNoteLine(nullptr);
+  refused.SetResultLine(nullptr);
+  refused.SetNoteLine("1027");
+  refused.ShowMessage("1021");
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(err.Text(), "osvane-cli: [1021] TEXT-1021\n");
+
+  UpdateFileRecipe recipe;
+  recipe.totalSize = 1024 + 4096;
+  const auto file = BuildUpdateFile(recipe);
+  CountingHeap heap;
+  ConsoleFrontEnd started = Make("f.osv", true, false);
+  for (int run = 0; run < 2; ++run) {
+    TestPipe pipe;
+    ASSERT_TRUE(pipe.Create(TestPipeKind::Socket));
+    TransferJob job;
+    LoadJob(job, heap, file, pipe.writeEnd);
+    pipe.writeEnd = INVALID_PLATFORM_HANDLE;  // the worker closes it
+    started.SetNoteLine(nullptr);
+    started.SetNoteLine("1027");
+    ASSERT_TRUE(started.StartWorker(job));
+    pipe.ReadToEnd(5000);
+    started.JoinWorker();
+  }
   EXPECT_EQ(out.Text(), "note: [1027] TEXT-1027\n");
-  EXPECT_EQ(err.Text(), "");
 }
 
 TEST_F(FrontEndFixture, QuietHidesTheNoteButNotTheRefusal) {

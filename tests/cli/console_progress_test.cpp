@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/worker_thread.h"
 #include "stream_capture.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,12 +59,13 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
        2, 0, 0, "", {}, "", ""},
       {"silent", ProgressStyle::Silent, PAYLOAD, TransferOutcome::Complete,
        0, 0, 0, "", {}, "", ""},
-      // 512 reports within far less than 100 ms: the first and the final one are drawn.
+      // 512 reports within far less than 100 ms: at most the first, one in between and the
+      // final one are drawn; a drawing that comes late shows the end alone.
       {"bar: redrawn sparingly, its line ended", ProgressStyle::Bar, PAYLOAD,
-       TransferOutcome::Complete, 1, 2, 4, "", {}, "\n", "100%  1048576 / 1048576 bytes"},
+       TransferOutcome::Complete, 1, 1, 4, "", {}, "\n", "100%  1048576 / 1048576 bytes"},
       // The last drawing tells what was sent in how long, in place of the rate and time left.
       {"bar: ends with the size and the time taken", ProgressStyle::Bar, PAYLOAD,
-       TransferOutcome::Complete, 1, 2, 4, "", {}, "\n", "bytes  1.0 MiB in "},
+       TransferOutcome::Complete, 1, 1, 4, "", {}, "\n", "bytes  1.0 MiB in "},
       {"bar: shows where a cut-short transfer stopped", ProgressStyle::Bar, 8192,
        TransferOutcome::CutShort, 1, 1, 4, "", {}, "\n", "  0%  8192 / 1048576 bytes  8.0 KiB in "},
       {"bar: nothing sent, no empty line", ProgressStyle::Bar, 0, TransferOutcome::CutShort,
@@ -73,6 +80,7 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
     progress.Begin();
     Send(progress, PAYLOAD, c.sent);
     progress.OnFinished(c.outcome, c.sent, PAYLOAD);
+    progress.Drain();
 
     const std::string text = out.Text();
     if (c.lines == 0 && c.maxRedraws == 0) {
@@ -101,5 +109,89 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
     EXPECT_EQ(progress.BytesSent(), 0u);
   }
 }
+
+#if !defined(_WIN32)
+
+// The worker's side of a transfer, on a thread of its own as the worker has.
+struct Reporter {
+  ConsoleProgress* progress;
+  static std::uint32_t Run(void* self) {
+    ConsoleProgress& progress = *static_cast<Reporter*>(self)->progress;
+    Send(progress, PAYLOAD, PAYLOAD);
+    progress.OnFinished(TransferOutcome::Complete, PAYLOAD, PAYLOAD);
+    return 0;
+  }
+};
+
+// Reads a pipe to its end.
+struct PipeReader {
+  int fd;
+  std::string text;
+  static std::uint32_t Run(void* self) {
+    auto& reader = *static_cast<PipeReader*>(self);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(reader.fd, buffer, sizeof buffer)) > 0) {
+      reader.text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return 0;
+  }
+};
+
+// A pipe that nobody reads, full to the brim: the transfer's reports and its end return at
+// once; what is to be shown waits for the reader and then comes out whole and in order.
+TEST(ConsoleProgress, AnOutputThatNobodyReadsNeverHoldsTheTransfer) {
+  for (const ProgressStyle style : {ProgressStyle::Steps, ProgressStyle::Bar}) {
+    SCOPED_TRACE(style == ProgressStyle::Steps ? "steps" : "bar");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t put; (put = write(fds[1], filler.data(), filler.size())) > 0;) {
+      filled += static_cast<std::size_t>(put);
+    }
+    for (ssize_t put; (put = write(fds[1], filler.data(), 1)) > 0;) {
+      filled += 1;
+    }
+    ASSERT_EQ(fcntl(fds[1], F_SETFL, 0), 0);
+    std::FILE* out = fdopen(fds[1], "w");
+    ASSERT_NE(out, nullptr);
+
+    ConsoleProgress progress(style, out);
+    progress.Reset();
+    progress.Begin();
+    progress.Say(out, "note: before the transfer");
+    Reporter reporter{&progress};
+    WorkerThread worker;
+    ASSERT_TRUE(worker.Start(&Reporter::Run, &reporter));
+    EXPECT_TRUE(worker.WaitForEnd(5000)) << "the transfer waited on its output";
+
+    PipeReader reader{fds[0], std::string()};
+    WorkerThread reading;
+    ASSERT_TRUE(reading.Start(&PipeReader::Run, &reader));
+    worker.Join();
+    progress.Drain();
+    std::fclose(out);
+    reading.Join();
+    close(fds[0]);
+
+    ASSERT_GE(reader.text.size(), filled);
+    const std::string shown = reader.text.substr(filled);
+    EXPECT_EQ(shown.rfind("note: before the transfer\n", 0), 0u) << shown;
+    if (style == ProgressStyle::Steps) {
+      EXPECT_EQ(Count(shown, '\n'), 11) << shown;
+      EXPECT_TRUE(EndsWith(shown, "progress 100%  1048576 of 1048576 bytes\n")) << shown;
+    } else {
+      EXPECT_TRUE(EndsWith(shown, "\n")) << shown;
+      EXPECT_NE(shown.substr(shown.rfind('\r')).find("100%  1048576 / 1048576 bytes"),
+                std::string::npos)
+          << shown;
+    }
+    EXPECT_TRUE(progress.Finished());
+  }
+}
+
+#endif
 
 }  // namespace

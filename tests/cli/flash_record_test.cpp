@@ -115,7 +115,8 @@ TEST_F(FlashLogFixture, TwoRunsAppendTwoLinesToAnExistingFile) {
   refused.file = "x.osv";
   ASSERT_TRUE(Run(CompleteRecord(), false, out.Stream()));
   ASSERT_TRUE(Run(refused, false, out.Stream()));
-  EXPECT_EQ(Contents(), "earlier line, no line end" + FlashRecordJson(CompleteRecord()) + "\n" +
+  // A record never starts after a line left without its end: that line is ended first.
+  EXPECT_EQ(Contents(), "earlier line, no line end\n" + FlashRecordJson(CompleteRecord()) + "\n" +
                             FlashRecordJson(refused) + "\n");
   EXPECT_EQ(out.Text(), "");  // the log alone: nothing on standard output without --json
 }

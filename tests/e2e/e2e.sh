@@ -282,6 +282,113 @@ case_closed_output() {
   stop_sim
 }
 
+# held_flash KIND PAYLOAD ARGS...: `osvane-cli flash ARGS` with standard output on /dev/null
+# (KIND null), on a pipe that is full and that nobody reads (pipe), or on a pseudo-terminal whose
+# output is stopped as Ctrl+S stops it (tty). Sets $held_seconds to the time until the receiver
+# had the whole stream ("none" when it did not within 30 s); then the output is let go (read,
+# or started again) and the run ends: exit code in $rc, what it showed in $work/held.out.
+held_flash() {
+  local kind=$1 payload=$2
+  shift 2
+  : >"$work/record"
+  python3 - "$kind" $((20 + payload)) "$work/record" "$work/held.out" \
+    "${wine_run[@]}" "$cli_program" flash "$@" >"$work/held.time" 2>"$work/held.err" <<'PY'
+import os, pty, subprocess, sys, termios, threading, time
+kind, want, record, shown = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+reader = writer = None
+if kind == "pipe":
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    for size in (4096, 1):
+        try:
+            while True:
+                os.write(writer, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.set_blocking(writer, True)
+elif kind == "tty":
+    reader, writer = pty.openpty()
+    termios.tcflow(writer, termios.TCOOFF)
+out = writer if writer is not None else subprocess.DEVNULL
+started = time.monotonic()
+child = subprocess.Popen(sys.argv[5:], stdin=subprocess.DEVNULL, stdout=out,
+                         stderr=out if kind == "tty" else None)
+took = "none"
+while time.monotonic() < started + 30:
+    if os.path.getsize(record) >= want:
+        took = "%.3f" % (time.monotonic() - started)
+        break
+    time.sleep(0.005)
+print(took, flush=True)
+got = bytearray()
+def read_all():
+    while True:
+        try:
+            chunk = os.read(reader, 65536)
+        except OSError:
+            return
+        if not chunk:
+            return
+        got.extend(chunk)
+if reader is not None:
+    draining = threading.Thread(target=read_all, daemon=True)
+    draining.start()
+    if kind == "tty":
+        termios.tcflow(writer, termios.TCOON)
+    else:
+        os.close(writer)
+try:
+    code = child.wait(timeout=60)
+except subprocess.TimeoutExpired:
+    child.kill()
+    code = child.wait()
+if reader is not None:
+    if kind == "tty":
+        os.close(writer)
+    draining.join(10)
+    if kind == "pipe":
+        got = got.lstrip(b"x")
+open(shown, "wb").write(bytes(got))
+sys.exit(code)
+PY
+  rc=$?
+  held_seconds=$(head -n 1 "$work/held.time")
+  tr -d '\r' <"$work/held.out" >"$work/held.txt"
+}
+
+case_unread_output() {
+  # A reader that stops reading (a full pipe) or a terminal paused with Ctrl+S holds no write to
+  # the receiver: the whole stream arrives in about the time it takes with output to /dev/null,
+  # and the output comes whole once it is let go.
+  local payload=600000 file kinds=pipe
+  file=$(make_file held.osv --payload "$payload" --seed 14)
+  [ "$mode" = wine ] || kinds="pipe tty"
+  start_sim --rate 1000000 || return
+  held_flash null "$payload" "$(host_path "$file")"
+  expect_rc 0 "output to /dev/null"
+  local base=$held_seconds kind
+  [ "$base" != none ] || { fail "no whole stream with output to /dev/null"; return; }
+  wait_idle
+  for kind in $kinds; do
+    held_flash "$kind" "$payload" "$(host_path "$file")"
+    expect_rc 0 "output on a $kind that is held"
+    if [ "$held_seconds" = none ] ||
+      ! python3 -c 'import sys; sys.exit(float(sys.argv[1]) > 3 * float(sys.argv[2]) + 2)' "$held_seconds" "$base"; then
+      fail "a held $kind: the receiver had the stream after $held_seconds s, against $base s to /dev/null"
+    fi
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" || fail "record differs with a held $kind"
+    grep -q "^note: \[1027\] " "$work/held.txt" || fail "a held $kind: no note: $(head -c 600 "$work/held.txt")"
+    grep -qF "complete: the whole image was sent ($payload bytes). [1030]" "$work/held.txt" ||
+      fail "a held $kind: no final line: $(tail -c 600 "$work/held.txt")"
+    if [ "$kind" = pipe ]; then
+      [ "$(grep -c '^progress ' "$work/held.txt")" = 10 ] || fail "a held pipe: not every step: $(cat "$work/held.txt")"
+    fi
+  done
+  echo "     receiver had the stream after: /dev/null $base s, held pipe/tty $held_seconds s (last)"
+  stop_sim
+}
+
 case_absent() {
   local file
   file=$(make_file ok.osv --payload 3000)
@@ -289,6 +396,8 @@ case_absent() {
   cli flash "$(host_path "$file")"
   expect_rc 5 "detached device"
   grep -qE '^osvane-cli: \[1021\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  # The refusal is the last line: no flash-kind note for a transfer that never starts.
+  [ ! -s "$work/out" ] || fail "stdout before the refusal: $(cat "$work/out")"
   cli probe
   expect_rc 5 "probe, detached"
   expect_in out "absent: [1025]"
@@ -412,7 +521,13 @@ case_catalog() {
   run_copy "$work/translated" flash "$(host_path "$file")"
   expect_rc 5 "translated catalog, no device"
   expect_in err "osvane-cli: [1021] KATALOG EINS NULL ZWEI EINS"
+  # The refusal is the last line: no note for a transfer that never starts.
+  [ ! -s "$work/out" ] || fail "a refusal without a receiver printed: $(cat "$work/out")"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  run_copy "$work/translated" flash "$(host_path "$file")"
+  expect_rc 0 "translated catalog, a receiver"
   expect_in out "note: [1027] KATALOG NOTIZ"
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
   # A key the translation lacks falls back to the built-in text.
   run_copy "$work/translated" flash "$(host_path "$work/missing.osv")"
   expect_rc 3 "translated catalog without 1020"
@@ -439,9 +554,10 @@ tiny.osv|4|1023|--total 10
 magic.osv|4|1022|--magic 0x23 --payload 3000
 uart.osv|4|1022|--port 0 --payload 3000
 EOF
-  # A UART file shows its flash note before the refusal.
+  # A UART file's refusal is the last line: its flash note is for a transfer that starts.
   cli flash "$(host_path "$work/uart.osv")"
-  expect_in out "note: [1027] "
+  expect_not_in out "note:"
+  [ "$(tail -n 1 "$work/err")" = "$(grep '\[1022\]' "$work/err")" ] || fail "uart: $(cat "$work/err")"
   cli flash "$(host_path "$work/missing.osv")"
   expect_rc 3 "missing file"
   expect_in err "osvane-cli: [1020] "
@@ -1425,6 +1541,75 @@ for r in records:
   stop_sim
 }
 
+case_log_torn() {
+  # A log is a list of whole records: one that a full disk took only part of is taken back, and
+  # a line left without its end (by a writer that died) is ended before the next record.
+  local file log=$work/torn.log
+  file=$(make_file torn.osv --payload 9000 --seed 29)
+  printf 'kept: an earlier line\n{"outcome":"comp' >"$log"
+  start_sim || return
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "after a torn line"
+  wait_idle
+  [ "$(head -n 2 "$log")" = "$(printf 'kept: an earlier line\n{"outcome":"comp')" ] ||
+    fail "the earlier lines changed: $(head -c 300 "$log")"
+  tail -n +3 "$log" >"$work/torn.rest"
+  log_checks "$work/torn.rest" 1 <<<'1 j["outcome"] == "complete"'
+  if [ "$mode" = native ]; then
+    # A disk that takes only part of the record (a file size limit here): the log keeps exactly
+    # what it had, and the next record follows whole.
+    head -c 8000 /dev/zero | tr '\0' 'k' | fold -w 99 >"$log"
+    printf '\n' >>"$log"
+    local before lines
+    before=$(sha256sum <"$log")
+    lines=$(wc -l <"$log")
+    (
+      ulimit -f 8
+      trap '' XFSZ
+      exec "$cli_program" flash --quiet --log "$log" "$file"
+    ) >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 0 "a record the disk took only part of"
+    expect_in err "the record could not be appended to the log file"
+    [ "$(sha256sum <"$log")" = "$before" ] || fail "the log kept part of a record: $(tail -c 200 "$log")"
+    wait_idle
+    cli flash --quiet --log "$log" "$file"
+    expect_rc 0 "the next record"
+    [ "$(head -n "$lines" "$log" | sha256sum)" = "$before" ] || fail "the next record changed the log's lines"
+    tail -n +$((lines + 1)) "$log" >"$work/torn.rest"
+    log_checks "$work/torn.rest" 1 <<<'1 j["outcome"] == "complete"'
+  fi
+  stop_sim
+}
+
+case_log_is_update_file() {
+  # A --log that names the update file, by its own name, through a symbolic or a hard link, or
+  # the file named through a link: refused as a usage error before anything is sent, and the
+  # file keeps every byte.
+  local file sha
+  file=$(make_file fw.osv --payload 9000 --seed 28)
+  sha=$(file_sha "$file")
+  ln -s fw.osv "$work/link.log"
+  ln "$file" "$work/hard.log"
+  ln -s fw.osv "$work/link.osv"
+  start_sim || return
+  local pair log named extra
+  for pair in fw.osv:fw.osv link.log:fw.osv hard.log:fw.osv fw.osv:link.osv; do
+    log=${pair%%:*}
+    named=${pair#*:}
+    for extra in --quiet --repeat --json --bogus; do
+      cli flash "$extra" --log "$(host_path "$work/$log")" "$(host_path "$work/$named")"
+      expect_rc 2 "--log $log for $named with $extra"
+      [ "$extra" = --bogus ] || expect_in err "osvane-cli: --log names the update file itself"
+      [ "$extra" != --json ] || record_checks out <<<'j["outcome"] == "refused" and j["key"] is None'
+      [ "$(file_sha "$file")" = "$sha" ] || fail "--log $log $extra changed the update file"
+    done
+  done
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
 case_expect_sha256() {
   local file sha upper wrong
   file=$(make_file expect.osv --payload 12000 --seed 23)
@@ -1546,19 +1731,97 @@ case_wait() {
   [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
     fail "the wait took $((SECONDS - started)) s"
   expect_in out "absent: [1025] "
-  grep -qE '^osvane-cli: \[1021\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  # The refusal says that the wait ran out, not to wait, and it is the last line.
+  [ "$(cat "$work/err")" = "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." ] ||
+    fail "stderr after the wait: $(cat "$work/err")"
+  expect_not_in out "note:"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1021" and j["seconds"] >= 1.4
+j["text"] == "No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again."
 END
   # --quiet waits without the status lines.
   cli flash --quiet --wait 0.3 "$(host_path "$file")"
   expect_rc 5 "quiet wait"
   [ ! -s "$work/out" ] || fail "quiet wait printed: $(cat "$work/out")"
-  local each
-  for each in -1 abc 86401 ""; do
+  # Zero, and anything too short to count in milliseconds, does not wait: a single flash and a
+  # bench both end at once with no receiver.
+  for each in 0 0.0004; do
+    cli_within 20 flash --wait "$each" "$(host_path "$file")"
+    expect_rc 5 "--wait $each"
+    expect_in err "osvane-cli: [1021] "
+    expect_not_in err "came within"
+    cli_within 20 flash --repeat --wait "$each" "$(host_path "$file")"
+    expect_rc 5 "--repeat --wait $each"
+    expect_in out "summary: 0 receivers flashed"
+  done
+  # Only a plain finite number of seconds, a day at most.
+  local problem
+  for each in -1:range abc:number 86401:range :number nan:number inf:number 1,5:number 0x10:number 1e999:number; do
+    problem=${each##*:}
+    each=${each%:*}
     cli flash --wait "$each" "$(host_path "$file")"
     expect_rc 2 "--wait '$each'"
+    if [ "$problem" = number ]; then
+      expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each': not a number"
+    else
+      expect_in err "not '$each': not in the range 0 to 86400"
+    fi
   done
+  stop_sim
+}
+
+case_wait_file_changes() {
+  # The file replaced while the flash waits for a receiver: the record tells of the bytes that
+  # were loaded and sent, not of the file as it was before the wait.
+  local file=$work/changing.osv first second
+  first=$(make_file first.osv --payload 20000 --seed 26)
+  second=$(make_file second.osv --payload 30000 --seed 27)
+  cp "$first" "$file"
+  start_sim --detached || return
+  "${wine_run[@]}" "$cli_program" flash --json --log "$(host_path "$work/changes.log")" --wait 60 \
+    "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  wait_for_line out.raw "absent: [1025] " 30
+  cp "$second" "$work/next.osv"
+  mv "$work/next.osv" "$file"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  wait "$pid"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  expect_rc 0 "the file replaced during the wait"
+  wait_idle
+  expected_stream "$second" | cmp -s - "$work/record" || fail "the receiver did not get the file as it was at the load"
+  record_checks out <<END
+j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadBytes"] == 30000
+j["fileSha256"] == "$(file_sha "$second")" and j["bytesSent"] == 30000
+END
+  tr -d '\r' <"$work/changes.log" >"$work/changes.out"
+  record_checks changes.out <<END
+j["fileSize"] == 31024 and j["fileSha256"] == "$(file_sha "$second")"
+END
+  stop_sim
+}
+
+case_size_first() {
+  # A (sparse) file of 4 GiB with --json and --log: refused by its size at once, as its load
+  # would refuse it, before a byte of it is hashed; nothing reaches the receiver.
+  local file=$work/huge.osv started_ns took_ms
+  make_file head.osv --payload 3000 >/dev/null
+  cp "$work/head.osv" "$file"
+  truncate -s 4294967296 "$file"
+  start_sim || return
+  started_ns=$(now_ns)
+  cli_within 60 flash --json --log "$(host_path "$work/huge.log")" "$(host_path "$file")"
+  took_ms=$((($(now_ns) - started_ns) / 1000000))
+  expect_rc 9 "a file of 4 GiB"
+  [ "$took_ms" -lt 3000 ] || fail "the refusal took $took_ms ms"
+  expect_in err "4 GiB or more"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["bytesSent"] == 0 and "4 GiB or more" in j["text"]
+END
+  [ "$(wc -l <"$work/huge.log")" = 1 ] || fail "log: $(cat "$work/huge.log")"
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
   stop_sim
 }
 
@@ -1592,8 +1855,28 @@ END
   record_checks out <<'END'
 j["outcome"] == "stopped" and j["bytesSent"] == 0
 END
+  # SIGTERM while the file is hashed for the record (a sparse file just under 4 GiB, read for
+  # seconds): a stop like any other.
+  truncate -s 4294967295 "$work/sparse.osv"
+  dd if="$file" of="$work/sparse.osv" bs=4096 count=1 conv=notrunc status=none
+  "$cli_program" flash --json --log "$log" "$work/sparse.osv" >"$work/out" 2>"$work/err" &
+  pid=$!
+  local deadline=$((SECONDS + 30)) read_bytes=0
+  while [ "$read_bytes" -lt $((64 * 1024 * 1024)) ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+    read_bytes=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)
+    read_bytes=${read_bytes:-0}
+    sleep 0.01
+  done
+  kill -TERM "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped while the file was hashed"
+  expect_in err "stopped on request while the update file was read; nothing was sent."
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["key"] == "1032" and j["bytesSent"] == 0
+END
   cp "$log" "$work/log.out"
-  [ "$(wc -l <"$log")" = 2 ] || fail "expected two logged stops: $(cat "$log")"
+  [ "$(wc -l <"$log")" = 3 ] || fail "expected three logged stops: $(cat "$log")"
   record_checks log.out <<'END'
 j["outcome"] == "stopped"
 END
@@ -2344,13 +2627,15 @@ run_case() {
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see. replaced-while-read relays the simulator's Unix socket.
 native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-granted stay-awake-wedged "
-all_cases=(complete quiet unplug interrupt closed-output absent invalid-pipe no-simulator library-missing
-  library-incomplete catalog refusals arguments inspect closed-streams simulator-closed-output
-  inspect-long-rows wide-names not-regular refusal-causes shared-reading replaced-while-read catalog-fifo stop-stalled stop-signals
-  unplug-near-end trace unicode-catalog unicode-folder flash-json flash-log
-  expect-sha256 misspelled wait record-stopped repeat repeat-stops repeat-refusals
-  repeat-file-changes repeat-twenty   terminal one-update-at-a-time holder-killed lock-runtime-dir
-  lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-granted stay-awake-wedged)
+all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator
+  library-missing library-incomplete catalog refusals arguments inspect closed-streams
+  simulator-closed-output inspect-long-rows wide-names not-regular refusal-causes shared-reading
+  replaced-while-read catalog-fifo stop-stalled stop-signals unplug-near-end trace unicode-
+  catalog unicode-folder flash-json flash-log log-torn log-is-update-file expect-sha256
+  misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops repeat-
+  refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed lock-
+  runtime-dir lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-granted stay-
+  awake-wedged)
 
 mode_cases() {
   local each

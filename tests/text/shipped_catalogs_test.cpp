@@ -136,6 +136,45 @@ TEST(ShippedCatalogs, EnglishIsPlainAscii) {
   }));
 }
 
+std::string MessageText(const ParsedCatalog& catalog, const char* key) {
+  for (const Entry& entry : catalog.entries) {
+    if (entry.section == "message" && entry.key == key) {
+      return entry.value;
+    }
+  }
+  return std::string();
+}
+
+// The package never holds the device library: "1031" says to copy it from the receiver
+// maker's software to where the program looks for it, and the text of a cut-short update
+// ("1032") tells what to do next. Each language in its own words.
+TEST(ShippedCatalogs, TheLibraryAndCutShortTextsSayWhatToDoNext) {
+  const struct {
+    const char* file;
+    const char* whereTheLibraryGoes;
+    const char* replug;
+    const char* beforeUse;
+  } rows[] = {
+      {"lang.ini", "beside Osvane", "replug the receiver", "before using it"},
+      {"de.ini", "in Osvanes Ordner", "neu anstecken", "vor Gebrauch"},
+      {"fr.ini", "\u00e0 c\u00f4t\u00e9 d'Osvane", "rebranchez", "avant de l'utiliser"},
+      {"ko.ini", "Osvane \uc606", "\ub2e4\uc2dc \uc5f0\uacb0", "\uc0ac\uc6a9 \uc804\uc5d0"},
+      {"ja.ini", "Osvane \u306e\u6a2a", "\u5dee\u3057\u76f4", "\u4f7f\u3046\u524d\u306b"},
+      {"zh-Hans.ini", "Osvane \u65c1\u8fb9", "\u91cd\u65b0\u63d2\u62d4", "\u4f7f\u7528\u524d"},
+  };
+  EXPECT_EQ(Catalogs(true).size(), sizeof rows / sizeof rows[0]) << "a catalog without its row";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const ParsedCatalog catalog = Parse(catalog_test::ReadBytes(LangDirectory() / row.file));
+    const std::string library = MessageText(catalog, "1031");
+    EXPECT_NE(std::string::npos, library.find("NorvekUSB.dll")) << library;
+    EXPECT_NE(std::string::npos, library.find(row.whereTheLibraryGoes)) << library;
+    const std::string cutShort = MessageText(catalog, "1032");
+    EXPECT_NE(std::string::npos, cutShort.find(row.replug)) << cutShort;
+    EXPECT_NE(std::string::npos, cutShort.find(row.beforeUse)) << cutShort;
+  }
+}
+
 class ShippedCatalog : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedCatalog, HasTheEnglishKeysInTheirOrder) {
