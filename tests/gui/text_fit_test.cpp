@@ -32,6 +32,8 @@ const ShownText SHOWN_TEXTS[] = {
     {SECTION_CONTROL, KEY_UPDATE_BUTTON, gui::ID_UPDATE_BUTTON, gui::TextLayout::Button},
     {SECTION_MESSAGE, KEY_DEVICE_PRESENT, gui::ID_STATUS_LINE, gui::TextLayout::Line},
     {SECTION_MESSAGE, KEY_DEVICE_ABSENT, gui::ID_STATUS_LINE, gui::TextLayout::Line},
+    // While the device library is missing the status line says where it must lie.
+    {SECTION_MESSAGE, KEY_LIBRARY_MISSING, gui::ID_STATUS_LINE, gui::TextLayout::Line},
     {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_HIGH, gui::ID_NOTE_LINE, gui::TextLayout::Wrapped},
     {SECTION_MESSAGE, KEY_NOTE_EFLASH, gui::ID_NOTE_LINE, gui::TextLayout::Wrapped},
     {SECTION_MESSAGE, KEY_NOTE_SERIAL_FLASH_LOW, gui::ID_NOTE_LINE, gui::TextLayout::Wrapped},
