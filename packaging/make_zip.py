@@ -18,7 +18,7 @@ def main():
     archive, stage, epoch = sys.argv[1:4]
     names = sorted(sys.argv[4:])
     # A zip entry has no time zone: the time is written as UTC, so that the packer's own zone
-    # does not matter.
+    # does not matter (to the even second below it: a zip keeps no finer time).
     stamp = time.gmtime(max(int(epoch), ZIP_EPOCH))[:6]
     partial = archive + ".partial"
     try:

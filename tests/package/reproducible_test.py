@@ -42,7 +42,7 @@ def check_times_and_form(failures, title, archive, epoch):
     names = [info.filename for info, _ in listed]
     if names != sorted(names):
         failures.append(f"{title}: the entries are not in sorted order: {names}")
-    stamp = time.gmtime(epoch)[:6]
+    stamp = time.gmtime(epoch - epoch % 2)[:6]  # a zip keeps even seconds only
     for info, data in listed:
         if info.date_time != stamp:
             failures.append(f"{title}: {info.filename} has the time {info.date_time}, not {stamp}")
