@@ -21,7 +21,7 @@ sys.path.insert(0, here)
 import check_package  # noqa: E402
 
 NO_GIT_EPOCH = 315532800  # 1980-01-01, what an archive packed without git carries
-OTHER_EPOCH = 1262304000  # 2010-01-01
+OTHER_EPOCH = 1262304001  # 2010-01-01, an odd second: the zip keeps it as the even one below
 
 
 def pe_header_fields(data):
