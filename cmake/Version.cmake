@@ -27,3 +27,21 @@ function(osvane_read_version header)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
 endfunction()
+
+# An executable's manifest from its template: @OSVANE_FILE_VERSION@ and the descriptions, as
+# osvane_read_version has set them.
+function(osvane_configure_manifest template output)
+  configure_file(${template} ${output} @ONLY)
+endfunction()
+
+# As a script, for the tests that build the resources from another header:
+#   cmake -DHEADER=version.h -DMANIFESTS="TEMPLATE;OUTPUT;..." -P cmake/Version.cmake
+# makes each manifest and prints the product version (what names the release archive).
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  osvane_read_version(${HEADER})
+  while(MANIFESTS)
+    list(POP_FRONT MANIFESTS template output)
+    osvane_configure_manifest(${template} ${output})
+  endwhile()
+  message(NOTICE "${OSVANE_VERSION}")
+endif()
