@@ -10,6 +10,14 @@
 
 namespace {
 
+// GCC could still make a copy of an out-of-line function for one call's constants, which
+// noipa forbids; Clang knows no noipa and makes no such copies, so noinline is enough there.
+#if defined(__clang__)
+#define OUT_OF_LINE [[gnu::noinline]]
+#else
+#define OUT_OF_LINE [[gnu::noipa]]
+#endif
+
 constexpr std::uint32_t PAYLOAD_SIZE = 64u << 20;
 constexpr std::uint32_t FILE_SIZE = PAYLOAD_SIZE + HEADER_BLOCK_SIZE;
 
@@ -32,8 +40,8 @@ class MemorySinkPort : public PipePort {
  public:
   explicit MemorySinkPort(std::uint8_t* sink) : sink(sink) {}
   // Out of line, so that both benchmarks run the very same copy for each write.
-  [[gnu::noipa]] bool Write(const std::uint8_t* data, std::uint32_t length,
-                            std::uint32_t* taken) override {
+  OUT_OF_LINE bool Write(const std::uint8_t* data, std::uint32_t length,
+                         std::uint32_t* taken) override {
     std::memcpy(sink + offset, data, length);
     *taken = length;
     offset = (offset + length) % PAYLOAD_SIZE;

@@ -1,19 +1,47 @@
 # The one version of the product is in src/version.h, which the code and the resource scripts
 # read as well; the build takes it from there rather than repeating it.
-#   OSVANE_VERSION          the version string, e.g. 1.1.0.0 (names the release archive)
-#   OSVANE_FILE_VERSION     the numeric fields of the executables' version block, dotted
+#   OSVANE_VERSION               the product version, e.g. 1.1.0.0 (names the release archive)
+#   OSVANE_FILE_VERSION          the executables' own version, dotted: the numeric fields of
+#                                their version blocks and their manifests' assembly version
+#   OSVANE_FILE_DESCRIPTION      the descriptions of Osvane.exe and osvane-cli.exe
+#   OSVANE_CLI_FILE_DESCRIPTION
 function(osvane_read_version header)
-  file(STRINGS ${header} version_line REGEX "^#define OSVANE_VERSION_STRING ")
-  file(STRINGS ${header} numbers_line REGEX "^#define OSVANE_FILE_VERSION_NUMBERS ")
-  if(NOT version_line MATCHES "\"([0-9]+(\\.[0-9]+)*)\"$")
-    message(FATAL_ERROR "${header}: no OSVANE_VERSION_STRING \"N.N.N.N\"")
-  endif()
-  set(version ${CMAKE_MATCH_1})
-  if(NOT numbers_line MATCHES "NUMBERS ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)$")
-    message(FATAL_ERROR "${header}: no OSVANE_FILE_VERSION_NUMBERS N, N, N, N")
-  endif()
-  set(OSVANE_VERSION ${version} PARENT_SCOPE)
-  set(OSVANE_FILE_VERSION
-      "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}.${CMAKE_MATCH_4}" PARENT_SCOPE)
+  file(STRINGS ${header} lines REGEX "^#define OSVANE_")
+  foreach(prefix VERSION FILE_VERSION)
+    set(parts)
+    foreach(part MAJOR MINOR PATCH BUILD)
+      set(name OSVANE_${prefix}_${part})
+      if(NOT lines MATCHES "#define ${name} ([0-9]+)(;|$)")
+        message(FATAL_ERROR "${header}: no \"#define ${name} N\"")
+      endif()
+      list(APPEND parts ${CMAKE_MATCH_1})
+    endforeach()
+    list(JOIN parts "." dotted)
+    set(OSVANE_${prefix} ${dotted} PARENT_SCOPE)
+  endforeach()
+  foreach(name FILE_DESCRIPTION CLI_FILE_DESCRIPTION)
+    if(NOT lines MATCHES "#define OSVANE_${name} \"([^\"]*)\"")
+      message(FATAL_ERROR "${header}: no \"#define OSVANE_${name} \"...\"\"")
+    endif()
+    set(OSVANE_${name} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
 endfunction()
+
+# An executable's manifest from its template: @OSVANE_FILE_VERSION@ and the descriptions, as
+# osvane_read_version has set them.
+function(osvane_configure_manifest template output)
+  configure_file(${template} ${output} @ONLY)
+endfunction()
+
+# As a script, for the tests that build the resources from another header:
+#   cmake -DHEADER=version.h -DMANIFESTS="TEMPLATE;OUTPUT;..." -P cmake/Version.cmake
+# makes each manifest and prints the product version (what names the release archive).
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  osvane_read_version(${HEADER})
+  while(MANIFESTS)
+    list(POP_FRONT MANIFESTS template output)
+    osvane_configure_manifest(${template} ${output})
+  endwhile()
+  message(NOTICE "${OSVANE_VERSION}")
+endif()

@@ -1,11 +1,34 @@
-// One version for the code, the resource scripts and the build: windres reads this file too,
-// and CMake takes the version from it (cmake/Version.cmake), so it holds nothing but
-// preprocessor definitions, the two version lines in the form that CMake looks for.
+// The one version of the product. The code, both resource scripts (windres reads this file
+// too) and CMake (cmake/Version.cmake: the manifests and the release archive's name) take it
+// from here, so it holds nothing but preprocessor definitions, each number alone on its line.
 #ifndef OSVANE_VERSION_H
 #define OSVANE_VERSION_H
 
-#define OSVANE_VERSION_STRING "1.1.0.0"
-#define OSVANE_FILE_VERSION_NUMBERS 1, 0, 0, 1
+// The product version: the version block's texts, the About box and --version.
+#define OSVANE_VERSION_MAJOR 1
+#define OSVANE_VERSION_MINOR 1
+#define OSVANE_VERSION_PATCH 0
+#define OSVANE_VERSION_BUILD 0
+
+// The executables' own numbering: the version block's numeric fields and the manifests'
+// assembly version. It is counted apart from the product version.
+#define OSVANE_FILE_VERSION_MAJOR 1
+#define OSVANE_FILE_VERSION_MINOR 0
+#define OSVANE_FILE_VERSION_PATCH 0
+#define OSVANE_FILE_VERSION_BUILD 1
+
+// "1.1.0.0" and "1, 0, 0, 1" from the numbers, as C++ and windres both read them.
+#define OSVANE_TEXT_OF_(number) #number
+#define OSVANE_TEXT_OF(number) OSVANE_TEXT_OF_(number)
+#define OSVANE_DOTTED(a, b, c, d) \
+  OSVANE_TEXT_OF(a) "." OSVANE_TEXT_OF(b) "." OSVANE_TEXT_OF(c) "." OSVANE_TEXT_OF(d)
+
+#define OSVANE_VERSION_STRING                                                     \
+  OSVANE_DOTTED(OSVANE_VERSION_MAJOR, OSVANE_VERSION_MINOR, OSVANE_VERSION_PATCH, \
+                OSVANE_VERSION_BUILD)
+#define OSVANE_FILE_VERSION_NUMBERS                                                \
+  OSVANE_FILE_VERSION_MAJOR, OSVANE_FILE_VERSION_MINOR, OSVANE_FILE_VERSION_PATCH, \
+      OSVANE_FILE_VERSION_BUILD
 
 #define OSVANE_PRODUCT_NAME "Osvane"
 #define OSVANE_FILE_DESCRIPTION "Upgrade Osvane"

@@ -1,6 +1,7 @@
 #include "afx/afx_dialog.h"
 
 #include "afx/afx_app.h"
+#include "afx/afx_pointer_from_integer.h"
 
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
   if (!control.SubclassDlgItem(id, exchange->dialog)) {
@@ -43,7 +44,7 @@ void CDialog::OnCancel() {
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<CDialog*>(lParam);
+    auto* self = PointerFromInteger<CDialog*>(lParam);
     SetWindowLongPtrA(window, DWLP_USER, lParam);
     self->hwnd = window;
     CWinApp* app = AfxGetApp();
@@ -62,7 +63,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     }
     return result;
   }
-  auto* self = reinterpret_cast<CDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+  auto* self = PointerFromInteger<CDialog*>(GetWindowLongPtrA(window, DWLP_USER));
   if (self == nullptr) {
     return FALSE;  // before the dialog's initialisation: the dialog manager's defaults
   }

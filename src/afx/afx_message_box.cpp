@@ -3,6 +3,7 @@
 #include <string>
 
 #include "afx/afx_app.h"
+#include "afx/afx_pointer_from_integer.h"
 #include "afx/afx_wnd.h"
 
 namespace {
@@ -86,9 +87,9 @@ void CMessageBox::End(int result) {
 
 LRESULT CALLBACK CMessageBox::CatchBox(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND && opening != nullptr) {
-    const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+    const CREATESTRUCTA* create = PointerFromInteger<CBT_CREATEWNDA*>(lParam)->lpcs;
     if ((create->style & WS_CHILD) == 0) {
-      opening->box = reinterpret_cast<HWND>(wParam);
+      opening->box = PointerFromInteger<HWND>(wParam);
       opening = nullptr;  // its controls and any later window are not the box
     }
   }

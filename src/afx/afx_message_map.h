@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "afx/afx_pointer_from_integer.h"
+
 class CWnd;
 class CDC;
 
@@ -64,7 +66,7 @@ bool CommandThunk(CWnd& window, WPARAM, LPARAM, LRESULT*) {
 
 template <class T, BOOL (T::*Handler)(HDC dc)>
 bool EraseThunk(CWnd& window, WPARAM wParam, LPARAM, LRESULT* result) {
-  *result = (static_cast<T&>(window).*Handler)(reinterpret_cast<HDC>(wParam));
+  *result = (static_cast<T&>(window).*Handler)(PointerFromInteger<HDC>(wParam));
   return true;
 }
 
@@ -76,7 +78,7 @@ bool RawThunk(CWnd& window, WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 template <class T, void (T::*Handler)(HDROP drop)>
 bool DropFilesThunk(CWnd& window, WPARAM wParam, LPARAM, LRESULT* result) {
-  (static_cast<T&>(window).*Handler)(reinterpret_cast<HDROP>(wParam));
+  (static_cast<T&>(window).*Handler)(PointerFromInteger<HDROP>(wParam));
   *result = 0;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "afx/afx_single_instance.h"
 
+#include "afx/afx_pointer_from_integer.h"
+
 namespace {
 
 // How often a later process looks again for the first one's window.
@@ -62,7 +64,7 @@ bool CSingleInstance::ActivateOther(DWORD waitMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     const LONG owner = shared->processId;
-    HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(shared->window));
+    HWND window = PointerFromInteger<HWND>(static_cast<LONG_PTR>(shared->window));
     DWORD windowProcess = 0;
     if (window != nullptr && IsWindow(window) &&
         GetWindowThreadProcessId(window, &windowProcess) != 0 &&

@@ -30,7 +30,8 @@ UINT TaskbarButtonCreatedMessage();
 
 // The real button, through the shell's taskbar list. Every failure (no COM, no taskbar list,
 // an older Windows without the interface, a stub that refuses) leaves it doing nothing.
-class CTaskbarButton : public TaskbarProgress {
+// Final: its destructor lets go of the button through its own Detach and Clear.
+class CTaskbarButton final : public TaskbarProgress {
  public:
   CTaskbarButton() = default;
   ~CTaskbarButton() override;

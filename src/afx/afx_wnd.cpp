@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "afx/afx_pointer_from_integer.h"
+
 namespace {
 
 const MessageMap NO_MESSAGES{nullptr, nullptr, 0};
@@ -39,7 +41,7 @@ const MessageMap* CWnd::GetMessageMap() const {
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
-  return reinterpret_cast<HICON>(
+  return PointerFromInteger<HICON>(
       SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
@@ -102,7 +104,7 @@ void CWnd::Unsubclass() {
 
 LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR, DWORD_PTR object) {
-  auto* self = reinterpret_cast<CWnd*>(object);
+  auto* self = PointerFromInteger<CWnd*>(object);
   if (message == WM_NCDESTROY) {
     // The window's last message: a subclass lets go of it before passing the message on.
     self->Unsubclass();

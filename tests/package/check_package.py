@@ -15,20 +15,9 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_resources  # noqa: E402
+from version_header import read_version_header  # noqa: E402
 
 PROGRAMS = ("Osvane.exe", "osvane-cli.exe")
-
-
-def read_version_header(path):
-    text = open(path, encoding="ascii").read()
-    defines = dict(re.findall(r'^#define (OSVANE_\w+) "([^"]*)"$', text, re.M))
-    numbers = re.search(r"^#define OSVANE_FILE_VERSION_NUMBERS (\d+), (\d+), (\d+), (\d+)$",
-                        text, re.M)
-    return {
-        "version": defines["OSVANE_VERSION_STRING"],
-        "numbers": tuple(int(n) for n in numbers.groups()),
-        "product": defines["OSVANE_PRODUCT_NAME"],
-    }
 
 
 def catalog_messages(path):
@@ -166,6 +155,11 @@ def check_executables(check, directory, header):
         identity = re.search(r'<assemblyIdentity[^>]*\sversion="([^"]*)"', manifest)
         check.expect(identity and identity.group(1) == dotted,
                      f"{program}: the manifest's assembly version is not {dotted}")
+        description = header["descriptions"][program]
+        check.expect(strings.get("FileDescription") == description,
+                     f"{program}: FileDescription {strings.get('FileDescription')!r}")
+        check.expect(f"<description>{description}</description>" in manifest,
+                     f"{program}: the manifest's description is not {description!r}")
 
 
 def main():

@@ -12,7 +12,7 @@ source "$top/scripts/wine-common.sh"
 build=$(cd "$1" && pwd) header=$3
 archive=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 bin=$build/bin
-version=$(sed -n 's/^#define OSVANE_VERSION_STRING "\(.*\)"$/\1/p' "$header")
+version=$(python3 "$top/tests/package/version_header.py" "$header")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/osvane-package-update.XXXXXX")
 prefix=$build/package-prefix

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -109,9 +110,13 @@ class TransferTest : public ::testing::Test {
   }
 
   std::vector<std::uint8_t> ExpectedStream(std::uint32_t payloadBytes) const {
-    std::vector<std::uint8_t> expected(file.begin(), file.begin() + COMMAND_BLOCK_SIZE);
-    expected.insert(expected.end(), file.begin() + HEADER_BLOCK_SIZE,
-                    file.begin() + HEADER_BLOCK_SIZE + payloadBytes);
+    // Sized once and copied into: GCC 12 at -O3 takes an insert that grows the vector for a
+    // copy out of bounds.
+    std::vector<std::uint8_t> expected(COMMAND_BLOCK_SIZE + payloadBytes);
+    const auto payloadEnd =
+        std::copy(file.begin(), file.begin() + COMMAND_BLOCK_SIZE, expected.begin());
+    std::copy(file.begin() + HEADER_BLOCK_SIZE, file.begin() + HEADER_BLOCK_SIZE + payloadBytes,
+              payloadEnd);
     return expected;
   }
 
