@@ -3,13 +3,53 @@
 #   -DVERSION=  the product version        -DWINDOW_PROGRAM= -DCLI_PROGRAM=  the executables
 #   -DLANG_DIR= the catalogs (lang.ini is English; every other *.ini a translation)
 #   -DREADME=   the users' README template, filled in here and given CRLF line ends
-#   -DSTRIP=    the toolchain's strip
+#   -DSTRIP=    the toolchain's strip          -DPYTHON=  the Python that writes the zip
+#   -DSOURCE_DIR= the source tree, whose last commit gives the time (optional)
+#   -DOSSLSIGNCODE= the signing tool (optional; needed only to sign)
+# The same sources give the same archive, byte for byte: every time in it is SOURCE_DATE_EPOCH
+# from the environment or else the time of the last commit. With OSVANE_SIGN_CERT and
+# OSVANE_SIGN_KEY (a PEM certificate and its key) both executables are signed, with a time
+# stamp from OSVANE_SIGN_TIMESTAMP_URL when that is set.
 cmake_minimum_required(VERSION 3.20)
-foreach(name ARCHIVE STAGE VERSION WINDOW_PROGRAM CLI_PROGRAM LANG_DIR README STRIP)
+foreach(name ARCHIVE STAGE VERSION WINDOW_PROGRAM CLI_PROGRAM LANG_DIR README STRIP PYTHON)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "make_package.cmake: -D${name}= is missing")
   endif()
 endforeach()
+get_filename_component(archive_name ${ARCHIVE} NAME)
+# A package that fails leaves no archive of an earlier run behind to pass for its own.
+file(REMOVE ${ARCHIVE})
+
+# Without git (a source tarball, say) the time is fixed: the earliest a zip entry can hold.
+set(epoch 315532800)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+  if(NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "make_package.cmake: SOURCE_DATE_EPOCH is \"${epoch}\", "
+      "not a count of seconds since 1970")
+  endif()
+elseif(DEFINED SOURCE_DIR)
+  find_program(GIT git)
+  if(GIT)
+    # Only the source tree's own history counts, not that of a repository around it.
+    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --show-toplevel
+      OUTPUT_VARIABLE top RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(result EQUAL 0)
+      file(REAL_PATH "${top}" top)
+      file(REAL_PATH "${SOURCE_DIR}" source)
+    endif()
+    if(result EQUAL 0 AND top STREQUAL source)
+      execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
+        OUTPUT_VARIABLE commit_time RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_QUIET)
+      if(result EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+        set(epoch ${commit_time})
+      endif()
+    endif()
+  endif()
+endif()
+# strip writes this time into the executables' headers.
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 
 # Lines of at most 78 characters, each starting with INDENT.
 function(wrap_text out text indent)
@@ -61,6 +101,65 @@ function(message_meanings out catalog)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Signs the staged copies of the programs in place, when a certificate and key are given;
+# says in one line that the release is unsigned otherwise. Nothing of the key is ever shown:
+# only the names of the files.
+function(sign_programs)
+  set(cert "$ENV{OSVANE_SIGN_CERT}")
+  set(key "$ENV{OSVANE_SIGN_KEY}")
+  if(cert STREQUAL "" AND key STREQUAL "")
+    message("${archive_name}: the executables are unsigned "
+      "(OSVANE_SIGN_CERT and OSVANE_SIGN_KEY name no certificate and key)")
+    return()
+  endif()
+  foreach(name cert key)
+    string(TOUPPER ${name} upper)
+    if(${name} STREQUAL "")
+      message(FATAL_ERROR "make_package.cmake: cannot sign: OSVANE_SIGN_${upper} is not set "
+        "(OSVANE_SIGN_CERT and OSVANE_SIGN_KEY go together)")
+    elseif(NOT EXISTS "${${name}}" OR IS_DIRECTORY "${${name}}")
+      message(FATAL_ERROR "make_package.cmake: cannot sign: OSVANE_SIGN_${upper} names "
+        "${${name}}, which is not a file")
+    endif()
+  endforeach()
+  if(NOT OSSLSIGNCODE)
+    message(FATAL_ERROR "make_package.cmake: cannot sign: osslsigncode is not installed")
+  endif()
+  set(timestamp "")
+  if(NOT "$ENV{OSVANE_SIGN_TIMESTAMP_URL}" STREQUAL "")
+    set(timestamp -ts "$ENV{OSVANE_SIGN_TIMESTAMP_URL}")
+  endif()
+  set(signed "")
+  foreach(program IN LISTS ARGN)
+    get_filename_component(name ${program} NAME)
+    list(APPEND signed ${name})
+    set(staged ${STAGE}/${name})
+    file(REMOVE ${staged}.signed)
+    # No terminal: a key that wants a passphrase fails at once instead of waiting for one.
+    execute_process(COMMAND ${OSSLSIGNCODE} sign -certs ${cert} -key ${key} -h sha256
+        -n Osvane ${timestamp} -in ${staged} -out ${staged}.signed
+      INPUT_FILE /dev/null OUTPUT_VARIABLE output ERROR_VARIABLE output
+      RESULT_VARIABLE result TIMEOUT 120)
+    if(NOT result EQUAL 0 OR NOT EXISTS ${staged}.signed)
+      file(REMOVE ${staged}.signed)
+      if(output MATCHES "consistency of a private key")
+        set(reason "the key in ${key} does not belong to the certificate in ${cert}")
+      elseif(output MATCHES "decode private key|pass phrase")
+        set(reason "cannot read the key in ${key} (it must be a PEM key without a passphrase)")
+      elseif(output MATCHES "[Tt]imestamp")
+        set(reason "no time stamp from $ENV{OSVANE_SIGN_TIMESTAMP_URL}")
+      else()
+        string(REGEX REPLACE "\n.*" "" first "${output}")
+        set(reason "osslsigncode said \"${first}\" (${result})")
+      endif()
+      message(FATAL_ERROR "make_package.cmake: cannot sign ${name}: ${reason}")
+    endif()
+    file(RENAME ${staged}.signed ${staged})
+  endforeach()
+  list(JOIN signed " and " signed)
+  message("${archive_name}: signed ${signed} with the certificate in ${cert}")
+endfunction()
+
 # The translations: every catalog in LANG_DIR but the English lang.ini, and the English one
 # again as lang/en.ini (unless there is one), so that a user can go back to it.
 file(GLOB translations RELATIVE ${LANG_DIR} ${LANG_DIR}/*.ini)
@@ -99,6 +198,7 @@ foreach(program ${WINDOW_PROGRAM} ${CLI_PROGRAM})
     message(FATAL_ERROR "make_package.cmake: ${STRIP} failed on ${name}")
   endif()
 endforeach()
+sign_programs(${WINDOW_PROGRAM} ${CLI_PROGRAM})
 foreach(catalog IN LISTS translations)
   file(COPY ${LANG_DIR}/${catalog} DESTINATION ${STAGE}/lang)
 endforeach()
@@ -132,9 +232,9 @@ endforeach()
 file(WRITE ${STAGE}/SHA256SUMS "${sums}")
 list(APPEND files SHA256SUMS)
 
-file(REMOVE ${ARCHIVE})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ARCHIVE} --format=zip -- ${files}
-  WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE result)
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_zip.py ${ARCHIVE} ${STAGE}
+    ${epoch} ${files}
+  RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE ${ARCHIVE})
   message(FATAL_ERROR "make_package.cmake: cannot write ${ARCHIVE}")

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libcli11-dev
           libsystemd-dev pkg-config dbus-daemon
-          g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd
+          g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd osslsigncode
           locales fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei)
 
 as_root() {

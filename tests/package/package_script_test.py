@@ -31,7 +31,8 @@ def pack(script, readme, header, lang_dir, work):
     subprocess.run(["cmake", f"-DARCHIVE={archive}", f"-DSTAGE={work}/stage",
                     f"-DVERSION={version}", f"-DWINDOW_PROGRAM={programs[0]}",
                     f"-DCLI_PROGRAM={programs[1]}", f"-DLANG_DIR={lang_dir}",
-                    f"-DREADME={readme}", f"-DSTRIP={shutil.which('true')}", "-P", script],
+                    f"-DREADME={readme}", f"-DSTRIP={shutil.which('true')}",
+                    f"-DPYTHON={sys.executable}", "-P", script],
                    check=True)
     return archive
 
