@@ -12,30 +12,8 @@ cd "$top"
 jobs=$(nproc)
 fuzz_seconds=${OSVANE_FUZZ_SECONDS:-20}
 
-# seconds N: N seconds as "1 min 05 s" (or "42 s").
-seconds() {
-  if [ "$1" -ge 60 ]; then printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); else printf '%d s' "$1"; fi
-}
-step_name="" step_start=$SECONDS
-end_step() {
-  [ -n "$step_name" ] && printf '=== %s: %s\n' "$step_name" "$(seconds $((SECONDS - step_start)))"
-  step_name=""
-}
-step() {
-  end_step
-  step_name=$*
-  step_start=$SECONDS
-  printf '\n=== %s\n' "$*"
-}
-# A failure names the step it ended and when.
-finish() {
-  local status=$?
-  if [ "$status" != 0 ]; then
-    printf '\n=== FAILED in step "%s" after %s (exit %s); the whole command ran %s\n' \
-      "$step_name" "$(seconds $((SECONDS - step_start)))" "$status" "$(seconds "$SECONDS")" >&2
-  fi
-}
-trap finish EXIT
+source scripts/steps.sh
+trap report_failed_step EXIT
 
 step "set-up: the packages building and testing need"
 bash scripts/setup.sh
@@ -85,16 +63,9 @@ cmake --build --preset windows -j "$jobs"
 # The release archive a user downloads; tests/package checks it as unpacked.
 cmake --build --preset windows-package -j "$jobs"
 
-# Every real-window test has a display and a Wine prefix of its own, so they all may run at
-# once: one per processor, as long as memory lasts (about 512 MiB each with its Xvfb and
-# wineserver).
-memory_mib=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
-wine_jobs=$((memory_mib / 512))
-[ "$wine_jobs" -le "$jobs" ] || wine_jobs=$jobs
-[ "$wine_jobs" -ge 1 ] || wine_jobs=1
+wine_jobs=$(wine_test_jobs "$jobs" "$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)")
 step "Windows tests under Wine, $wine_jobs at a time"
 boot_wine_prefix "$WINEPREFIX"
 ctest --preset windows -j "$wine_jobs"
 
-end_step
-printf '\n=== all tests passed in %s\n' "$(seconds "$SECONDS")"
+all_steps_done "all tests passed"
