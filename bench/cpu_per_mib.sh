@@ -11,15 +11,15 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
-bash scripts/setup.sh
+# The set-up is the two README commands' part; this one only says what is missing.
+bash scripts/setup.sh --check
 rounds=${OSVANE_BENCH_ROUNDS:-3}
 native=build/release
 win=build/win
-cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSVANE_TESTS=OFF >/dev/null
-cmake --build "$native" --target osvane-cli devsim NorvekUSB >/dev/null
-cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$win" --target Osvane devsim NorvekUSB osvane-cli window_run >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release --target osvane-cli devsim NorvekUSB >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target Osvane devsim NorvekUSB osvane-cli window_run >/dev/null
 native_bin="$top/$native/bin"
 win_bin="$top/$win/bin"
 source scripts/wine-common.sh

@@ -7,11 +7,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
-bash scripts/setup.sh
+# The set-up is the two README commands' part; this one only says what is missing.
+bash scripts/setup.sh --check
 build=build/release
 rounds=${OSVANE_BENCH_ROUNDS:-7}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target transfer_bench osvane-cli devsim NorvekUSB >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release --target transfer_bench osvane-cli devsim NorvekUSB >/dev/null
 bin="$build/bin"
 
 echo "== transfer engine against a plain loop, 64 MiB into memory"

@@ -20,11 +20,9 @@ trap 'rm -rf "$work"' EXIT
 python3 tools/make_update_file.py "$work/update.osv" --payload "$payload" --seed 23
 { head -c 20 "$work/update.osv"; tail -c +1025 "$work/update.osv"; } >"$work/stream.bin"
 
-build() {  # build TREE [CMAKE_OPTION...]
-  local tree=$1
-  shift
-  [ -f "$tree/build.ninja" ] || cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$tree" -j 6 --target osvane-cli devsim NorvekUSB >/dev/null
+build() {  # build PRESET: native (build/native) or windows (build/win)
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j 6 --target osvane-cli devsim NorvekUSB >/dev/null
 }
 
 # one_run PLATFORM RATE AT WHERE: one flash against a receiver that vanishes after AT bytes
@@ -80,12 +78,12 @@ case $which in
 esac
 for platform in "${platforms[@]}"; do
   if [ "$platform" = wine ]; then
-    build build/win -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake"
+    build windows
     source scripts/wine-common.sh
     export WINEPREFIX="$top/build/win/wineprefix"
     boot_wine_prefix "$WINEPREFIX"
   else
-    build build/native
+    build native
   fi
 done
 

@@ -9,12 +9,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
-bash scripts/setup.sh
+# The set-up is the two README commands' part; this one only says what is missing.
+bash scripts/setup.sh --check
 rounds=${OSVANE_BENCH_ROUNDS:-5}
 build=build/win
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" --target Osvane devsim NorvekUSB osvane-cli window_run >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target Osvane devsim NorvekUSB osvane-cli window_run >/dev/null
 bin="$top/$build/bin"
 source scripts/wine-common.sh
 export WINEPREFIX="$top/$build/wineprefix"

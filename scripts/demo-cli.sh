@@ -5,11 +5,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
-bash scripts/setup.sh
+# The set-up is the two README commands' part; this one only says what is missing.
+bash scripts/setup.sh --check
 
 build=build/native
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target osvane-cli devsim NorvekUSB
+cmake --preset native >/dev/null
+cmake --build --preset native --target osvane-cli devsim NorvekUSB
 bin="$top/$build/bin"
 
 work=$(mktemp -d /tmp/osvane-demo.XXXXXX)

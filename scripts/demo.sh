@@ -11,9 +11,8 @@ cd "$top"
 bash scripts/setup.sh
 
 build=build/win
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" --target Osvane devsim NorvekUSB osvane-cli window_run
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target Osvane devsim NorvekUSB osvane-cli window_run
 bin="$top/$build/bin"
 
 source scripts/wine-common.sh
