@@ -40,7 +40,7 @@ const MessageMap* CZandroDlg::GetMessageMap() const {
       AFX_ON_TIMER(CZandroDlg, OnTimer),
       AFX_ON_BN_CLICKED(CZandroDlg, IDC_UPDATE_FILE, OnUpdateFile),
       AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_PROGRESS, OnTransferProgress),
-      AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferEnded),
+      AFX_ON_MESSAGE(CZandroDlg, WM_TRANSFER_FINISHED, OnTransferFinished),
       AFX_ON_MESSAGE(CZandroDlg, WM_QUERYENDSESSION, OnQueryEndSession),
       AFX_ON_MESSAGE(CZandroDlg, WM_ENDSESSION, OnEndSession),
       AFX_ON_DESTROY(CZandroDlg, OnDestroy),
@@ -66,7 +66,7 @@ BOOL CZandroDlg::OnInitDialog() {
 
   SetCatalogCaption(SECTION_TITLE, KEY_WINDOW_CAPTION);
   SetCatalogText(IDC_UPDATE_FILE, SECTION_CONTROL, KEY_UPDATE_BUTTON);
-  SetCatalogText(IDCANCEL, SECTION_CONTROL, KEY_CANCEL_BUTTON);
+  SetCatalogText(IDCANCEL, SECTION_CONTROL, KEY_CLOSE_BUTTON);
   SetCatalogText(IDC_DEVICE_STATUS, SECTION_MESSAGE, KEY_DEVICE_ABSENT);
 
   ResetProgress();
@@ -185,10 +185,10 @@ void CZandroDlg::EndWindow(int endCode) {
   EndDialog(endCode);
 }
 
-LRESULT CZandroDlg::OnTransferEnded(WPARAM outcome, LPARAM parameter) {
+LRESULT CZandroDlg::OnTransferFinished(WPARAM outcome, LPARAM parameter) {
   // Handled inside the question's modal loop when the question is open: the end text is in
   // place before the box goes, and the window stays with it.
-  const LRESULT result = OnTransferFinished(outcome, parameter);
+  const LRESULT result = ShowTransferEnd(outcome, parameter);
   if (!transfer.Running()) {
     closeQuestion.End(IDNO);
   }

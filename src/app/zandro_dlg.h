@@ -53,8 +53,9 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   void OnUpdateFile();
   LRESULT OnTransferProgress(WPARAM position, LPARAM);
   // The worker's end: the window shows it, and a close question still open is settled.
-  LRESULT OnTransferEnded(WPARAM outcome, LPARAM parameter);
-  LRESULT OnTransferFinished(WPARAM outcome, LPARAM);
+  LRESULT OnTransferFinished(WPARAM outcome, LPARAM parameter);
+  // The result line, the taskbar button and the update button after the worker's end.
+  LRESULT ShowTransferEnd(WPARAM outcome, LPARAM);
   LRESULT OnQueryEndSession(WPARAM, LPARAM);
   LRESULT OnEndSession(WPARAM ending, LPARAM);
   bool OnDestroy();
@@ -78,7 +79,7 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDispl
   // The presence poll's front-end.
   void ShowDeviceStatus(const char* key) override;
   void ArmPresenceTimer(std::uint32_t periodMs) override;
-  void ShowLibraryUnloaded() override;
+  void ShowLibraryMissing() override;
 
   // Every lookup overwrites the catalog's one buffer: hand each text on before the next.
   CatalogText GetLangText(const char* section, const char* key) {

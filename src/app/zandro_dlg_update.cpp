@@ -138,7 +138,7 @@ LRESULT CZandroDlg::OnTransferProgress(WPARAM position, LPARAM) {
   return 0;
 }
 
-LRESULT CZandroDlg::OnTransferFinished(WPARAM outcome, LPARAM) {
+LRESULT CZandroDlg::ShowTransferEnd(WPARAM outcome, LPARAM) {
   if (!transfer.Running()) {
     return 0;  // stopped and collected on the way to closing
   }
@@ -160,6 +160,6 @@ void CZandroDlg::ArmPresenceTimer(std::uint32_t periodMs) {
   SetTimer(PRESENCE_TIMER_ID, periodMs);
 }
 
-void CZandroDlg::ShowLibraryUnloaded() {
+void CZandroDlg::ShowLibraryMissing() {
   libraryBox.Show(LIBRARY_UNLOADED_TEXT);
 }

@@ -50,7 +50,7 @@ int RunFlash(const FlashOptions& options) {
   // The look at the device that the command's presence question is answered from.
   Presence presence = CheckPresence(device);
   if (presence == Presence::Absent && options.waitSeconds > 0) {
-    PresenceDisplay display(options.quiet);
+    PresenceLines display(options.quiet);
     presence = WaitWhile(device, presence, Presence::Absent,
                          MonotonicMilliseconds() + WaitMilliseconds(options.waitSeconds),
                          stopRequested, display);

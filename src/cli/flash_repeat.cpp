@@ -36,7 +36,7 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
   const std::atomic<bool>& stopRequested = FlashStopFlag();
   auto stopped = [&] { return stopRequested.load(std::memory_order_acquire); };
   DeviceLink device;
-  PresenceDisplay display(options.quiet);
+  PresenceLines display(options.quiet);
   for (;;) {
     if (const int refused = RefuseFileAtOnce(options, report, device)) {
       if (!stopped()) {

@@ -20,7 +20,7 @@ std::string PresenceLine(bool present) {
                  : "absent: " + KeyedText(KEY_DEVICE_ABSENT);
 }
 
-void PresenceDisplay::Show(Presence presence) {
+void PresenceLines::Show(Presence presence) {
   if (quiet || presence == Presence::LibraryMissing || (shown && presence == last)) {
     return;
   }
@@ -31,7 +31,7 @@ void PresenceDisplay::Show(Presence presence) {
 
 Presence WaitWhile(DeviceAccess& device, Presence seen, Presence whileThis,
                    std::uint64_t deadlineMs, const std::atomic<bool>& stop,
-                   PresenceDisplay& display) {
+                   PresenceLines& display) {
   display.Show(seen);
   while (seen == whileThis && !stop.load(std::memory_order_acquire)) {
     const std::uint64_t now = MonotonicMilliseconds();

@@ -14,9 +14,9 @@ std::string PresenceLine(bool present);
 
 // The status lines, as probe gives them, each only when the status differs from the one shown
 // last; none at all when quiet.
-class PresenceDisplay {
+class PresenceLines {
  public:
-  explicit PresenceDisplay(bool quiet, std::FILE* out = stdout) : quiet(quiet), out(out) {}
+  explicit PresenceLines(bool quiet, std::FILE* out = stdout) : quiet(quiet), out(out) {}
   void Show(Presence presence);
 
  private:
@@ -37,7 +37,6 @@ constexpr std::uint64_t NO_DEADLINE = UINT64_MAX;
 // Shows `seen`, then looks again and again while the status is `whileThis`, until it changes,
 // the monotonic clock reaches `deadlineMs` or `stop` is raised; returns what the last look saw.
 Presence WaitWhile(DeviceAccess& device, Presence seen, Presence whileThis,
-                   std::uint64_t deadlineMs, const std::atomic<bool>& stop,
-                   PresenceDisplay& display);
+                   std::uint64_t deadlineMs, const std::atomic<bool>& stop, PresenceLines& display);
 
 #endif

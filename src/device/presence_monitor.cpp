@@ -12,7 +12,7 @@ void PresenceMonitor::Tick() {
       if (failureBoxDue && !failureBoxOpen) {
         failureBoxDue = false;
         failureBoxOpen = true;
-        display.ShowLibraryUnloaded();
+        display.ShowLibraryMissing();
         failureBoxOpen = false;
       }
       return;

@@ -21,7 +21,7 @@ class PresenceDisplay {
   virtual void ArmPresenceTimer(std::uint32_t periodMs) = 0;
   // The modal box with the fixed text for a library that cannot be loaded; returns when the
   // user (or the window's close) has closed it. Ticks go on arriving while it is open.
-  virtual void ShowLibraryUnloaded() = 0;
+  virtual void ShowLibraryMissing() = 0;
 };
 
 class PresenceMonitor {

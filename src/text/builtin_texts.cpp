@@ -15,7 +15,7 @@ struct BuiltinEntry {
 // The English catalog, lang/lang.ini, word for word.
 const BuiltinEntry BUILTIN_ENTRIES[] = {
     {SECTION_TITLE, KEY_WINDOW_CAPTION, "Osvane Firmware Update"},
-    {SECTION_CONTROL, KEY_CANCEL_BUTTON, "Close"},
+    {SECTION_CONTROL, KEY_CLOSE_BUTTON, "Close"},
     {SECTION_CONTROL, KEY_UPDATE_BUTTON, "Update Firmware..."},
     {SECTION_MESSAGE, KEY_NO_FILE,
      "No update file was opened. Choose an update file (it ends in .osv) and try again."},

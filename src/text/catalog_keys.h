@@ -9,7 +9,7 @@ constexpr const char* SECTION_MESSAGE = "message";
 // section "title"
 constexpr const char* KEY_WINDOW_CAPTION = "100";
 // section "control"
-constexpr const char* KEY_CANCEL_BUTTON = "1001";
+constexpr const char* KEY_CLOSE_BUTTON = "1001";
 constexpr const char* KEY_UPDATE_BUTTON = "1002";
 // section "message"
 constexpr const char* KEY_NO_FILE = "1020";         // no file chosen, or it cannot be opened

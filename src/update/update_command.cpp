@@ -133,10 +133,10 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
     return Refuse(UpdateOutcome::NoDevice);
   }
   judgedHeader = header.Bytes();
-  return LoadAndStart();
+  return TakeLockLoadAndStart();
 }
 
-UpdateOutcome UpdateCommand::LoadAndStart() {
+UpdateOutcome UpdateCommand::TakeLockLoadAndStart() {
   // One update at a time on this computer: nothing is opened on the device before the lock
   // is ours.
   if (!services.guards.TakeLock()) {

@@ -60,7 +60,8 @@ class UpdateCommand {
   UpdateOutcome Refuse(UpdateOutcome outcome);
   UpdateOutcome RefuseFile(const FileError& cause);
   UpdateOutcome ReadAndJudgeHeader();
-  UpdateOutcome LoadAndStart();
+  // The machine's lock, then the pipe, the load and the worker.
+  UpdateOutcome TakeLockLoadAndStart();
   UpdateOutcome OpenLoadAndStart();
   void ReleaseLockIfHeld();
 

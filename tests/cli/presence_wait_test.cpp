@@ -48,7 +48,7 @@ TEST(WaitWhile, EndsWhenTheStatusChangesAndShowsEachChangeOnce) {
   device.answers = {Presence::Absent, Presence::Absent, Presence::Present};
   std::atomic<bool> stop{false};
   StreamCapture out;
-  PresenceDisplay display(false, out.Stream());
+  PresenceLines display(false, out.Stream());
   const Presence seen =
       WaitWhile(device, Presence::Absent, Presence::Absent, NO_DEADLINE, stop, display);
   EXPECT_EQ(seen, Presence::Present);
@@ -70,7 +70,7 @@ TEST(WaitWhile, EndsAtTheDeadlineOrAtAStopAndIsSilentWhenQuiet) {
   device.answers = {Presence::Absent};
   std::atomic<bool> stop{false};
   StreamCapture out;
-  PresenceDisplay quiet(true, out.Stream());
+  PresenceLines quiet(true, out.Stream());
   const std::uint64_t started = MonotonicMilliseconds();
   EXPECT_EQ(WaitWhile(device, Presence::Absent, Presence::Absent, started + 300, stop, quiet),
             Presence::Absent);
@@ -81,7 +81,7 @@ TEST(WaitWhile, EndsAtTheDeadlineOrAtAStopAndIsSilentWhenQuiet) {
   // Raised before: not one look more.
   stop.store(true);
   device.probes = 0;
-  PresenceDisplay display(false, out.Stream());
+  PresenceLines display(false, out.Stream());
   EXPECT_EQ(WaitWhile(device, Presence::Absent, Presence::Absent, NO_DEADLINE, stop, display),
             Presence::Absent);
   EXPECT_EQ(device.probes, 0);

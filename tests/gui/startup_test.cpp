@@ -28,7 +28,7 @@ class Startup : public LaunchedScenario {
 
 TEST_F(Startup, ShowsTheCatalogTextsInACentredFixedDialog) {
   EXPECT_EQ(gui::Text(main), Catalog(SECTION_TITLE, KEY_WINDOW_CAPTION));
-  EXPECT_EQ(Item(gui::ID_CLOSE_BUTTON), Catalog(SECTION_CONTROL, KEY_CANCEL_BUTTON));
+  EXPECT_EQ(Item(gui::ID_CLOSE_BUTTON), Catalog(SECTION_CONTROL, KEY_CLOSE_BUTTON));
   EXPECT_EQ(Item(gui::ID_UPDATE_BUTTON), Catalog(SECTION_CONTROL, KEY_UPDATE_BUTTON));
   EXPECT_TRUE(AwaitStatusLine(true));
   EXPECT_EQ(Item(gui::ID_NOTE_LINE), "");

@@ -28,7 +28,7 @@ struct ShownText {
 
 const ShownText SHOWN_TEXTS[] = {
     {SECTION_TITLE, KEY_WINDOW_CAPTION, 0, gui::TextLayout::Caption},
-    {SECTION_CONTROL, KEY_CANCEL_BUTTON, gui::ID_CLOSE_BUTTON, gui::TextLayout::Button},
+    {SECTION_CONTROL, KEY_CLOSE_BUTTON, gui::ID_CLOSE_BUTTON, gui::TextLayout::Button},
     {SECTION_CONTROL, KEY_UPDATE_BUTTON, gui::ID_UPDATE_BUTTON, gui::TextLayout::Button},
     {SECTION_MESSAGE, KEY_DEVICE_PRESENT, gui::ID_STATUS_LINE, gui::TextLayout::Line},
     {SECTION_MESSAGE, KEY_DEVICE_ABSENT, gui::ID_STATUS_LINE, gui::TextLayout::Line},
@@ -173,8 +173,7 @@ TEST_P(TextFit, TheWindowShowsTheCatalogsTexts) {
     return gui::WaitUntil([&] { return gui::WideText(window) == text; }, WINDOW_TIMEOUT_MS);
   };
   EXPECT_TRUE(shows(main, expected(SECTION_TITLE, KEY_WINDOW_CAPTION)));
-  EXPECT_TRUE(
-      shows(ItemWindow(gui::ID_CLOSE_BUTTON), expected(SECTION_CONTROL, KEY_CANCEL_BUTTON)));
+  EXPECT_TRUE(shows(ItemWindow(gui::ID_CLOSE_BUTTON), expected(SECTION_CONTROL, KEY_CLOSE_BUTTON)));
   EXPECT_TRUE(
       shows(ItemWindow(gui::ID_UPDATE_BUTTON), expected(SECTION_CONTROL, KEY_UPDATE_BUTTON)));
   EXPECT_TRUE(

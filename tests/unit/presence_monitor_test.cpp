@@ -53,7 +53,7 @@ class RecordingDisplay : public PresenceDisplay {
   void ArmPresenceTimer(std::uint32_t periodMs) override {
     calls.push_back("timer:" + std::to_string(periodMs));
   }
-  void ShowLibraryUnloaded() override {
+  void ShowLibraryMissing() override {
     calls.push_back("box");
     if (whileBoxOpen) {
       whileBoxOpen();
