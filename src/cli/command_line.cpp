@@ -225,10 +225,10 @@ int RunCommandLine(int argc, char** argv) {
     // A swapped script variable would append every record to the image sent next.
     if (!flashOptions.logPath.empty() &&
         SameFile(flashOptions.logPath.c_str(), flashOptions.path.c_str())) {
-      const std::string message = "--log names the update file itself (" + flashOptions.logPath +
-                                  "); the record would be appended to the image";
-      flashOptions.logPath.clear();
-      return RefuseFlash(flashOptions, EXIT_USAGE, message);
+      // RefuseFlash itself leaves such a log alone.
+      return RefuseFlash(flashOptions, EXIT_USAGE,
+                         "--log names the update file itself (" + flashOptions.logPath +
+                             "); the record would be appended to the image");
     }
     std::string lockName;
     std::string lockProblem;

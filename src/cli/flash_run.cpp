@@ -65,21 +65,6 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const FileD
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
 
-// The progress of the run under way: the guards' lines may come from the worker, and go to
-// the console as every other line of the transfer does.
-ConsoleProgress*& NoticeProgress() {
-  static ConsoleProgress* progress = nullptr;
-  return progress;
-}
-
-void SayNotice(const std::string& line) {
-  if (ConsoleProgress* progress = NoticeProgress()) {
-    progress->Say(stderr, line, ConsoleProgress::LineKind::Error);
-  } else {
-    PrintError(line);
-  }
-}
-
 void SayTrace(const char* line, void* progress) {
   static_cast<ConsoleProgress*>(progress)->Say(stderr, line, ConsoleProgress::LineKind::Raw);
 }
@@ -197,22 +182,21 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   if (presence == Presence::Absent && WaitMilliseconds(options.waitSeconds) > 0) {
     settings.waitedSeconds = options.waitSeconds;
   }
-  // While the run lasts, the guards' lines and the trace reach its console through the
-  // drawing, never straight from the worker.
-  struct LinesThrough {
-    explicit LinesThrough(ConsoleProgress& progress) {
-      NoticeProgress() = &progress;
-      CaptureTrace(&SayTrace, &progress);
-    }
-    ~LinesThrough() {
-      CaptureTrace(nullptr, nullptr);
-      NoticeProgress() = nullptr;
-    }
-    LinesThrough(const LinesThrough&) = delete;
-    LinesThrough& operator=(const LinesThrough&) = delete;
-  } linesThrough(progress);
-  // Before the front-end, whose worker gives the lock back through it.
-  MachineGuards guards(SayNotice, &stopRequested);
+  // While the run lasts, the trace reaches its console through the drawing, never straight
+  // from the worker.
+  struct TraceThrough {
+    explicit TraceThrough(ConsoleProgress& progress) { CaptureTrace(&SayTrace, &progress); }
+    ~TraceThrough() { CaptureTrace(nullptr, nullptr); }
+    TraceThrough(const TraceThrough&) = delete;
+    TraceThrough& operator=(const TraceThrough&) = delete;
+  } traceThrough(progress);
+  // Before the front-end, whose worker gives the lock back through it. Its lines may come from
+  // the worker too: they go through the drawing as well.
+  MachineGuards guards(
+      [&progress](const std::string& line) {
+        progress.Say(stderr, line, ConsoleProgress::LineKind::Error);
+      },
+      &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
 
   PlatformFileAccess files;

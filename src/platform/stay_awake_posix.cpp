@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "platform/console.h"
 #include "platform/stay_awake.h"
 
 #if defined(OSVANE_HAVE_SD_BUS)
@@ -15,13 +15,6 @@ namespace {
 
 // How soon a raised stop flag is seen while the bus is waited on.
 constexpr int STOP_LOOK_MS = 5;
-
-std::uint64_t NowMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-}
 
 std::string BusProblem(const char* step, int result, const sd_bus_error* error) {
   std::string text = std::string(step) + ": ";
@@ -76,7 +69,7 @@ void AwaitAnswer(sd_bus* bus, Answer* answer, std::uint64_t deadline,
       answer->problem = "stopped while the login manager was asked";
       return;
     }
-    const std::uint64_t now = NowMs();
+    const std::uint64_t now = MonotonicMilliseconds();
     if (now >= deadline) {
       answer->problem = sd_bus_is_ready(bus) > 0 ? "the login manager did not answer within "
                                                  : "the system bus did not answer within ";
@@ -96,7 +89,7 @@ void AwaitAnswer(sd_bus* bus, Answer* answer, std::uint64_t deadline,
 
 // The login manager's descriptor of a "sleep" inhibitor, duplicated for us; -1 with `problem`.
 int TakeInhibitor(const char* why, const std::atomic<bool>* stop, std::string* problem) {
-  const std::uint64_t deadline = NowMs() + StayAwake::ASK_DEADLINE_MS;
+  const std::uint64_t deadline = MonotonicMilliseconds() + StayAwake::ASK_DEADLINE_MS;
   sd_bus* bus = nullptr;
   // Connects without waiting for the handshake, which AwaitAnswer serves.
   int result = sd_bus_open_system(&bus);

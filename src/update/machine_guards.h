@@ -3,21 +3,23 @@
 #define OSVANE_UPDATE_MACHINE_GUARDS_H
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/stay_awake.h"
 #include "platform/update_lock.h"
 #include "update/update_guards.h"
 
 // Told, in one line, of a guard that could not be had while the update goes on without it.
-using GuardNotice = void (*)(const std::string& line);
+using GuardNotice = std::function<void(const std::string& line)>;
 
 class MachineGuards : public UpdateGuards {
  public:
   // `notice` may be null: the trace still has every such line. `stop` (may be null) ends the
   // wait for the stay-awake's answer.
   explicit MachineGuards(GuardNotice notice = nullptr, const std::atomic<bool>* stop = nullptr)
-      : notice(notice), stop(stop) {}
+      : notice(std::move(notice)), stop(stop) {}
 
   bool TakeLock() override;
   void ReleaseLock() override { lock.Release(); }
