@@ -80,7 +80,6 @@ UpdateOutcome UpdateCommand::Run() {
     UpdateCommand& command;
     ~RunEnd() {
       command.ReleaseLockIfHeld();
-      command.judgedHeader = nullptr;
       command.running = false;
     }
   } runEnd{*this};
@@ -132,11 +131,10 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (!frontEnd.DeviceConnected()) {
     return Refuse(UpdateOutcome::NoDevice);
   }
-  judgedHeader = header.Bytes();
-  return TakeLockLoadAndStart();
+  return TakeLockLoadAndStart(header.Bytes());
 }
 
-UpdateOutcome UpdateCommand::TakeLockLoadAndStart() {
+UpdateOutcome UpdateCommand::TakeLockLoadAndStart(const std::uint8_t* judgedHeader) {
   // One update at a time on this computer: nothing is opened on the device before the lock
   // is ours.
   if (!services.guards.TakeLock()) {
@@ -145,10 +143,10 @@ UpdateOutcome UpdateCommand::TakeLockLoadAndStart() {
   lockHeld = true;
   // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.
   services.guards.AskAwake();
-  return OpenLoadAndStart();
+  return OpenLoadAndStart(judgedHeader);
 }
 
-UpdateOutcome UpdateCommand::OpenLoadAndStart() {
+UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) {
   const DeviceCallResult opened = services.device.OpenPipe();
   if (!opened.libraryLoaded) {
     return Refuse(UpdateOutcome::LibraryMissing);
@@ -198,7 +196,7 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart() {
   }
   // The file is opened twice: one renamed into its place in between would be sent unjudged.
   // The header that passed must be the one that was loaded.
-  if (judgedHeader == nullptr || std::memcmp(block.Bytes(), judgedHeader, HEADER_READ_SIZE) != 0) {
+  if (std::memcmp(block.Bytes(), judgedHeader, HEADER_READ_SIZE) != 0) {
     endWith(UpdateOutcome::CannotOpen);
     return RefuseFile(FileError{FileFailure::Changed, 0});
   }

@@ -3,6 +3,7 @@
 #ifndef OSVANE_UPDATE_UPDATE_COMMAND_H
 #define OSVANE_UPDATE_UPDATE_COMMAND_H
 
+#include <cstdint>
 #include <string>
 
 #include "device/device_link.h"
@@ -61,8 +62,9 @@ class UpdateCommand {
   UpdateOutcome RefuseFile(const FileError& cause);
   UpdateOutcome ReadAndJudgeHeader();
   // The machine's lock, then the pipe, the load and the worker.
-  UpdateOutcome TakeLockLoadAndStart();
-  UpdateOutcome OpenLoadAndStart();
+  // `judgedHeader`: the HEADER_READ_SIZE bytes that passed, which the load must find again.
+  UpdateOutcome TakeLockLoadAndStart(const std::uint8_t* judgedHeader);
+  UpdateOutcome OpenLoadAndStart(const std::uint8_t* judgedHeader);
   void ReleaseLockIfHeld();
 
   UpdateFrontEnd& frontEnd;
@@ -75,9 +77,6 @@ class UpdateCommand {
   bool running = false;
   // From the lock's taking until the worker has it, or the run lets it go.
   bool lockHeld = false;
-  // The header bytes that passed, from their judging to the run's end: the load must bring
-  // the same ones, or the file was replaced in between.
-  const std::uint8_t* judgedHeader = nullptr;
 };
 
 #endif
