@@ -3,12 +3,11 @@
 # src/CMakeLists.txt builds the core library from the same lists. Used by the build and, with
 # `cmake -P`, by the check alone.
 
-# The portable core, lowest first: platform < text < device < update.
-set(OSVANE_CORE_LAYERS src/platform src/text src/device src/update)
+# The portable core, lowest first: platform < text < device < update; the bar's geometry
+# beside them, on nothing of ours.
+set(OSVANE_CORE_LAYERS src/platform src/text src/device src/update src/geometry)
 # The window's parts, lowest first: afx < controls.
 set(OSVANE_WINDOW_LAYERS src/afx src/controls)
-# The bar's geometry is portable: the core carries it, though it lives with the bar's window.
-set(OSVANE_CORE_EXTRA_FILES src/controls/gradient_geometry.h src/controls/gradient_geometry.cpp)
 # The folders whose code builds on Linux too: no Windows header in them, except in the
 # Windows halves of the platform services.
 set(OSVANE_PORTABLE_LAYERS ${OSVANE_CORE_LAYERS} src/cli)
@@ -25,8 +24,9 @@ osvane_layer(src/platform)
 osvane_layer(src/text src/platform)
 osvane_layer(src/device src/platform src/text)
 osvane_layer(src/update src/platform src/text src/device)
+osvane_layer(src/geometry)
 osvane_layer(src/afx)
-osvane_layer(src/controls src/afx)
+osvane_layer(src/controls src/afx src/geometry)
 osvane_layer(src/app ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS})
 osvane_layer(src/cli ${OSVANE_CORE_LAYERS})
 osvane_layer(tools ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli)
@@ -46,11 +46,6 @@ function(osvane_core_sources out top suffix)
     file(GLOB layer_files CONFIGURE_DEPENDS ${top}/${layer}/*.cpp)
     list(FILTER layer_files EXCLUDE REGEX "_${other}\\.cpp$")
     list(APPEND files ${layer_files})
-  endforeach()
-  foreach(extra IN LISTS OSVANE_CORE_EXTRA_FILES)
-    if(extra MATCHES "\\.cpp$")
-      list(APPEND files ${top}/${extra})
-    endif()
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()

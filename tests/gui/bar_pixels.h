@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 namespace gui {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 inline bool operator==(const BarRect& a, const BarRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

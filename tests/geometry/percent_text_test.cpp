@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bar_test_support.h"
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 namespace {
 

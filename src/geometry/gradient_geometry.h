@@ -1,7 +1,7 @@
 // What the gradient progress bar paints, as pure functions: the window code draws exactly the
 // fills and text these return, so every rule of the picture can be tested without a screen.
-#ifndef OSVANE_CONTROLS_GRADIENT_GEOMETRY_H
-#define OSVANE_CONTROLS_GRADIENT_GEOMETRY_H
+#ifndef OSVANE_GEOMETRY_GRADIENT_GEOMETRY_H
+#define OSVANE_GEOMETRY_GRADIENT_GEOMETRY_H
 
 #include <cstdint>
 #include <optional>

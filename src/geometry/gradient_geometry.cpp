@@ -1,4 +1,4 @@
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 #include <algorithm>
 #include <cmath>
