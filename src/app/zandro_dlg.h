@@ -17,7 +17,7 @@
 #include "app/window_transfer_observer.h"
 #include "controls/gradient_progress_ctrl.h"
 #include "device/device_link.h"
-#include "device/presence_monitor.h"
+#include "app/presence_monitor.h"
 #include "text/catalog.h"
 #include "update/file_access.h"
 #include "update/machine_guards.h"

@@ -1,4 +1,4 @@
-#include "device/presence_monitor.h"
+#include "app/presence_monitor.h"
 
 #include "device/presence_check.h"
 #include "text/catalog_keys.h"

@@ -1,7 +1,7 @@
 // The presence poll: on every tick of the window's presence timer it probes for the device,
 // records the answer, shows it on the status line and sets the next tick's period.
-#ifndef OSVANE_DEVICE_PRESENCE_MONITOR_H
-#define OSVANE_DEVICE_PRESENCE_MONITOR_H
+#ifndef OSVANE_APP_PRESENCE_MONITOR_H
+#define OSVANE_APP_PRESENCE_MONITOR_H
 
 #include <cstdint>
 

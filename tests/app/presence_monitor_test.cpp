@@ -1,5 +1,5 @@
 // The presence poll against a scripted device and a display that records what it is told.
-#include "device/presence_monitor.h"
+#include "app/presence_monitor.h"
 
 #include <gtest/gtest.h>
 
