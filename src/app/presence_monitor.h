@@ -12,9 +12,9 @@ constexpr std::uint32_t PRESENCE_ABSENT_PERIOD_MS = 800;
 constexpr std::uint32_t PRESENCE_PRESENT_PERIOD_MS = 1000;  // also when an update starts
 
 // What the poll asks of the window that runs it.
-class PresenceDisplay {
+class PresenceWindow {
  public:
-  virtual ~PresenceDisplay() = default;
+  virtual ~PresenceWindow() = default;
   // `key` is the "message" catalog key of the status line.
   virtual void ShowDeviceStatus(const char* key) = 0;
   // Replaces the running timer: the next tick comes one full period from now.
@@ -26,7 +26,7 @@ class PresenceDisplay {
 
 class PresenceMonitor {
  public:
-  PresenceMonitor(DeviceAccess& device, PresenceDisplay& display)
+  PresenceMonitor(DeviceAccess& device, PresenceWindow& display)
       : device(device), display(display) {}
 
   // One tick of the presence timer. A library that cannot be loaded is told once with the
@@ -39,7 +39,7 @@ class PresenceMonitor {
 
  private:
   DeviceAccess& device;
-  PresenceDisplay& display;
+  PresenceWindow& display;
   bool deviceConnected = false;
   // The failure box runs its own message loop, so further ticks come in while it is open:
   // they must not pile more boxes on top of it.

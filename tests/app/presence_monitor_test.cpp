@@ -43,7 +43,7 @@ class ScriptedDevice : public DeviceAccess {
   void CloseHandle(PlatformHandle handle) override { closed.push_back(handle); }
 };
 
-class RecordingDisplay : public PresenceDisplay {
+class RecordingDisplay : public PresenceWindow {
  public:
   std::vector<std::string> calls;
   // Runs inside the failure box, as the ticks that arrive while it is open do.
