@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/worker_thread.h"
-#include "unit/transfer_test_pipe.h"
+#include "transfer_test_pipe.h"
 
 namespace {
 
