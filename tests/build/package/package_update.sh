@@ -7,12 +7,12 @@
 #
 #   package_update.sh BUILD_DIR ARCHIVE VERSION_HEADER
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 source "$top/scripts/wine-common.sh"
 build=$(cd "$1" && pwd) header=$3
 archive=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 bin=$build/bin
-version=$(python3 "$top/tests/package/version_header.py" "$header")
+version=$(python3 "$top/tests/build/package/version_header.py" "$header")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/osvane-package-update.XXXXXX")
 prefix=$build/package-prefix
