@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <string>
 
-#include "devsim/devsim_harness.h"
-#include "gui/app_process.h"
-#include "gui/catalog_text.h"
-#include "gui/dialog_actions.h"
-#include "gui/gui_clock.h"
-#include "gui/osvane_window.h"
-#include "gui/screen_pixels.h"
-#include "gui/window_query.h"
 #include "text/catalog_keys.h"
+#include "tools/devsim/devsim_harness.h"
+#include "tools/window_driver/app_process.h"
+#include "tools/window_driver/catalog_text.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/screen_pixels.h"
+#include "tools/window_driver/window_query.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Starts the program under test and watches it from outside: exit code, handle count, private
 // bytes.
-#ifndef OSVANE_TESTS_GUI_APP_PROCESS_H
-#define OSVANE_TESTS_GUI_APP_PROCESS_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_APP_PROCESS_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_APP_PROCESS_H
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Texts of another process's windows as UTF-16, whatever code page either program runs
 // under, and the conversions that give the texts a scenario expects.
-#ifndef OSVANE_TESTS_GUI_WIDE_TEXT_H
-#define OSVANE_TESTS_GUI_WIDE_TEXT_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_WIDE_TEXT_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_WIDE_TEXT_H
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // What is on the screen: single pixels, and a rectangle saved as a 24-bit BMP file.
-#ifndef OSVANE_TESTS_GUI_SCREEN_PIXELS_H
-#define OSVANE_TESTS_GUI_SCREEN_PIXELS_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_SCREEN_PIXELS_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_SCREEN_PIXELS_H
 
 #include <windows.h>
 

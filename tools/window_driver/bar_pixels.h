@@ -1,6 +1,6 @@
 // The gradient bar on the screen against the picture the bar's geometry plans for a position.
-#ifndef OSVANE_TESTS_GUI_BAR_PIXELS_H
-#define OSVANE_TESTS_GUI_BAR_PIXELS_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_BAR_PIXELS_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_BAR_PIXELS_H
 
 #include <windows.h>
 

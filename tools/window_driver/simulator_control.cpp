@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "devsim/devsim_harness.h"
 #include "gui_clock.h"
+#include "tools/devsim/devsim_harness.h"
 
 namespace gui {
 

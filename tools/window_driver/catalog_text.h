@@ -1,6 +1,6 @@
 // Expected texts, read from the catalog a scenario gives the program, the way it reads them.
-#ifndef OSVANE_TESTS_GUI_CATALOG_TEXT_H
-#define OSVANE_TESTS_GUI_CATALOG_TEXT_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_CATALOG_TEXT_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_CATALOG_TEXT_H
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Acting on another process's windows the way a user would, by posted messages, so the driver
 // never waits on a modal loop it has just opened.
-#ifndef OSVANE_TESTS_GUI_DIALOG_ACTIONS_H
-#define OSVANE_TESTS_GUI_DIALOG_ACTIONS_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_DIALOG_ACTIONS_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_DIALOG_ACTIONS_H
 
 #include <windows.h>
 

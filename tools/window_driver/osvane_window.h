@@ -1,7 +1,7 @@
 // What the driver knows of Osvane's windows: the control ids of the main dialog, and how to
 // tell its main dialog, message boxes, file dialog and About box apart.
-#ifndef OSVANE_TESTS_GUI_OSVANE_WINDOW_H
-#define OSVANE_TESTS_GUI_OSVANE_WINDOW_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_OSVANE_WINDOW_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_OSVANE_WINDOW_H
 
 #include <windows.h>
 

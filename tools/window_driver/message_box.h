@@ -1,6 +1,6 @@
 // A message box as the user sees it: caption, text, buttons, default button and icon.
-#ifndef OSVANE_TESTS_GUI_MESSAGE_BOX_H
-#define OSVANE_TESTS_GUI_MESSAGE_BOX_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_MESSAGE_BOX_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_MESSAGE_BOX_H
 
 #include <windows.h>
 

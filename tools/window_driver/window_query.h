@@ -1,7 +1,7 @@
 // Reading windows of another process: which ones it has, their texts, states and geometry.
 // Every message sent to the other side has a timeout, so a hung program cannot hang the driver.
-#ifndef OSVANE_TESTS_GUI_WINDOW_QUERY_H
-#define OSVANE_TESTS_GUI_WINDOW_QUERY_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_WINDOW_QUERY_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_WINDOW_QUERY_H
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // One `devsim serve` for a scenario, on an endpoint of its own, and the devsim control
 // commands against it.
-#ifndef OSVANE_TESTS_GUI_SIMULATOR_CONTROL_H
-#define OSVANE_TESTS_GUI_SIMULATOR_CONTROL_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_SIMULATOR_CONTROL_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_SIMULATOR_CONTROL_H
 
 #include <cstdint>
 #include <map>

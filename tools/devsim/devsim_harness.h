@@ -1,7 +1,7 @@
 // What the devsim end-to-end tests need of the platform: child processes, the device
 // library loaded the way the tool loads it, raw writes on its handles, and a writer thread.
-#ifndef OSVANE_TESTS_DEVSIM_DEVSIM_HARNESS_H
-#define OSVANE_TESTS_DEVSIM_DEVSIM_HARNESS_H
+#ifndef OSVANE_TOOLS_DEVSIM_DEVSIM_HARNESS_H
+#define OSVANE_TOOLS_DEVSIM_DEVSIM_HARNESS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // What the platform's own file-open dialog leaves behind: the driver opens and confirms it a
 // number of times in its own process, the way the program under test uses it, and counts its
 // handles before and after. (Wine's dialog keeps one registry key per use.)
-#ifndef OSVANE_TESTS_GUI_FILE_DIALOG_BASELINE_H
-#define OSVANE_TESTS_GUI_FILE_DIALOG_BASELINE_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_FILE_DIALOG_BASELINE_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_FILE_DIALOG_BASELINE_H
 
 #include <windows.h>
 

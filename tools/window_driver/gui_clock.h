@@ -1,7 +1,7 @@
 // Time for the GUI driver: the same monotonic milliseconds the simulator stamps its probe log
 // with, and bounded waits.
-#ifndef OSVANE_TESTS_GUI_GUI_CLOCK_H
-#define OSVANE_TESTS_GUI_GUI_CLOCK_H
+#ifndef OSVANE_TOOLS_WINDOW_DRIVER_GUI_CLOCK_H
+#define OSVANE_TOOLS_WINDOW_DRIVER_GUI_CLOCK_H
 
 #include <cstdint>
 #include <functional>
