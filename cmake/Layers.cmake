@@ -29,9 +29,14 @@ osvane_layer(src/afx)
 osvane_layer(src/controls src/afx src/geometry)
 osvane_layer(src/app ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS})
 osvane_layer(src/cli ${OSVANE_CORE_LAYERS})
-osvane_layer(tools ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli)
-osvane_layer(tests ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli tools)
-osvane_layer(bench ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli tools)
+# The tools, lowest first: the simulator (and its harness) < the window driver < window_run.
+set(OSVANE_TOOL_LAYERS tools/devsim tools/window_driver tools/window_run)
+osvane_layer(tools/devsim ${OSVANE_CORE_LAYERS} src/cli)
+osvane_layer(tools/window_driver ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app tools/devsim)
+osvane_layer(tools/window_run ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app
+             tools/devsim tools/window_driver)
+osvane_layer(tests ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli ${OSVANE_TOOL_LAYERS})
+osvane_layer(bench ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli ${OSVANE_TOOL_LAYERS})
 
 # osvane_core_sources(<out> <top> <platform suffix: win or posix>): the core library's .cpp
 # files for one platform, absolute. A service's other-platform half is left out.

@@ -22,8 +22,11 @@ set(clean_tree
   "src/cli/main.cpp=#include \"cli/main.h\"\n#include \"version.h\""
   "tools/devsim/sync.h=#include <windows.h>"
   "tools/devsim/sim.cpp=#include \"sync.h\"\n#include \"platform/file_io.h\"\n#include \"cli/main.h\""
+  "tools/window_driver/driver.h=#include \"tools/devsim/sync.h\"\n#include \"controls/bar.h\"\n#include \"app/main.cpp\""
+  "tools/window_run/run.cpp=#include \"tools/window_driver/driver.h\"\n#include \"update/command.h\""
   "tests/support/builder.h=#include \"update/command.h\""
-  "tests/unit/test.cpp=#include \"support/builder.h\"\n#include \"tools/devsim/sync.h\"\n#include \"app/main.cpp\""
+  "tests/update/test.cpp=#include \"support/builder.h\"\n#include \"tools/devsim/sync.h\"\n#include \"app/main.cpp\""
+  "tests/gui/test.cpp=#include \"tools/window_driver/driver.h\"\n#include \"geometry/gradient_geometry.h\""
   "bench/bench.cpp=#include \"update/command.h\"\n#include \"tools/devsim/sync.h\"")
 
 # name, then the file that breaks the rules and its text
@@ -39,13 +42,16 @@ set(refused_cases
   "cli_beside_app|src/cli/app.cpp|#include \"app/main.cpp\""
   "app_above_tools|src/app/sim.cpp|#include \"tools/devsim/sync.h\""
   "tools_above_tests|tools/devsim/builder.cpp|#include \"tests/support/builder.h\""
+  "devsim_above_window_driver|tools/devsim/drive.cpp|#include \"tools/window_driver/driver.h\""
+  "window_driver_above_window_run|tools/window_driver/run.h|#include \"tools/window_run/run.cpp\""
+  "window_driver_above_tests|tools/window_driver/builder.h|#include \"tests/support/builder.h\""
   "bench_beside_tests|bench/builder.cpp|#include \"tests/support/builder.h\""
   "windows_in_text|src/text/console.cpp|#include <windows.h>"
   "windows_in_platform_header|src/platform/console.h|#include <windows.h>"
   "windows_in_posix_half|src/platform/console_posix.cpp|#  include <winbase.h>"
   "windows_in_cli|src/cli/console.cpp|#include \"windows.h\""
   "no_such_file|src/update/transfer.cpp|#include \"update/transfer.h\""
-  "bare_name_elsewhere|tests/unit/sync_test.cpp|#include \"sync.h\"")
+  "bare_name_elsewhere|tests/update/sync_test.cpp|#include \"sync.h\"")
 
 function(write_tree root)
   file(REMOVE_RECURSE ${root})
