@@ -3,12 +3,11 @@
 # src/CMakeLists.txt builds the core library from the same lists. Used by the build and, with
 # `cmake -P`, by the check alone.
 
-# The portable core, lowest first: platform < text < device < update.
-set(OSVANE_CORE_LAYERS src/platform src/text src/device src/update)
+# The portable core, lowest first: platform < text < device < update; the bar's geometry
+# beside them, on nothing of ours.
+set(OSVANE_CORE_LAYERS src/platform src/text src/device src/update src/geometry)
 # The window's parts, lowest first: afx < controls.
 set(OSVANE_WINDOW_LAYERS src/afx src/controls)
-# The bar's geometry is portable: the core carries it, though it lives with the bar's window.
-set(OSVANE_CORE_EXTRA_FILES src/controls/gradient_geometry.h src/controls/gradient_geometry.cpp)
 # The folders whose code builds on Linux too: no Windows header in them, except in the
 # Windows halves of the platform services.
 set(OSVANE_PORTABLE_LAYERS ${OSVANE_CORE_LAYERS} src/cli)
@@ -25,13 +24,19 @@ osvane_layer(src/platform)
 osvane_layer(src/text src/platform)
 osvane_layer(src/device src/platform src/text)
 osvane_layer(src/update src/platform src/text src/device)
+osvane_layer(src/geometry)
 osvane_layer(src/afx)
-osvane_layer(src/controls src/afx)
+osvane_layer(src/controls src/afx src/geometry)
 osvane_layer(src/app ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS})
 osvane_layer(src/cli ${OSVANE_CORE_LAYERS})
-osvane_layer(tools ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli)
-osvane_layer(tests ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli tools)
-osvane_layer(bench ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli tools)
+# The tools, lowest first: the simulator (and its harness) < the window driver < window_run.
+set(OSVANE_TOOL_LAYERS tools/devsim tools/window_driver tools/window_run)
+osvane_layer(tools/devsim ${OSVANE_CORE_LAYERS} src/cli)
+osvane_layer(tools/window_driver ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app tools/devsim)
+osvane_layer(tools/window_run ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app
+             tools/devsim tools/window_driver)
+osvane_layer(tests ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli ${OSVANE_TOOL_LAYERS})
+osvane_layer(bench ${OSVANE_CORE_LAYERS} ${OSVANE_WINDOW_LAYERS} src/app src/cli ${OSVANE_TOOL_LAYERS})
 
 # osvane_core_sources(<out> <top> <platform suffix: win or posix>): the core library's .cpp
 # files for one platform, absolute. A service's other-platform half is left out.
@@ -46,11 +51,6 @@ function(osvane_core_sources out top suffix)
     file(GLOB layer_files CONFIGURE_DEPENDS ${top}/${layer}/*.cpp)
     list(FILTER layer_files EXCLUDE REGEX "_${other}\\.cpp$")
     list(APPEND files ${layer_files})
-  endforeach()
-  foreach(extra IN LISTS OSVANE_CORE_EXTRA_FILES)
-    if(extra MATCHES "\\.cpp$")
-      list(APPEND files ${top}/${extra})
-    endif()
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()

@@ -31,7 +31,7 @@ endfunction()
 
 function(is_core relative out)
   layer_of("${relative}" layer)
-  if(layer IN_LIST OSVANE_CORE_LAYERS OR relative IN_LIST OSVANE_CORE_EXTRA_FILES)
+  if(layer IN_LIST OSVANE_CORE_LAYERS)
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)

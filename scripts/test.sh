@@ -60,7 +60,7 @@ done
 step "Windows build and the release archive"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-# The release archive a user downloads; tests/package checks it as unpacked.
+# The release archive a user downloads; tests/build/package checks it as unpacked.
 cmake --build --preset windows-package -j "$jobs"
 
 wine_jobs=$(wine_test_jobs "$jobs" "$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)")

@@ -12,12 +12,12 @@
 #include "afx/afx_message_box.h"
 #include "afx/afx_taskbar.h"
 #include "app/given_update_file.h"
+#include "app/presence_monitor.h"
 #include "app/resource.h"
 #include "app/transfer_taskbar.h"
 #include "app/window_transfer_observer.h"
 #include "controls/gradient_progress_ctrl.h"
 #include "device/device_link.h"
-#include "device/presence_monitor.h"
 #include "text/catalog.h"
 #include "update/file_access.h"
 #include "update/machine_guards.h"
@@ -25,7 +25,7 @@
 #include "update/update_command.h"
 #include "update/update_front_end.h"
 
-class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDisplay {
+class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindow {
  public:
   // `taskbarButton` shows the transfer on the window's taskbar button.
   explicit CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent = nullptr);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "afx/afx_progress.h"
-#include "controls/gradient_geometry.h"
+#include "geometry/gradient_geometry.h"
 
 class CGradientProgressCtrl : public CProgressCtrl {
  public:

@@ -11,7 +11,7 @@
 #include "support/counting_heap.h"
 #include "support/loaded_job.h"
 #include "support/update_file_builder.h"
-#include "unit/transfer_test_pipe.h"
+#include "update/transfer_test_pipe.h"
 #include "update/update_constants.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "devsim_harness.h"
+#include "tools/devsim/devsim_harness.h"
 
 namespace devsim_test {
 namespace {

@@ -2,13 +2,13 @@
 // box keep their fixed texts; a catalog in the current directory alone does not count.
 #include <algorithm>
 
-#include "devsim/devsim_harness.h"
-#include "dialog_actions.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
+#include "tools/devsim/devsim_harness.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 #include "window_facts.h"
-#include "window_query.h"
 
 namespace gui_test {
 namespace {

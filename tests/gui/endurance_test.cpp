@@ -2,11 +2,11 @@
 // what the platform's file dialog itself keeps per use (measured here in the driver).
 #include <cstdio>
 
-#include "file_dialog_baseline.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
-#include "window_query.h"
+#include "tools/window_driver/file_dialog_baseline.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 
 namespace gui_test {
 namespace {

@@ -1,10 +1,10 @@
 // The file dialog the update button opens: an open dialog with the platform's own title, the
 // update files' entry preselected over "all files", and no read-only check box.
-#include "dialog_actions.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
-#include "window_query.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 
 namespace gui_test {
 namespace {

@@ -1,7 +1,7 @@
 #include "file_drop.h"
 
+#include "tools/window_driver/wide_text.h"
 #include "update_file.h"
-#include "wide_text.h"
 #include "window_facts.h"
 
 namespace gui {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "catalog_text.h"
-#include "devsim/devsim_harness.h"
-#include "dialog_actions.h"
-#include "gui_clock.h"
-#include "message_box.h"
-#include "osvane_window.h"
-#include "screen_pixels.h"
-#include "window_query.h"
+#include "tools/devsim/devsim_harness.h"
+#include "tools/window_driver/catalog_text.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/message_box.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/screen_pixels.h"
+#include "tools/window_driver/window_query.h"
 
 namespace gui_test {
 

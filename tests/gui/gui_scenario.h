@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app_process.h"
-#include "simulator_control.h"
 #include "text/catalog_keys.h"
+#include "tools/window_driver/app_process.h"
+#include "tools/window_driver/simulator_control.h"
 #include "update_file.h"
 
 namespace gui_test {

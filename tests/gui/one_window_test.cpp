@@ -3,11 +3,11 @@
 // window of its own. A first program that was killed leaves nothing that blocks the next.
 #include <cstdio>
 
-#include "dialog_actions.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
-#include "window_query.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 
 namespace gui_test {
 namespace {

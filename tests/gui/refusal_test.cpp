@@ -2,11 +2,11 @@
 // display keeps or loses. Each case first runs a complete update, so that a reset shows.
 #include <cctype>
 
-#include "dialog_actions.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
-#include "window_query.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 
 namespace gui_test {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog_actions.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 #include "update_file.h"
 #include "window_facts.h"
-#include "window_query.h"
 
 namespace gui_test {
 namespace {

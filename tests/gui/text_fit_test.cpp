@@ -5,16 +5,16 @@
 // update, with all of its lines filled.
 #include <algorithm>
 
-#include "catalog_text.h"
-#include "devsim/devsim_harness.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
 #include "text/catalog_keys.h"
 #include "text_fit.h"
-#include "wide_text.h"
+#include "tools/devsim/devsim_harness.h"
+#include "tools/window_driver/catalog_text.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/wide_text.h"
+#include "tools/window_driver/window_query.h"
 #include "window_facts.h"
-#include "window_query.h"
 
 namespace gui_test {
 namespace {

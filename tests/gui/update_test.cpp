@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "bar_pixels.h"
-#include "dialog_actions.h"
-#include "gui_clock.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
-#include "window_query.h"
+#include "tools/window_driver/bar_pixels.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/gui_clock.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/window_query.h"
 
 namespace gui_test {
 namespace {

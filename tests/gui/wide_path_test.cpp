@@ -3,12 +3,12 @@
 // its content like any other file.
 #include <string>
 
-#include "dialog_actions.h"
 #include "gui_scenario.h"
-#include "osvane_window.h"
+#include "tools/window_driver/dialog_actions.h"
+#include "tools/window_driver/osvane_window.h"
+#include "tools/window_driver/wide_text.h"
+#include "tools/window_driver/window_query.h"
 #include "update_file.h"
-#include "wide_text.h"
-#include "window_query.h"
 
 namespace gui_test {
 namespace {

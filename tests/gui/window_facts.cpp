@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui_clock.h"
+#include "tools/window_driver/gui_clock.h"
 
 namespace gui {
 

@@ -1,0 +1,343 @@
+# End-to-end cases, sourced by e2e.sh. The machine's guards: one update at a time, the update lock,
+# the stay-awake.
+
+# A throttled simulator, and a first flash of $first in the background, well into its
+# transfer: its pid in $holder_pid, its output in $work/holder.out.raw; $second is a small
+# file for the next flash. The flash runs under the command ${holder_as[@]} (none when empty).
+holder_as=()
+start_holder() {  # start_holder SEED
+  first=$(make_file first.osv --payload $((1536 * 1024)) --seed "$1")
+  second=$(make_file second.osv --payload 30000 --seed $(($1 + 1)))
+  start_sim --rate 150000 || return
+  "${holder_as[@]}" "${wine_run[@]}" "$cli_program" flash "$(host_path "$first")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
+  holder_pid=$!
+  wait_for_line holder.out.raw "progress " 60
+}
+
+expect_next_flash_completes() {  # expect_next_flash_completes FILE WHEN: a 30000-byte payload
+  cli flash "$(host_path "$1")"
+  expect_rc 0 "the next update, $2"
+  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
+}
+
+case_one_update_at_a_time() {
+  # While one flash transfers, a second is refused before it opens anything on the device;
+  # once the first has ended, the next one runs.
+  local first second
+  start_holder 41 || return
+  local started ended
+  started=$(date +%s%N)
+  cli flash --json "$(host_path "$second")"
+  ended=$(date +%s%N)
+  expect_rc 10 "a second update while one runs"
+  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
+    fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
+END
+  echo "refused in $(((ended - started) / 1000000)) ms (the whole program); the command: $(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).read().splitlines()[-1])["seconds"])' "$work/out") s"
+  kill -0 "$holder_pid" 2>/dev/null || fail "the first update ended before the second was refused"
+  wait "$holder_pid"
+  rc=$?
+  expect_rc 0 "the first update, undisturbed"
+  tr -d '\r' <"$work/holder.out.raw" | tail -n 1 | grep -qF "complete: the whole image was sent" ||
+    fail "first update: $(tail -n 2 "$work/holder.out.raw")"
+  wait_idle
+  # The refused one sent nothing: the record is the first file's stream alone.
+  expected_stream "$first" | cmp -s - "$work/record" ||
+    fail "record is not the first file alone ($(stat -c %s "$work/record") bytes)"
+  expect_next_flash_completes "$second" "once the first has ended"
+  stop_sim
+}
+
+case_holder_killed() {
+  # A flash killed outright mid-transfer leaves no lock behind.
+  local first second
+  start_holder 43 || return
+  kill -KILL "$holder_pid"
+  wait "$holder_pid" 2>/dev/null
+  wait_idle
+  expect_next_flash_completes "$second" "after the holder was killed"
+  stop_sim
+}
+
+# While a holder runs under ${holder_as[@]}, a second flash under ${second_as[@]} is refused with
+# 1035 before it sends anything; the holder, undisturbed, is then stopped with Ctrl+C.
+second_as=()
+expect_refused_beside_holder() {  # expect_refused_beside_holder SEED WHAT
+  local first second
+  start_holder "$1" || return
+  run "${second_as[@]}" "$cli_program" flash --json "$second"
+  expect_rc 10 "$2"
+  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
+    fail "$2: stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
+END
+  kill -0 "$holder_pid" 2>/dev/null || fail "$2: the holder ended before the second was refused"
+  kill -INT "$holder_pid"
+  wait "$holder_pid"
+  rc=$?
+  expect_rc 8 "the holder, stopped after the refusal, $2"
+  wait_idle
+  local recorded
+  recorded=$(stat -c %s "$work/record")
+  [ "$recorded" -gt 0 ] && expected_stream "$first" | head -c "$recorded" | cmp -s - "$work/record" ||
+    fail "$2: the record is not the start of the holder's file alone ($recorded bytes)"
+  stop_sim
+}
+
+case_lock_runtime_dir() {
+  # One lock whatever XDG_RUNTIME_DIR says: a flash with it and one without refuse each other.
+  mkdir -m 700 "$work/runtime"
+  holder_as=(env XDG_RUNTIME_DIR="$work/runtime")
+  second_as=(env -u XDG_RUNTIME_DIR)
+  expect_refused_beside_holder 51 "without XDG_RUNTIME_DIR, beside a holder with it"
+  holder_as=(env -u XDG_RUNTIME_DIR)
+  second_as=(env XDG_RUNTIME_DIR="$work/runtime")
+  expect_refused_beside_holder 53 "with XDG_RUNTIME_DIR, beside a holder without it"
+  holder_as=()
+  second_as=()
+  [ -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in /run/lock"
+}
+
+case_lock_two_users() {
+  # One lock for every user: root's flash and a throwaway user's refuse each other.
+  if [ "$(id -u)" != 0 ]; then
+    echo "skipped [$case_name]: making a second user takes root, and this runs as uid $(id -u)"
+    return
+  fi
+  local user=osve2e$$ uid gid saved_umask
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
+    { fail "useradd $user failed"; return; }
+  uid=$(id -u "$user")
+  gid=$(id -g "$user")
+  # The other user reaches the files, the simulator's socket and the programs.
+  saved_umask=$(umask)
+  umask 000
+  chmod 755 "$work"
+  local as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups env -u XDG_RUNTIME_DIR)
+  holder_as=()
+  second_as=("${as_user[@]}")
+  expect_refused_beside_holder 61 "as user $user, beside root's holder"
+  holder_as=("${as_user[@]}")
+  second_as=()
+  expect_refused_beside_holder 63 "as root, beside the holder of user $user"
+  holder_as=()
+  second_as=()
+  umask "$saved_umask"
+  userdel "$user" || fail "userdel $user failed"
+}
+
+case_lock_name_refused() {
+  # A lock's name that cannot be one is a usage error, before anything is sent.
+  local file name
+  file=$(make_file badname.osv --payload 20000 --seed 57)
+  start_sim || return
+  for name in "a/b" ".." "with space" "x$(printf '%064d' 0)"; do
+    OSVANE_UPDATE_LOCK=$name cli flash --json "$(host_path "$file")"
+    expect_rc 2 "OSVANE_UPDATE_LOCK='$name'"
+    grep -qxF "osvane-cli: OSVANE_UPDATE_LOCK may hold up to 64 letters, digits, '.', '_' and '-', and not dots alone, not '$name'" "$work/err" ||
+      fail "OSVANE_UPDATE_LOCK='$name': stderr: $(cat "$work/err")"
+    record_checks out <<'END'
+j["outcome"] == "refused" and j["bytesSent"] == 0
+END
+  done
+  sim_control status
+  grep -qE '(^| )sessions=0( |$)' "$work/control.out" || fail "a data session was opened: $(cat "$work/control.out")"
+  [ ! -s "$work/record" ] || fail "something was sent: $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
+case_lock_unusable() {
+  # With no place for the lock at all, the update goes on and says so in one line.
+  local file fallback shared
+  file=$(make_file unusable.osv --payload 20000 --seed 45)
+  shared=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
+  fallback=/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock
+  rm -rf "$fallback" "$shared"
+  mkdir "$shared" "$fallback"
+  start_sim || return
+  XDG_RUNTIME_DIR=$work/no-such-dir cli flash "$file"
+  rmdir "$fallback"
+  expect_rc 0 "an update without a usable lock"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
+  grep -qE "^osvane-cli: the update lock cannot be used \($shared: .*; .*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\); this update goes on, but another one could run at the same time\.$" "$work/err" ||
+    fail "stderr: $(cat "$work/err")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  # Where /run/lock cannot serve, a usable runtime directory holds it, and /tmp is left alone.
+  mkdir -m 700 "$work/runtime"
+  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
+  expect_rc 0 "an update with the lock in the runtime directory"
+  [ -f "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in the runtime directory"
+  [ ! -e "$fallback" ] || fail "the lock went to /tmp"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  # Where it can, /run/lock holds it, in a file that every user may open, and nothing is said.
+  rmdir "$shared"
+  rm "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock"
+  local saved_umask
+  saved_umask=$(umask)
+  umask 077
+  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
+  umask "$saved_umask"
+  expect_rc 0 "an update with the lock in /run/lock"
+  [ "$(stat -c '%F %a %h' "$shared")" = "regular empty file 666 1" ] ||
+    fail "the lock file in /run/lock: $(stat -c '%F %a %h' "$shared")"
+  [ ! -e "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "the lock went to the runtime directory"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  stop_sim
+}
+
+case_stay_awake() {
+  # No login manager answers: the update goes on and says so in exactly one line.
+  local file
+  file=$(make_file awake.osv --payload 20000 --seed 46)
+  start_sim || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash "$file"
+  expect_rc 0 "an update without a login manager"
+  [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
+  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .+\.$' "$work/err.raw" ||
+    fail "stderr: $(cat "$work/err.raw")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  stop_sim
+}
+
+# A private system bus (its pid in $bus_pid, its address exported) and, with the stand-in
+# login manager on it, $manager_pid; false when either is missing.
+start_private_bus() {
+  command -v dbus-daemon >/dev/null || { fail "dbus-daemon is not installed"; return 1; }
+  [ -x "$bin/fake_login_manager" ] || { fail "no $bin/fake_login_manager (built with libsystemd)"; return 1; }
+  cat >"$work/bus.conf" <<END
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=$work/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+END
+  dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.out" 2>&1 &
+  bus_pid=$!
+  local waited=0
+  until [ -S "$work/bus" ] || [ "$waited" -gt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/bus
+  "$bin/fake_login_manager" "$work/manager.log" >"$work/manager.out" 2>&1 &
+  manager_pid=$!
+  wait_for_line manager.log "ready" 30
+}
+
+stop_private_bus() {
+  unset DBUS_SYSTEM_BUS_ADDRESS
+  kill -CONT "$manager_pid" "$bus_pid" 2>/dev/null
+  kill "$manager_pid" "$bus_pid" 2>/dev/null
+  wait "$manager_pid" "$bus_pid" 2>/dev/null
+}
+
+case_stay_awake_granted() {
+  # A login manager that answers (a stand-in on a private bus): the inhibitor is taken for the
+  # transfer and let go at its end; nothing is said.
+  local file bus_pid manager_pid
+  file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
+  start_private_bus || return
+  start_sim --rate 150000 || { stop_private_bus; return; }
+  "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
+  wait_for_line out "progress " 30
+  expect_not_in manager.log "released"
+  wait "$pid"
+  rc=$?
+  expect_rc 0 "an update with a login manager"
+  wait_for_line manager.log "released" 10
+  [ "$(grep -c '^inhibit ' "$work/manager.log")" = 1 ] || fail "inhibitors: $(cat "$work/manager.log")"
+  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  stop_private_bus
+  stop_sim
+}
+
+# The fastest of three flashes of FILE, whole program, in ms, into $took; WHAT names them.
+time_flash() {  # time_flash FILE WHAT
+  local each started ms
+  took=""
+  for each in 1 2 3; do
+    started=$(date +%s%N)
+    run timeout 20 "$cli_program" flash "$1"
+    ms=$((($(date +%s%N) - started) / 1000000))
+    expect_rc 0 "$2"
+    [ "$rc" = 0 ] || return
+    if [ -z "$took" ] || [ "$ms" -lt "$took" ]; then took=$ms; fi
+  done
+}
+
+case_stay_awake_wedged() {
+  # A system bus that takes the connection and never answers, a stopped bus daemon and a
+  # stopped login manager each hold an update up by less than 300 ms, say so in one line, and
+  # let Ctrl+C act at once.
+  local file slow baseline bus_pid manager_pid silent_pid
+  file=$(make_file tiny.osv --payload 4096 --seed 48)
+  start_sim || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus time_flash "$file" "no system bus"
+  baseline=$took
+  python3 -c '
+import socket, sys
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+server.listen(16)
+held = []
+while True:
+    connection, _ = server.accept()
+    held.append(connection)
+    with open(sys.argv[2], "a") as log:
+        log.write("accepted\n")
+' "$work/silent" "$work/silent.log" &
+  silent_pid=$!
+  local waited=0
+  until [ -S "$work/silent" ] || [ "$waited" -gt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  start_private_bus || { kill "$silent_pid"; return; }
+  local wedge
+  for wedge in silent-socket stopped-bus stopped-manager; do
+    case $wedge in
+      silent-socket) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/silent time_flash "$file" "$wedge" ;;
+      stopped-bus) kill -STOP "$bus_pid"; time_flash "$file" "$wedge"; kill -CONT "$bus_pid" ;;
+      stopped-manager) kill -STOP "$manager_pid"; time_flash "$file" "$wedge"; kill -CONT "$manager_pid" ;;
+    esac
+    [ -n "$took" ] || continue
+    echo "$wedge: $took ms, against $baseline ms without a bus (fastest of 3)"
+    [ $((took - baseline)) -lt 300 ] || fail "$wedge held the update up by $((took - baseline)) ms"
+    [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "$wedge: expected one line on stderr: $(cat "$work/err.raw")"
+    grep -qE '^osvane-cli: the computer may go to sleep during this update: the (system bus|login manager) did not answer within 250 ms\.$' "$work/err.raw" ||
+      fail "$wedge: stderr: $(cat "$work/err.raw")"
+    expected_stream "$file" | cmp -s - "$work/record" || fail "$wedge: the record differs"
+  done
+  stop_private_bus
+  stop_sim
+
+  # Ctrl+C while the silent bus is being asked.
+  slow=$(make_file slow.osv --payload $((1024 * 1024)) --seed 49)
+  start_sim --rate 150000 || { kill "$silent_pid"; return; }
+  : >"$work/silent.log"
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/silent "$cli_program" flash "$slow" >"$work/out" 2>"$work/err" &
+  local pid=$! stopped ended
+  wait_for_line silent.log accepted 30
+  stopped=$(date +%s%N)
+  kill -INT "$pid"
+  while kill -0 "$pid" 2>/dev/null && [ $((($(date +%s%N) - stopped) / 1000000)) -lt 20000 ]; do
+    sleep 0.01
+  done
+  ended=$((($(date +%s%N) - stopped) / 1000000))
+  echo "Ctrl+C while the silent bus was asked: the program ended $ended ms later"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "Ctrl+C while the bus is asked"
+  [ "$ended" -lt 500 ] || fail "Ctrl+C acted after $ended ms"
+  last_line out | grep -qE '^stopped on request: 0 of 1048576 payload bytes were sent before the stop\. \[1032\]$' ||
+    fail "last line: $(last_line out)"
+  kill "$silent_pid"
+  wait "$silent_pid" 2>/dev/null
+  stop_sim
+}

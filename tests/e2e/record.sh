@@ -1,0 +1,435 @@
+# End-to-end cases, sourced by e2e.sh. The record of a flash: --json, --log, --expect-sha256,
+# --wait, misspelled commands.
+
+case_flash_json() {
+  local file sha
+  file=$(make_file rec.osv --payload 70000 --seed 21)
+  sha=$(file_sha "$file")
+  start_sim || return
+  cli flash --json "$(host_path "$file")"
+  expect_rc 0 "complete with --json"
+  expect_in out "complete: the whole image was sent (70000 bytes). [1030]"
+  record_checks out <<END
+list(j) == ["outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadBytes", "bytesSent", "seconds", "bytesPerSecond", "version"]
+j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
+j["fileSize"] == 71024 and j["fileSha256"] == "$sha"
+j["payloadBytes"] == 70000 and j["bytesSent"] == 70000
+j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)
+j["version"] == "1.1.0.0"
+END
+  # --quiet keeps the final line, and the record after it.
+  cli flash --quiet --json "$(host_path "$file")"
+  expect_rc 0 "quiet with --json"
+  [ "$(wc -l <"$work/out")" = 2 ] || fail "quiet --json: $(cat "$work/out")"
+  wait_idle
+  stop_sim
+  # Every other end has its record as well.
+  start_sim --vanish-after 30000 || return
+  cli flash --json "$(host_path "$file")"
+  expect_rc 8 "cut short with --json"
+  record_checks out <<'END'
+j["outcome"] == "cut-short" and j["key"] == "1032"
+0 < j["bytesSent"] < 70000 and j["payloadBytes"] == 70000
+END
+  stop_sim
+  start_sim --detached || return
+  cli flash --json "$(host_path "$file")"
+  expect_rc 5 "no receiver with --json"
+  record_checks out <<END
+j["outcome"] == "refused" and j["key"] == "1021" and j["bytesSent"] == 0
+j["fileSha256"] == "$sha"
+END
+  cli flash --json "$(host_path "$work/missing.osv")"
+  expect_rc 3 "missing file with --json"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1020" and "missing.osv" in j["text"]
+j["fileSize"] is None and j["fileSha256"] is None
+END
+  make_file short.osv --total 1027 >/dev/null
+  cli flash --json "$(host_path "$work/short.osv")"
+  expect_rc 4 "short file with --json"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1023" and j["fileSize"] == 1027
+END
+  cli flash --json --bogus "$(host_path "$file")"
+  expect_rc 2 "bad argument with --json"
+  expect_in err "osvane-cli: "
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] is None and "--bogus" in j["text"]
+END
+  stop_sim
+}
+
+case_flash_log() {
+  local file sha log
+  file=$(make_file log.osv --payload 9000 --seed 22)
+  sha=$(file_sha "$file")
+  log=$work/flash.log
+  printf 'kept: an earlier line\n' >"$log"
+  start_sim || return
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "first logged run"
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "--log alone printed the record: $(cat "$work/out")"
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "second logged run"
+  wait_idle
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 5 "logged refusal"
+  cli flash --log "$(host_path "$log")" --bogus "$(host_path "$file")"
+  expect_rc 2 "logged usage error"
+  [ "$(head -n 1 "$log")" = "kept: an earlier line" ] || fail "the log was truncated: $(head -n 2 "$log")"
+  [ "$(wc -l <"$log")" = 5 ] || fail "expected 1 + 4 lines: $(cat "$log")"
+  # Every appended line is one JSON object with the file's own SHA-256.
+  local failed
+  failed=$(python3 -c '
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]
+records = [json.loads(line) for line in lines]
+outcomes = [(r["outcome"], r["key"]) for r in records]
+if outcomes != [("complete", "1030"), ("complete", "1030"), ("refused", "1021"), ("refused", None)]:
+    print("outcomes: %r" % outcomes)
+for r in records:
+    if r["fileSha256"] != sys.argv[2] or r["fileSize"] != 10024:
+        print("digest or size: %r" % r)
+' "$log" "$sha" 2>&1)
+  [ -z "$failed" ] || fail "log lines: $failed"
+  # A log that cannot be opened refuses the run before the receiver is touched.
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  cli flash --log "$(host_path "$work/no-such-dir/flash.log")" "$(host_path "$file")"
+  expect_rc 2 "log in a missing directory"
+  expect_in err "log file cannot be opened"
+  [ ! -s "$work/out" ] || fail "the run went on without its log: $(cat "$work/out")"
+  stop_sim
+}
+
+case_log_torn() {
+  # A log is a list of whole records: one that a full disk took only part of is taken back, and
+  # a line left without its end (by a writer that died) is ended before the next record.
+  local file log=$work/torn.log
+  file=$(make_file torn.osv --payload 9000 --seed 29)
+  printf 'kept: an earlier line\n{"outcome":"comp' >"$log"
+  start_sim || return
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "after a torn line"
+  wait_idle
+  [ "$(head -n 2 "$log")" = "$(printf 'kept: an earlier line\n{"outcome":"comp')" ] ||
+    fail "the earlier lines changed: $(head -c 300 "$log")"
+  tail -n +3 "$log" >"$work/torn.rest"
+  log_checks "$work/torn.rest" 1 <<<'1 j["outcome"] == "complete"'
+  if [ "$mode" = native ]; then
+    # A disk that takes only part of the record (a file size limit here): the log keeps exactly
+    # what it had, and the next record follows whole.
+    head -c 8000 /dev/zero | tr '\0' 'k' | fold -w 99 >"$log"
+    printf '\n' >>"$log"
+    local before lines
+    before=$(sha256sum <"$log")
+    lines=$(wc -l <"$log")
+    (
+      ulimit -f 8
+      trap '' XFSZ
+      exec "$cli_program" flash --quiet --log "$log" "$file"
+    ) >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 0 "a record the disk took only part of"
+    expect_in err "the record could not be appended to the log file"
+    [ "$(sha256sum <"$log")" = "$before" ] || fail "the log kept part of a record: $(tail -c 200 "$log")"
+    wait_idle
+    cli flash --quiet --log "$log" "$file"
+    expect_rc 0 "the next record"
+    [ "$(head -n "$lines" "$log" | sha256sum)" = "$before" ] || fail "the next record changed the log's lines"
+    tail -n +$((lines + 1)) "$log" >"$work/torn.rest"
+    log_checks "$work/torn.rest" 1 <<<'1 j["outcome"] == "complete"'
+  fi
+  stop_sim
+}
+
+case_log_is_update_file() {
+  # A --log that names the update file, by its own name, through a symbolic or a hard link, or
+  # the file named through a link: refused as a usage error before anything is sent, and the
+  # file keeps every byte.
+  local file sha
+  file=$(make_file fw.osv --payload 9000 --seed 28)
+  sha=$(file_sha "$file")
+  ln -s fw.osv "$work/link.log"
+  ln "$file" "$work/hard.log"
+  ln -s fw.osv "$work/link.osv"
+  start_sim || return
+  local pair log named extra
+  for pair in fw.osv:fw.osv link.log:fw.osv hard.log:fw.osv fw.osv:link.osv; do
+    log=${pair%%:*}
+    named=${pair#*:}
+    for extra in --quiet --repeat --json --bogus; do
+      cli flash "$extra" --log "$(host_path "$work/$log")" "$(host_path "$work/$named")"
+      expect_rc 2 "--log $log for $named with $extra"
+      [ "$extra" = --bogus ] || expect_in err "osvane-cli: --log names the update file itself"
+      [ "$extra" != --json ] || record_checks out <<<'j["outcome"] == "refused" and j["key"] is None'
+      [ "$(file_sha "$file")" = "$sha" ] || fail "--log $log $extra changed the update file"
+    done
+  done
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
+case_expect_sha256() {
+  local file sha upper wrong
+  file=$(make_file expect.osv --payload 12000 --seed 23)
+  sha=$(file_sha "$file")
+  upper=$(printf '%s' "$sha" | tr a-f A-F)
+  wrong=$(printf '%s' "$sha" | tr 0-9a-f 1-9a-f0)
+  # inspect shows the whole file's SHA-256 beside the payload's.
+  cli inspect "$(host_path "$file")"
+  expect_rc 0 "inspect"
+  grep -qE "^file SHA-256 +$sha\$" "$work/out" || fail "inspect lacks the file SHA-256: $(cat "$work/out")"
+  cli inspect --json "$(host_path "$file")"
+  json_checks <<<"j['fileSha256'] == '$sha' and j['payloadSha256'] == '$(tail -c +1025 "$file" | sha256sum | cut -d' ' -f1)'"
+  start_sim || return
+  # Refused before anything is opened on the device: nothing reaches it.
+  cli flash --json --expect-sha256 "$wrong" "$(host_path "$file")"
+  expect_rc 4 "another file's checksum"
+  grep -qE '^osvane-cli: \[1036\] .+' "$work/err" || fail "stderr: $(cat "$work/err")"
+  expect_in err "SHA-256 $sha"
+  expect_not_in out "note:"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1036" and j["bytesSent"] == 0
+END
+  wait_idle
+  [ ! -s "$work/record" ] || fail "a refused file reached the device"
+  # Not even the device library is loaded for it: without one, still 4 and not 6.
+  copy_program "$work/app" lang.ini
+  run_copy "$work/app" flash --expect-sha256 "$wrong" "$(host_path "$file")"
+  expect_rc 4 "refused before the device library is loaded"
+  # The right checksum, in either case, lets it through byte for byte.
+  local each
+  for each in "$sha" "$upper"; do
+    cli flash --quiet --expect-sha256 "$each" "$(host_path "$file")"
+    expect_rc 0 "expected checksum $each"
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" || fail "record differs after --expect-sha256 $each"
+  done
+  # A file that cannot be read is refused as ever.
+  cli flash --expect-sha256 "$sha" "$(host_path "$work/missing.osv")"
+  expect_rc 3 "missing file with --expect-sha256"
+  expect_in err "osvane-cli: [1020] "
+  # Anything but 64 hex digits is a usage error.
+  for each in "${sha:1}" "${sha}0" "g${sha:1}" "" "sha256:$sha"; do
+    cli flash --expect-sha256 "$each" "$(host_path "$file")"
+    expect_rc 2 "--expect-sha256 '$each'"
+    expect_in err "osvane-cli: "
+    [ ! -s "$work/out" ] || fail "'$each' wrote to stdout: $(cat "$work/out")"
+  done
+  stop_sim
+}
+
+case_misspelled() {
+  # A mistyped command or option is named with what was meant, or with what exists.
+  local typed expected
+  while IFS='|' read -r typed expected; do
+    # shellcheck disable=SC2086
+    cli $typed
+    expect_rc 2 "'$typed'"
+    [ "$(head -n 1 "$work/err")" = "osvane-cli: $expected" ] || fail "'$typed': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "'$typed' wrote to stdout: $(cat "$work/out")"
+  done <<'END'
+fLash a.osv|unknown command 'fLash'; did you mean 'flash'?
+--quiet flsh a.osv|unknown command 'flsh'; did you mean 'flash'?
+inspetc a.osv|unknown command 'inspetc'; did you mean 'inspect'?
+prob|unknown command 'prob'; did you mean 'probe'?
+bogus|unknown command 'bogus'; the commands are inspect, probe and flash
+flash --jsno a.osv|unknown option '--jsno' of flash; did you mean '--json'?
+flash --expect-sha265=00 a.osv|unknown option '--expect-sha265' of flash; did you mean '--expect-sha256'?
+inspect --jsn a.osv|unknown option '--jsn' of inspect; did you mean '--json'?
+flash --log --json a.osv|--log takes a file name, not '--json' (write ./--json for a file so named)
+END
+  [ ! -e "$work/--json" ] && [ ! -e ./--json ] || fail "a log named --json was created"
+  # A misspelled option of a flash that asked for its record still gets it.
+  cli flash --json --quite a.osv
+  expect_rc 2 "misspelled with --json"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] is None and "did you mean '--quiet'" in j["text"]
+END
+}
+
+case_wait() {
+  local file
+  file=$(make_file wait.osv --payload 20000 --seed 24)
+  start_sim --detached || return
+  # Detached at the start: the wait shows the status, the receiver comes, the update runs.
+  "${wine_run[@]}" "$cli_program" flash --wait 60 "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  wait_for_line out.raw "absent: [1025] " 30
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  wait "$pid"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  expect_rc 0 "a receiver that came while waiting"
+  [ "$(grep -n '^absent: \[1025\] \|^present: \[1024\] ' "$work/out" | cut -d: -f2 | tr '\n' ' ')" = "absent present " ] ||
+    fail "status lines: $(cat "$work/out")"
+  last_line out | grep -qF "complete: the whole image was sent (20000 bytes). [1030]" || fail "last line: $(last_line out)"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "record differs after the wait"
+  # Present from the start: no status line, no waiting.
+  cli flash --wait 30 "$(host_path "$file")"
+  expect_rc 0 "present at once"
+  expect_not_in out "absent:"
+  # None comes: the wait ends in time with the refusal of a missing receiver.
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  wait_idle
+  local started=$SECONDS
+  cli flash --json --wait 1.5 "$(host_path "$file")"
+  expect_rc 5 "no receiver came"
+  [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
+    fail "the wait took $((SECONDS - started)) s"
+  expect_in out "absent: [1025] "
+  # The refusal says that the wait ran out, not to wait, and it is the last line.
+  [ "$(cat "$work/err")" = "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." ] ||
+    fail "stderr after the wait: $(cat "$work/err")"
+  expect_not_in out "note:"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1021" and j["seconds"] >= 1.4
+j["text"] == "No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again."
+END
+  # --quiet waits without the status lines.
+  cli flash --quiet --wait 0.3 "$(host_path "$file")"
+  expect_rc 5 "quiet wait"
+  [ ! -s "$work/out" ] || fail "quiet wait printed: $(cat "$work/out")"
+  # Zero, and anything too short to count in milliseconds, does not wait: a single flash and a
+  # bench both end at once with no receiver.
+  for each in 0 0.0004; do
+    cli_within 20 flash --wait "$each" "$(host_path "$file")"
+    expect_rc 5 "--wait $each"
+    expect_in err "osvane-cli: [1021] "
+    expect_not_in err "came within"
+    cli_within 20 flash --repeat --wait "$each" "$(host_path "$file")"
+    expect_rc 5 "--repeat --wait $each"
+    expect_in out "summary: 0 receivers flashed"
+  done
+  # Only a plain finite number of seconds, a day at most.
+  local problem
+  for each in -1:range abc:number 86401:range :number nan:number inf:number 1,5:number 0x10:number 1e999:number; do
+    problem=${each##*:}
+    each=${each%:*}
+    cli flash --wait "$each" "$(host_path "$file")"
+    expect_rc 2 "--wait '$each'"
+    if [ "$problem" = number ]; then
+      expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each': not a number"
+    else
+      expect_in err "not '$each': not in the range 0 to 86400"
+    fi
+  done
+  stop_sim
+}
+
+case_wait_file_changes() {
+  # The file replaced while the flash waits for a receiver: the record tells of the bytes that
+  # were loaded and sent, not of the file as it was before the wait.
+  local file=$work/changing.osv first second
+  first=$(make_file first.osv --payload 20000 --seed 26)
+  second=$(make_file second.osv --payload 30000 --seed 27)
+  cp "$first" "$file"
+  start_sim --detached || return
+  "${wine_run[@]}" "$cli_program" flash --json --log "$(host_path "$work/changes.log")" --wait 60 \
+    "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  wait_for_line out.raw "absent: [1025] " 30
+  cp "$second" "$work/next.osv"
+  mv "$work/next.osv" "$file"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  wait "$pid"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  expect_rc 0 "the file replaced during the wait"
+  wait_idle
+  expected_stream "$second" | cmp -s - "$work/record" || fail "the receiver did not get the file as it was at the load"
+  record_checks out <<END
+j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadBytes"] == 30000
+j["fileSha256"] == "$(file_sha "$second")" and j["bytesSent"] == 30000
+END
+  tr -d '\r' <"$work/changes.log" >"$work/changes.out"
+  record_checks changes.out <<END
+j["fileSize"] == 31024 and j["fileSha256"] == "$(file_sha "$second")"
+END
+  stop_sim
+}
+
+case_size_first() {
+  # A (sparse) file of 4 GiB with --json and --log: refused by its size at once, as its load
+  # would refuse it, before a byte of it is hashed; nothing reaches the receiver.
+  local file=$work/huge.osv started_ns took_ms
+  make_file head.osv --payload 3000 >/dev/null
+  cp "$work/head.osv" "$file"
+  truncate -s 4294967296 "$file"
+  start_sim || return
+  started_ns=$(now_ns)
+  cli_within 60 flash --json --log "$(host_path "$work/huge.log")" "$(host_path "$file")"
+  took_ms=$((($(now_ns) - started_ns) / 1000000))
+  expect_rc 9 "a file of 4 GiB"
+  [ "$took_ms" -lt 3000 ] || fail "the refusal took $took_ms ms"
+  expect_in err "4 GiB or more"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["bytesSent"] == 0 and "4 GiB or more" in j["text"]
+END
+  [ "$(wc -l <"$work/huge.log")" = 1 ] || fail "log: $(cat "$work/huge.log")"
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
+  stop_sim
+}
+
+case_record_stopped() {
+  # Ctrl+C (SIGINT) during a transfer and during a wait: both runs end as "stopped" in the
+  # record and in the log, with exit code 8.
+  local file log=$work/stops.log
+  file=$(make_file stop.osv --payload $((1024 * 1024)) --seed 25)
+  start_sim --rate 150000 || return
+  "$cli_program" flash --json --log "$log" "$file" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  wait_for_line out "note: [1027] " 30
+  sleep 0.5
+  kill -INT "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped transfer"
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["key"] == "1032" and 0 < j["bytesSent"] < 1048576
+END
+  wait_idle
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  "$cli_program" flash --json --log "$log" --wait 60 "$file" >"$work/out" 2>"$work/err" &
+  pid=$!
+  wait_for_line out "absent: [1025] " 30
+  kill -INT "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped wait"
+  expect_in err "stopped on request while waiting"
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["bytesSent"] == 0
+END
+  # SIGTERM while the file is hashed for the record (a sparse file just under 4 GiB, read for
+  # seconds): a stop like any other.
+  truncate -s 4294967295 "$work/sparse.osv"
+  dd if="$file" of="$work/sparse.osv" bs=4096 count=1 conv=notrunc status=none
+  "$cli_program" flash --json --log "$log" "$work/sparse.osv" >"$work/out" 2>"$work/err" &
+  pid=$!
+  local deadline=$((SECONDS + 30)) read_bytes=0
+  while [ "$read_bytes" -lt $((64 * 1024 * 1024)) ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+    read_bytes=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)
+    read_bytes=${read_bytes:-0}
+    sleep 0.01
+  done
+  kill -TERM "$pid"
+  wait "$pid"
+  rc=$?
+  expect_rc 8 "stopped while the file was hashed"
+  expect_in err "stopped on request while the update file was read; nothing was sent."
+  record_checks out <<'END'
+j["outcome"] == "stopped" and j["key"] == "1032" and j["bytesSent"] == 0
+END
+  cp "$log" "$work/log.out"
+  [ "$(wc -l <"$log")" = 3 ] || fail "expected three logged stops: $(cat "$log")"
+  record_checks log.out <<'END'
+j["outcome"] == "stopped"
+END
+  stop_sim
+}

@@ -1,0 +1,175 @@
+# End-to-end cases, sourced by e2e.sh. Stopping on request: signals, a stalled receiver, an unplug
+# near the end.
+
+# stop_on_signal SIGNAL COUNT: a flash to a receiver that stalls after 100000 bytes, stopped
+# by COUNT signals once it waits for the receiver. The last line must come within 0.5 s of
+# the first signal, with exit code 8; the times are printed.
+stop_on_signal() {
+  local signal=$1 count=$2
+  local file
+  file=$(make_file stall.osv --payload $((4 * 1024 * 1024)) --seed 17)
+  start_sim --stall-after 100000 || return
+  "${wine_run[@]}" "$cli_program" flash "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  local pid=$!
+  # The receiver has stopped reading: the program now waits in a write.
+  local deadline=$((SECONDS + 30))
+  until sim_control status && grep -q 'stalled=1' "$work/control.out"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "the receiver did not stall"
+      kill -KILL "$pid"
+      stop_sim
+      return
+    fi
+    sleep 0.05
+  done
+  local sent_at line_at="" n
+  sent_at=$(now_ns)
+  for ((n = 0; n < count; n++)); do
+    kill "-$signal" "$pid" 2>/dev/null || fail "the program had ended before signal $((n + 1))"
+  done
+  deadline=$((SECONDS + 10))
+  while [ -z "$line_at" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    # Whether the program still runs is asked before the file is read: a program that wrote
+    # its line and ended in between must not count as one that ended without it.
+    local running=0
+    kill -0 "$pid" 2>/dev/null && running=1
+    if grep -q '^stopped on request: ' "$work/out.raw" 2>/dev/null; then
+      line_at=$(now_ns)
+    elif [ "$running" = 1 ]; then
+      sleep 0.005
+    else
+      break  # ended without the line
+    fi
+  done
+  # A program that does not stop is ended, so that the case fails instead of hanging.
+  [ -n "$line_at" ] || kill -KILL "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  local exit_at
+  exit_at=$(now_ns)
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
+  expect_rc 8 "$count x SIG$signal on a stalled receiver"
+  last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
+    fail "last line: $(last_line out)"
+  if [ -z "$line_at" ]; then
+    fail "no last line after SIG$signal"
+    stop_sim
+    return
+  fi
+  local stop_ms=$(((line_at - sent_at) / 1000000)) exit_ms=$(((exit_at - sent_at) / 1000000))
+  echo "     $count x SIG$signal: last line after $stop_ms ms, process ended after $exit_ms ms"
+  [ "$stop_ms" -lt 500 ] || fail "the stop took $stop_ms ms (SIG$signal)"
+  # The receiver holds the start of the stream, exactly what it took before it stalled (its
+  # session stays open while it stalls).
+  cmp -s <(expected_stream "$file" | head -c 100000) "$work/record" ||
+    fail "the record is not the first 100000 bytes of the stream ($(stat -c %s "$work/record") bytes)"
+  stop_sim
+}
+
+case_stop_stalled() {
+  # Ctrl+C, once or again and again, ends a transfer that waits for a stalled receiver; under
+  # Wine the signal reaches the program as a console Ctrl+C event.
+  stop_on_signal INT 1
+  stop_on_signal INT 3
+}
+
+case_stop_signals() {
+  # SIGTERM and SIGHUP stop the transfer as Ctrl+C does, instead of ending the program mutely.
+  stop_on_signal TERM 1
+  stop_on_signal HUP 2
+}
+
+# What the tool counts as sent after an unplug near the end, against what the device recorded.
+# unplug_flash FILE PAYLOAD: one flash; sets $sent (the count of the last line), $recorded
+# (the payload bytes in the record) and $complete (1 when the last line says so), and checks
+# what holds after every unplug.
+unplug_flash() {
+  local file=$1 payload=$2 line stream
+  cli flash --quiet "$(host_path "$file")"
+  wait_idle
+  line=$(last_line out)
+  stream=$(stat -c %s "$work/record")
+  recorded=$((stream < 20 ? 0 : stream - 20))
+  cmp -s <(expected_stream "$file" | head -c "$stream") "$work/record" ||
+    fail "the $stream recorded bytes are not the start of the stream"
+  complete=0
+  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload payload bytes were sent\. \[1032\] .*/\1/p")
+  if printf '%s\n' "$line" | grep -qF "complete: the whole image was sent ($payload bytes). [1030] "; then
+    complete=1 sent=$payload
+    expect_rc 0 "a complete transfer"
+  elif [ -n "$sent" ]; then
+    expect_rc 8 "a transfer cut short"
+  else
+    fail "last line: $line"
+    sent=0
+  fi
+  # The count runs ahead of the record by two chunks at most, and never lags it by a whole one.
+  [ $((sent - recorded)) -le 4096 ] || fail "sent $sent, the device recorded $recorded"
+  [ "$sent" -ge $((recorded / 2048 * 2048)) ] ||
+    fail "sent $sent, yet the device took $recorded whole chunks' worth"
+  # More than two chunks missing is never "complete"; under Wine, where a pipe write completes
+  # only once the device has read it, no missing byte is.
+  if [ "$complete" = 1 ] && [ $((payload - recorded)) -gt 4096 ]; then
+    fail "complete, with $((payload - recorded)) bytes missing"
+  fi
+  if [ "$mode" = wine ]; then
+    [ "$sent" -le "$recorded" ] || fail "sent $sent, more than the $recorded bytes recorded"
+    [ "$complete" = 0 ] || [ "$recorded" = "$payload" ] || fail "complete, with $recorded of $payload recorded"
+  fi
+}
+
+case_unplug_near_end() {
+  # Unplugs at the last chunks' starts and in their middles, unthrottled and at USB full
+  # speed; then one timed unplug (devsim detach) during a transfer.
+  local payload=$((12 * 2048 + 1000)) file
+  file=$(make_file near-end.osv --payload "$payload" --seed 17)
+  local stream_end=$((20 + payload)) rate at
+  for rate in unthrottled full; do
+    local points
+    if [ "$rate" = unthrottled ]; then
+      points="$((20 + 12 * 2048)) $((20 + 12 * 2048 + 500)) $((20 + 11 * 2048)) $((20 + 11 * 2048 + 1024)) $((20 + 10 * 2048 + 1)) $((20 + 8 * 2048))"
+    else
+      points="$((20 + 12 * 2048 + 999)) $((20 + 11 * 2048 + 7)) $((20 + 9 * 2048))"
+    fi
+    for at in $points; do
+      local options=(--vanish-after "$at")
+      [ "$rate" = full ] && options+=(--rate full)
+      start_sim "${options[@]}" || return
+      unplug_flash "$file" "$payload"
+      [ "$recorded" = $((at - 20)) ] || fail "unplug at $at of $stream_end ($rate): recorded $recorded"
+      if [ "$at" -lt $((stream_end - 4096)) ] && [ "$complete" = 1 ]; then
+        fail "unplug at $at of $stream_end ($rate) said complete"
+      fi
+      stop_sim
+    done
+  done
+
+  # A timed unplug: detached while about a quarter of 2 MiB at full speed has arrived.
+  payload=$((2 * 1024 * 1024))
+  file=$(make_file detach.osv --payload "$payload" --seed 19)
+  start_sim --rate full || return
+  "${wine_run[@]}" "$cli_program" flash --quiet "$(host_path "$file")" >"$work/out.raw" 2>&1 &
+  local flash_pid=$!
+  local deadline=$((SECONDS + 20)) bytes=0
+  while [ "$bytes" -lt 500000 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sim_control status
+    bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' "$work/control.out")
+    bytes=${bytes:-0}
+  done
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  wait "$flash_pid"
+  rc=$?
+  local line stream
+  line=$(tr -d '\r' <"$work/out.raw" | tail -n 1)
+  wait_idle
+  stream=$(stat -c %s "$work/record")
+  recorded=$((stream - 20))
+  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload payload bytes were sent\. \[1032\] .*/\1/p")
+  if [ "$recorded" -lt "$payload" ]; then
+    expect_rc 8 "unplugged by detach"
+    [ -n "$sent" ] || fail "last line after the detach: $line"
+    [ $((${sent:-0} - recorded)) -le 4096 ] || fail "detach: sent $sent, the device recorded $recorded"
+  fi
+  stop_sim
+}
