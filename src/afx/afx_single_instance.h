@@ -32,8 +32,4 @@ class CSingleInstance {
   Shared* shared = nullptr;
 };
 
-// Restores `window` when it is minimised and brings it, or the box it has open in front, to
-// the foreground. Asynchronous to the window's own thread: a busy window cannot hold us.
-void BringToFront(HWND window);
-
 #endif

@@ -28,7 +28,7 @@
 class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceDisplay {
  public:
   // `taskbarButton` shows the transfer on the window's taskbar button.
-  explicit CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent = nullptr);
+  explicit CZandroDlg(TaskbarProgress& taskbarButton);
   // The worker never outlives its window: a transfer still going is stopped and waited for.
   ~CZandroDlg() override;
 
