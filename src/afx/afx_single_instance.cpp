@@ -45,7 +45,7 @@ CSingleInstance::~CSingleInstance() {
   }
 }
 
-bool CSingleInstance::Open() {
+bool CSingleInstance::Claim() {
   mapping =
       CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Shared), name);
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
@@ -64,7 +64,7 @@ bool CSingleInstance::Open() {
 }
 
 bool CSingleInstance::ClaimOrActivateOther(DWORD waitMs) {
-  if (Open()) {
+  if (Claim()) {
     return true;
   }
   return !ActivateOther(waitMs);
