@@ -17,9 +17,9 @@ class CWinApp {
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
 
-  // The program's whole run: a dialog application runs its window modally in here and
-  // answers false, for no message loop of the application's own. None follows in any case:
-  // the program ends when this returns.
+  // The program's whole run: a dialog application runs its window modally in here. It answers
+  // false (no message loop of the application's own), as the platform has it; none follows
+  // here whatever the answer, since there is no window left to serve: the program ends.
   virtual BOOL InitInstance();
   // The main window has been created and is being initialised.
   virtual void OnMainWindowCreated(HWND /*window*/) {}
