@@ -8,7 +8,7 @@ CWinApp* theApplication = nullptr;
 
 }  // namespace
 
-CWinApp::CWinApp(const char* appName) : appName(appName != nullptr ? appName : "") {
+CWinApp::CWinApp() {
   theApplication = this;
 }
 
@@ -20,15 +20,6 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() {
   return TRUE;
-}
-
-int CWinApp::Run() {
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return ExitInstance();
 }
 
 HICON CWinApp::LoadIcon(UINT id) const {
@@ -45,9 +36,6 @@ std::string ApplicationNameFromPath(const std::string& executablePath) {
 }
 
 void CWinApp::TakeNameFromExecutable() {
-  if (!appName.empty()) {
-    return;
-  }
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(instance, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) {
@@ -71,8 +59,7 @@ int AfxRunApplication(HINSTANCE instance) {
   }
   app->instance = instance;
   app->TakeNameFromExecutable();
-  if (!app->InitInstance()) {
-    return app->ExitInstance();
-  }
-  return app->Run();
+  // The window has come and gone inside InitInstance: there are no messages left to serve.
+  app->InitInstance();
+  return 0;
 }

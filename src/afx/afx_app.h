@@ -11,17 +11,16 @@ class CWnd;
 
 class CWinApp {
  public:
-  // Without a name the application takes its executable's file name, less the extension.
-  explicit CWinApp(const char* appName = nullptr);
+  // The application takes its executable's file name, less the extension, as its name.
+  CWinApp();
   virtual ~CWinApp();
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
 
-  // True: the application's message loop runs next; false: the program ends.
+  // The program's whole run: a dialog application runs its window modally in here. It answers
+  // false (no message loop of the application's own), as the platform has it; none follows
+  // here whatever the answer, since there is no window left to serve: the program ends.
   virtual BOOL InitInstance();
-  virtual int ExitInstance() { return 0; }
-  // The message loop for applications that keep running after InitInstance.
-  virtual int Run();
   // The main window has been created and is being initialised.
   virtual void OnMainWindowCreated(HWND /*window*/) {}
 

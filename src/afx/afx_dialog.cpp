@@ -4,9 +4,7 @@
 #include "afx/afx_pointer_from_integer.h"
 
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
-  if (!control.SubclassDlgItem(id, exchange->dialog)) {
-    exchange->failed = true;
-  }
+  control.SubclassDlgItem(id, exchange->dialog);
 }
 
 INT_PTR CDialog::DoModal() {
@@ -21,10 +19,9 @@ void CDialog::EndDialog(int result) {
   ::EndDialog(hwnd, result);
 }
 
-bool CDialog::UpdateData() {
+void CDialog::UpdateData() {
   CDataExchange exchange(*this);
   DoDataExchange(&exchange);
-  return !exchange.failed;
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
@@ -78,24 +75,13 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (DispatchMessageMap(GetMessageMap(), *this, message, wParam, lParam, &result)) {
-    switch (message) {
-      // The few messages whose answer a dialog procedure returns itself.
-      case WM_CTLCOLORMSGBOX:
-      case WM_CTLCOLOREDIT:
-      case WM_CTLCOLORLISTBOX:
-      case WM_CTLCOLORBTN:
-      case WM_CTLCOLORDLG:
-      case WM_CTLCOLORSCROLLBAR:
-      case WM_CTLCOLORSTATIC:
-      case WM_COMPAREITEM:
-      case WM_VKEYTOITEM:
-      case WM_CHARTOITEM:
-      case WM_QUERYDRAGICON:
-        return static_cast<INT_PTR>(result);
-      default:
-        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
-        return TRUE;
+    // A dialog procedure returns a drag icon itself (as it would a few messages that no
+    // table here takes); every other answer goes into the dialog's result slot.
+    if (message == WM_QUERYDRAGICON) {
+      return static_cast<INT_PTR>(result);
     }
+    SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
+    return TRUE;
   }
   // Enter, Escape, the close box and the buttons with the standard ids all arrive as a click
   // (notification code 0) of IDOK or IDCANCEL.

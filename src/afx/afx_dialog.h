@@ -13,11 +13,11 @@ class CDataExchange {
  public:
   explicit CDataExchange(CWnd& dialog) : dialog(dialog) {}
   CWnd& dialog;
-  bool failed = false;
 };
 
 // Binds control `id` to `control`, which then handles the control's messages. Binding an
-// already bound control again changes nothing.
+// already bound control again changes nothing; a control that cannot be bound keeps the
+// platform's own handling.
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control);
 
 class CDialog : public CWnd {
@@ -28,8 +28,8 @@ class CDialog : public CWnd {
   // end code, or -1 when the window could not be created.
   INT_PTR DoModal();
   void EndDialog(int result);
-  // Runs the data exchange; false when a control could not be bound.
-  bool UpdateData();
+  // Runs the data exchange.
+  void UpdateData();
 
  protected:
   virtual void DoDataExchange(CDataExchange* exchange);

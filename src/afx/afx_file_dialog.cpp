@@ -12,11 +12,8 @@ std::string PlatformFilter(const char* filter) {
   return converted;
 }
 
-CFileDialog::CFileDialog(bool openFileDialog, DWORD flags, const char* filter, CWnd* parent)
-    : openFileDialog(openFileDialog),
-      flags(flags),
-      filter(PlatformFilter(filter)),
-      parent(parent) {}
+CFileDialog::CFileDialog(DWORD flags, const char* filter, CWnd* parent)
+    : flags(flags), filter(PlatformFilter(filter)), parent(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
   // The filter's texts are 8-bit, in the ANSI code page; its inner zeros convert as well.
@@ -36,8 +33,7 @@ INT_PTR CFileDialog::DoModal() {
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;
   dialog.Flags = flags;
-  const BOOL chosen = openFileDialog ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
-  if (!chosen) {
+  if (!GetOpenFileNameW(&dialog)) {
     return IDCANCEL;
   }
   pathName = path;

@@ -17,7 +17,7 @@ std::string PlatformFilter(const char* filter);
 class CFileDialog {
  public:
   // `filter` lists display texts and patterns separated by '|' and ends with "||".
-  CFileDialog(bool openFileDialog, DWORD flags, const char* filter, CWnd* parent);
+  CFileDialog(DWORD flags, const char* filter, CWnd* parent);
 
   // IDOK when a file was chosen; IDCANCEL when the dialog ended any other way.
   INT_PTR DoModal();
@@ -26,7 +26,6 @@ class CFileDialog {
   const std::wstring& GetPathName() const { return pathName; }
 
  private:
-  bool openFileDialog;
   DWORD flags;
   std::string filter;  // in the platform's form: '\0' between the parts
   CWnd* parent;

@@ -17,6 +17,16 @@ bool ProcessHasEnded(DWORD processId) {
   return ended;
 }
 
+// Restores `window` when it is minimised and brings it, or the box it has open in front, to
+// the foreground. Asynchronous to the window's own thread: a busy window cannot hold us.
+void BringToFront(HWND window) {
+  if (IsIconic(window)) {
+    ShowWindowAsync(window, SW_RESTORE);
+  }
+  // A box or dialog open over the window is what the user must see and answer.
+  SetForegroundWindow(GetLastActivePopup(window));
+}
+
 }  // namespace
 
 // The object's contents: who claimed it, and its window once it has one. 32-bit values,
@@ -35,7 +45,7 @@ CSingleInstance::~CSingleInstance() {
   }
 }
 
-bool CSingleInstance::Open() {
+bool CSingleInstance::Claim() {
   mapping =
       CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Shared), name);
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
@@ -54,7 +64,7 @@ bool CSingleInstance::Open() {
 }
 
 bool CSingleInstance::ClaimOrActivateOther(DWORD waitMs) {
-  if (Open()) {
+  if (Claim()) {
     return true;
   }
   return !ActivateOther(waitMs);
@@ -92,12 +102,4 @@ void CSingleInstance::Announce(HWND window) {
   if (shared != nullptr) {
     InterlockedExchange(&shared->window, static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)));
   }
-}
-
-void BringToFront(HWND window) {
-  if (IsIconic(window)) {
-    ShowWindowAsync(window, SW_RESTORE);
-  }
-  // A box or dialog open over the window is what the user must see and answer.
-  SetForegroundWindow(GetLastActivePopup(window));
 }

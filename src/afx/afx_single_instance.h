@@ -22,7 +22,9 @@ class CSingleInstance {
 
  private:
   struct Shared;
-  bool Open();
+  // Opens the shared object: true when this process made it, and so holds the claim (or
+  // when there is no object to be had).
+  bool Claim();
   // Waits for the other's window and brings it forward; false when the other has gone
   // without one, and this process has taken its place.
   bool ActivateOther(DWORD waitMs);
@@ -31,9 +33,5 @@ class CSingleInstance {
   HANDLE mapping = nullptr;
   Shared* shared = nullptr;
 };
-
-// Restores `window` when it is minimised and brings it, or the box it has open in front, to
-// the foreground. Asynchronous to the window's own thread: a busy window cannot hold us.
-void BringToFront(HWND window);
 
 #endif

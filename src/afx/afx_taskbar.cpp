@@ -13,7 +13,7 @@ CTaskbarButton::~CTaskbarButton() {
 }
 
 void CTaskbarButton::Attach(HWND target) {
-  Release();
+  ReleaseList();
   window = target;
   if (window == nullptr) {
     return;
@@ -32,13 +32,13 @@ void CTaskbarButton::Attach(HWND target) {
   }
   taskbar = static_cast<ITaskbarList3*>(list);
   if (FAILED(taskbar->HrInit())) {
-    Release();
+    ReleaseList();
     return;
   }
   Apply();
 }
 
-void CTaskbarButton::Release() {
+void CTaskbarButton::ReleaseList() {
   if (taskbar != nullptr) {
     taskbar->Release();
     taskbar = nullptr;
@@ -47,7 +47,7 @@ void CTaskbarButton::Release() {
 
 void CTaskbarButton::Detach() {
   Clear();
-  Release();
+  ReleaseList();
   window = nullptr;
   if (comStarted) {
     CoUninitialize();

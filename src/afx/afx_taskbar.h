@@ -49,7 +49,8 @@ class CTaskbarButton final : public TaskbarProgress {
 
  private:
   enum class State { None, Normal, Error };
-  void Release();
+  // Lets go of the taskbar list, when one was obtained.
+  void ReleaseList();
   // Shows the state last asked for; after the button was made anew it starts out empty.
   void Apply();
 

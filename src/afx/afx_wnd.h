@@ -24,7 +24,7 @@ class CWnd {
   void SetDlgItemText(int id, const wchar_t* text) { ::SetDlgItemTextW(hwnd, id, text); }
   HMENU GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(hwnd, revert); }
   HICON SetIcon(HICON icon, BOOL big);
-  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+  LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessageA(hwnd, message, wParam, lParam);
   }
   UINT_PTR SetTimer(UINT_PTR id, UINT periodMs) { return ::SetTimer(hwnd, id, periodMs, nullptr); }

@@ -21,8 +21,8 @@ constexpr Colour BAR_TEXT_COLOUR = 0x008000;   // green 128
 
 }  // namespace
 
-CZandroDlg::CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent)
-    : CDialog(IDD_OSVANE_DIALOG, parent),
+CZandroDlg::CZandroDlg(TaskbarProgress& taskbarButton)
+    : CDialog(IDD_OSVANE_DIALOG, nullptr),
       windowIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       presence(deviceLink, *this),
       command(*this, UpdateServices{files, GeneralHeap(), deviceLink, guards}, TheTransferJob()),

@@ -28,7 +28,7 @@
 class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindow {
  public:
   // `taskbarButton` shows the transfer on the window's taskbar button.
-  explicit CZandroDlg(TaskbarProgress& taskbarButton, CWnd* parent = nullptr);
+  explicit CZandroDlg(TaskbarProgress& taskbarButton);
   // The worker never outlives its window: a transfer still going is stopped and waited for.
   ~CZandroDlg() override;
 
@@ -81,7 +81,10 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   void ArmPresenceTimer(std::uint32_t periodMs) override;
   void ShowLibraryMissing() override;
 
-  // Every lookup overwrites the catalog's one buffer: hand each text on before the next.
+  // Every lookup overwrites the catalog's one buffer: hand each text on before the next. That
+  // holds across modal loops as well: while a box or the file dialog is open, the presence
+  // timer still ticks and the status line looks up its text. A box copies its text as it is
+  // made, before its loop runs, so a text shown in a box is never read from the buffer later.
   CatalogText GetLangText(const char* section, const char* key) {
     return catalog.GetLangText(section, key);
   }

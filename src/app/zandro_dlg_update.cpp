@@ -38,7 +38,7 @@ bool CZandroDlg::ChooseUpdateFile(std::string* path) {
   if (givenFile.Take(&given, path)) {
     return given;
   }
-  CFileDialog dialog(true, UPDATE_FILE_DIALOG_FLAGS, UPDATE_FILE_FILTER, this);
+  CFileDialog dialog(UPDATE_FILE_DIALOG_FLAGS, UPDATE_FILE_FILTER, this);
   if (dialog.DoModal() != IDOK) {
     return false;
   }

@@ -40,6 +40,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
   std::atomic<std::int32_t> position{0};
   Colour startColor = 0x800000;
   Colour endColor = 0xFF0000;
+  // The button face as it was when the bar was made: the unrevealed part and the blanking.
+  // A bar outside its range is painted in the face as it is at that paint (two colours where
+  // one might seem to do: the system's colours may change while the window is open).
   Colour backgroundColor;
   Colour textColor = 0xFFFFFF;
   bool showPercent = false;

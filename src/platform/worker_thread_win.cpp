@@ -56,6 +56,12 @@ bool WorkerThread::WaitForEnd(std::uint32_t milliseconds) {
 }
 
 bool WorkerThread::CancelBlockingWrite() {
+  // The device library's pipe is opened for synchronous writes: a WriteFile blocked on a
+  // receiver that stopped reading can only be broken off from another thread, and this is the
+  // call for it (the runtime's thread handle carries the access it asks for). It cancels only
+  // the write pending at that moment, which fails with ERROR_OPERATION_ABORTED; one begun just
+  // after is not touched, so callers repeat it until the thread has ended. Wine cancels such a
+  // write on its named pipes just so: the tests under Wine stop a stalled transfer this way.
   return native != nullptr && CancelSynchronousIo(static_cast<HANDLE>(native)) != 0;
 }
 

@@ -41,6 +41,8 @@ class TextCatalog {
   CatalogText LookUpBeside(const char* executablePath, const char* section, const char* key);
 
  private:
+  // The one result of every lookup. A window's timer may look up a text inside the modal
+  // loop of a box that shows an earlier one: callers hand each text on before anything runs.
   char catalogBuffer[CATALOG_BUFFER_SIZE] = {};
 };
 

@@ -41,7 +41,11 @@ struct TransferJob {
   }
 };
 
-// The process-wide record.
+// The process-wide record. One per process, not one per command: the command line builds a
+// command for every run (each of a repeat), the window keeps one for its life, yet there is
+// one receiver and one worker at a time. Every command looks at this one record's
+// `ownedByWorker` before it writes a field, so none fills a record that a worker, whichever
+// command started it, is still reading.
 TransferJob& TheTransferJob();
 
 #endif
