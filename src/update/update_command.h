@@ -1,5 +1,7 @@
-// The update command: file choice, header tests, device pipe, whole-file load, and the start
-// of the transfer worker, in one pass on the front-end's thread.
+// The update command: file choice, header tests, device pipe, whole-file load and its check,
+// and the start of the transfer worker, in one pass on the front-end's thread. Every way the
+// run ends is its outcome; the front-end only shows what it is told and answers what it is
+// asked.
 #ifndef OSVANE_UPDATE_UPDATE_COMMAND_H
 #define OSVANE_UPDATE_UPDATE_COMMAND_H
 
