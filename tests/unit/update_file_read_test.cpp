@@ -46,7 +46,9 @@ class OneFile : public FileAccess {
       return false;
     }
     const std::size_t count = std::min<std::size_t>(length, bytes.size() - offset);
-    std::memcpy(buffer, bytes.data() + offset, count);
+    if (count > 0) {
+      std::memcpy(buffer, bytes.data() + offset, count);
+    }
     offset += count;
     *bytesRead = static_cast<std::uint32_t>(count);
     if (stop != nullptr && reads == stopAfterRead) {
@@ -118,7 +120,7 @@ TEST(ReadUpdateHeader, JudgesTheHeaderReadWithOneReadAndReadSharing) {
     EXPECT_EQ(read.bytesRead, std::min<std::size_t>(row.file.size(), HEADER_READ_SIZE));
     EXPECT_EQ(read.judged.verdict, row.verdict);
     EXPECT_EQ(Key(read.judged.noteKey), Key(row.note));
-    EXPECT_EQ(std::memcmp(header, row.file.data(), read.bytesRead), 0);
+    EXPECT_TRUE(std::equal(row.file.begin(), row.file.begin() + read.bytesRead, header));
     EXPECT_EQ(files.lastShare, FileShare::Read);
     EXPECT_EQ(files.reads, 1);
     EXPECT_EQ(files.closes, 1);
