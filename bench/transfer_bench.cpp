@@ -76,9 +76,9 @@ void TransferEngine(benchmark::State& state) {
   NoObserver observer;
   for (auto _ : state) {
     TransferJob job;
-    job.payload = buffers.file.data();
-    job.payloadSize = FILE_SIZE;
-    job.payloadHeap = &heap;
+    job.file = buffers.file.data();
+    job.fileSize = FILE_SIZE;
+    job.fileHeap = &heap;
     job.ownedByWorker = true;
     MemorySinkPort port(buffers.sink.data());
     benchmark::DoNotOptimize(TransferWorker::RunOnThisThread(job, port, observer, nullptr));

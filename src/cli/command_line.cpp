@@ -10,10 +10,10 @@
 #include "cli/command_suggestion.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/file_digest.h"
 #include "cli/message_text.h"
 #include "platform/same_file.h"
 #include "platform/update_lock.h"
+#include "update/update_file_read.h"
 #include "version.h"
 
 std::string ExitCodeList() {

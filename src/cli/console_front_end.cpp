@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "cli/file_digest.h"
 #include "text/catalog_keys.h"
 
 namespace {
@@ -37,11 +36,6 @@ void ConsoleFrontEnd::SetResultLine(const char* key) {
   }
 }
 
-void ConsoleFrontEnd::Remember(const char* key, const std::string& text) {
-  lastMessageKey = key;
-  lastMessageText = text;
-}
-
 void ConsoleFrontEnd::ShowMessage(const char* key) {
   if (key == nullptr) {
     return;
@@ -53,19 +47,19 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
                   "No GPS receiver came within %g s. Plug it in with its USB cable, then run "
                   "the update again.",
                   settings.waitedSeconds);
-    Remember(key, text);
+    lastMessageText = text;
     progress.Say(settings.err, KeyedText(key, [&text](const char*) { return std::string(text); }),
                  ConsoleProgress::LineKind::Error);
     return;
   }
-  Remember(key, settings.lookup(key));
+  lastMessageText = settings.lookup(key);
   progress.Say(settings.err, KeyedText(key, settings.lookup), ConsoleProgress::LineKind::Error);
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   if (key != nullptr) {
     const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
-    Remember(key, settings.lookup(key) + why);
+    lastMessageText = settings.lookup(key) + why;
     progress.Say(settings.err, KeyedText(key, settings.lookup) + why,
                  ConsoleProgress::LineKind::Error);
   }
@@ -76,18 +70,6 @@ bool ConsoleFrontEnd::DeviceConnected() {
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
-  // The bytes loaded are the ones that will be sent, whatever the file was at an earlier
-  // look: they are what --expect-sha256 is checked against and what the record tells of.
-  loadedSize = job.payloadSize;
-  loadedSha256.clear();
-  if (settings.digestLoaded || !settings.expectSha256.empty()) {
-    loadedSha256 = Sha256Hex(job.payload, job.payloadSize);
-  }
-  if (!settings.expectSha256.empty() &&
-      (loadedSha256.empty() || !SameSha256(loadedSha256, settings.expectSha256))) {
-    ShowMessage(KEY_FILE_NOT_EXPECTED);
-    return false;
-  }
   progress.Begin();
   // Shown once, and by the drawing: a paused terminal holds no transfer back, not even its
   // start.

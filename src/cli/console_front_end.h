@@ -17,13 +17,9 @@ struct ConsoleFrontEndSettings {
   std::string filePath;
   bool deviceConnected = false;
   bool quiet = false;
-  // The whole file's SHA-256 that the loaded image must have, in hex; empty for any.
-  std::string expectSha256;
   // A --wait of this many seconds ran out before the command: "1021" then says that no
   // receiver came in that time. 0 for none.
   double waitedSeconds = 0;
-  // The record wants the size and SHA-256 of the bytes that go out.
-  bool digestLoaded = false;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   MessageLookup lookup = CatalogOrBuiltinText;
@@ -52,27 +48,16 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   // progress has all been shown.
   void JoinWorker();
 
-  // The last message shown: its key (nullptr for none) and its text without the key, with the
-  // system's reason for a file that cannot be opened.
-  const char* LastMessageKey() const { return lastMessageKey; }
+  // The text of the last message shown, without its key, with the system's reason for a file
+  // that cannot be opened.
   const std::string& LastMessageText() const { return lastMessageText; }
 
-  // The whole file as it was loaded and handed to the worker: its size and SHA-256 (empty
-  // when none was taken or the platform could not hash it).
-  std::uint64_t LoadedSize() const { return loadedSize; }
-  const std::string& LoadedSha256() const { return loadedSha256; }
-
  private:
-  void Remember(const char* key, const std::string& text);
-
   ConsoleFrontEndSettings settings;
   ConsoleProgress& progress;
   const char* pendingNote = nullptr;
   std::string noteShown;
-  const char* lastMessageKey = nullptr;
   std::string lastMessageText;
-  std::uint64_t loadedSize = 0;
-  std::string loadedSha256;
   TransferWorker worker;
 };
 

@@ -8,6 +8,7 @@ int ExitCodeFor(UpdateOutcome outcome) {
     case UpdateOutcome::TooShort:
     case UpdateOutcome::NotAnUpdateFile:
     case UpdateOutcome::MadeForUart:
+    case UpdateOutcome::NotExpectedFile:
       return EXIT_FILE_REFUSED;
     case UpdateOutcome::NoDevice:
       return EXIT_NO_DEVICE;

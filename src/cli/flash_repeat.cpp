@@ -19,15 +19,13 @@ constexpr const char* NEXT_TEXT =
     "next: unplug this receiver, then plug in the next one (Ctrl+C ends the bench).";
 
 // The exit code of a refusal of the file itself, which every receiver would meet, or 0.
-int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report, DeviceAccess& device) {
+int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report) {
   FlashRun run(options, report);
   // A stop here falls between two receivers: nothing to record.
   if (const int refused = CheckFileFirst(run, options, false)) {
     return refused;
   }
-  // Refused by the update command itself, so that the message and the record are those of a
-  // single flash.
-  return FileRefusedAsIs(options.path) ? FlashReceiver(run, options, device, Presence::Absent) : 0;
+  return RefuseFileAsIs(run, options);
 }
 
 // Flashes receivers until a stop, the --wait limit or a run that ends the bench; fills in the
@@ -38,7 +36,7 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
   DeviceLink device;
   PresenceLines display(options.quiet);
   for (;;) {
-    if (const int refused = RefuseFileAtOnce(options, report, device)) {
+    if (const int refused = RefuseFileAtOnce(options, report)) {
       if (!stopped()) {
         summary.EndWithRefusal(refused);
       }

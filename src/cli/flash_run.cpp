@@ -1,7 +1,6 @@
 #include "cli/flash_run.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
@@ -16,7 +15,7 @@
 #include "update/machine_guards.h"
 #include "update/update_command.h"
 #include "update/update_constants.h"
-#include "update/update_file_header.h"
+#include "update/update_file_read.h"
 
 namespace {
 
@@ -42,22 +41,26 @@ std::string NoText(const char*) {
   return std::string();
 }
 
+// A file that cannot be opened or read, refused as the update command refuses it.
+int RefuseUnreadableFile(FlashRun& run, const std::string& path, const FileError& error) {
+  PrintError(FileRefusalText(path, error));
+  return run.Refuse(
+      ExitCodeFor(UpdateOutcome::CannotOpen), KEY_NO_FILE,
+      CatalogOrBuiltinText(KEY_NO_FILE) + " (" + path + ": " + FileFailureText(error) + ")");
+}
+
 // The exit code of a refusal of a file that is not the one expected, or 0 when it is.
-int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const FileDigest& digest) {
-  if (digest.ok) {
-    if (SameSha256(digest.sha256, options.expectSha256)) {
+int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const UpdateHeaderRead& read) {
+  if (read.digestOk) {
+    if (SameSha256(read.fileSha256, options.expectSha256)) {
       return 0;
     }
-    PrintError(KeyedText(KEY_FILE_NOT_EXPECTED) + " (" + options.path + ": SHA-256 " +
-               digest.sha256 + ")");
-    return run.Refuse(EXIT_FILE_REFUSED, KEY_FILE_NOT_EXPECTED,
-                      CatalogOrBuiltinText(KEY_FILE_NOT_EXPECTED));
+    const char* const key = MessageKeyFor(UpdateOutcome::NotExpectedFile);
+    PrintError(KeyedText(key) + " (" + options.path + ": SHA-256 " + read.fileSha256 + ")");
+    return run.Refuse(ExitCodeFor(UpdateOutcome::NotExpectedFile), key, CatalogOrBuiltinText(key));
   }
-  if (digest.error.failure != FileFailure::None) {
-    PrintError(FileRefusalText(options.path, digest.error));
-    return run.Refuse(EXIT_CANNOT_OPEN, KEY_NO_FILE,
-                      CatalogOrBuiltinText(KEY_NO_FILE) + " (" + options.path + ": " +
-                          FileFailureText(digest.error) + ")");
+  if (read.error.failure != FileFailure::None) {
+    return RefuseUnreadableFile(run, options.path, read.error);
   }
   // Read whole, but the platform could not hash it: never send a file that was not checked.
   const std::string failure = "internal failure: the update file's SHA-256 could not be computed.";
@@ -85,16 +88,22 @@ FlashRun::FlashRun(const FlashOptions& options, FlashReport& report)
   record.file = options.path;
 }
 
-FileDigest FlashRun::DigestFile() {
-  FileDigest digest = DigestWholeFile(record.file, &FlashStopFlag());
-  if (digest.ok) {
+UpdateHeaderRead FlashRun::DigestFile() {
+  PlatformFileAccess files;
+  std::uint8_t header[HEADER_READ_SIZE];
+  HeaderReadWants wants;
+  wants.wholeFile = true;
+  wants.loadableOnly = true;
+  wants.stop = &FlashStopFlag();
+  UpdateHeaderRead read = ReadUpdateHeader(files, record.file.c_str(), header, wants);
+  if (read.digestOk) {
     record.fileKnown = true;
-    record.fileSize = digest.size;
-    record.fileSha256 = digest.sha256;
+    record.fileSize = read.size;
+    record.fileSha256 = read.fileSha256;
     record.payloadKnown = true;
-    record.payloadBytes = digest.size > HEADER_BLOCK_SIZE ? digest.size - HEADER_BLOCK_SIZE : 0;
+    record.payloadBytes = read.size > HEADER_BLOCK_SIZE ? read.size - HEADER_BLOCK_SIZE : 0;
   }
-  return digest;
+  return read;
 }
 
 int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
@@ -134,33 +143,34 @@ int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop) 
   if (!WantsRecord(options) && options.expectSha256.empty()) {
     return 0;
   }
-  const FileDigest digest = run.DigestFile();
-  if (digest.stopped) {
+  const UpdateHeaderRead read = run.DigestFile();
+  if (read.stopped) {
     return recordStop ? run.StopBeforeTransfer(STOPPED_READING) : EXIT_CUT_SHORT;
   }
-  if (digest.error.failure == FileFailure::TooLarge) {
+  if (read.error.failure == FileFailure::TooLarge) {
     // Refused by its size before a byte of it is hashed, as the load would refuse it.
-    const std::string text = LoadFailureText(options.path, digest.error) + "; nothing was sent.";
+    const std::string text = LoadFailureText(options.path, read.error) + "; nothing was sent.";
     PrintError(text);
     return run.Refuse(EXIT_LOAD_OR_START, nullptr, text);
   }
   // Before anything is opened on the device: a wrong file never reaches it.
-  return options.expectSha256.empty() ? 0 : RefuseUnexpectedFile(run, options, digest);
+  return options.expectSha256.empty() ? 0 : RefuseUnexpectedFile(run, options, read);
 }
 
-bool FileRefusedAsIs(const std::string& path) {
-  // Read and judged as the update command's header read does it.
+int RefuseFileAsIs(FlashRun& run, const FlashOptions& options) {
   PlatformFileAccess files;
-  FileError error;
-  const PlatformHandle file = files.Open(path.c_str(), FileShare::Read, &error);
-  if (file == INVALID_PLATFORM_HANDLE) {
-    return true;
-  }
   std::uint8_t header[HEADER_READ_SIZE];
-  std::uint32_t bytesRead = 0;
-  const bool readOk = files.Read(file, header, HEADER_READ_SIZE, &bytesRead);
-  files.Close(file);
-  return !readOk || JudgeHeader(header, bytesRead).verdict != HeaderVerdict::Passes;
+  const UpdateHeaderRead read = ReadUpdateHeader(files, options.path.c_str(), header);
+  if (!read.Read()) {
+    return RefuseUnreadableFile(run, options.path, read.error);
+  }
+  const UpdateOutcome outcome = OutcomeFor(read.judged.verdict);
+  if (outcome == UpdateOutcome::Started) {
+    return 0;
+  }
+  const char* const key = MessageKeyFor(outcome);
+  PrintError(KeyedText(key));
+  return run.Refuse(ExitCodeFor(outcome), key, CatalogOrBuiltinText(key));
 }
 
 int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,
@@ -177,8 +187,6 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.filePath = options.path;
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
-  settings.expectSha256 = options.expectSha256;
-  settings.digestLoaded = WantsRecord(options);
   if (presence == Presence::Absent && WaitMilliseconds(options.waitSeconds) > 0) {
     settings.waitedSeconds = options.waitSeconds;
   }
@@ -201,17 +209,13 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
 
   PlatformFileAccess files;
   UpdateCommand command(frontEnd, UpdateServices{files, GeneralHeap(), device, guards},
-                        TheTransferJob());
+                        TheTransferJob(),
+                        LoadedFileCheck{options.expectSha256, WantsRecord(options)});
   progress.StartDrawing();
   const UpdateOutcome outcome = command.Run();
   if (outcome != UpdateOutcome::Started) {
     progress.Drain();
     std::string text = frontEnd.LastMessageText();
-    if (outcome == UpdateOutcome::WorkerNotStarted && frontEnd.LastMessageKey() != nullptr &&
-        std::strcmp(frontEnd.LastMessageKey(), KEY_FILE_NOT_EXPECTED) == 0) {
-      // The loaded image was not the one checked: refused as the file would have been.
-      return run.Refuse(EXIT_FILE_REFUSED, KEY_FILE_NOT_EXPECTED, text);
-    }
     if (outcome == UpdateOutcome::LoadFailed &&
         command.LastFileError().failure != FileFailure::None) {
       text = LoadFailureText(options.path, command.LastFileError()) + "; nothing was sent.";
@@ -238,9 +242,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
 
   FlashRecord& record = run.record;
   // The file as it was sent, never as an earlier look saw it.
-  record.fileKnown = !frontEnd.LoadedSha256().empty();
-  record.fileSize = frontEnd.LoadedSize();
-  record.fileSha256 = frontEnd.LoadedSha256();
+  const LoadedFile& loaded = command.Loaded();
+  record.fileKnown = loaded.known;
+  record.fileSize = loaded.size;
+  record.fileSha256 = loaded.sha256;
   record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
   record.key = key;
   record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/file_digest.h"
 #include "cli/flash_record.h"
 #include "cli/flash_report.h"
 #include "device/presence_check.h"
+#include "update/update_file_read.h"
 
 // Raised by Ctrl+C and the stop signals; the worker stops at its next write or ends the one
 // that waits, and a wait ends. It outlives every worker.
@@ -25,8 +25,8 @@ class FlashRun {
 
   FlashRecord record;
 
-  // Takes size and digest of the whole file, when it can be read.
-  FileDigest DigestFile();
+  // Reads the whole file as the load would take it, for its size and digest.
+  UpdateHeaderRead DigestFile();
 
   // A refusal: its key (or none) and its text.
   int Refuse(int exitCode, const char* key, const std::string& text);
@@ -48,9 +48,10 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath);
 // stop (with its record when `recordStop`), or 0 when the run may go on.
 int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop = true);
 
-// Whether the update command would refuse the file itself, whatever the receiver: it cannot be
-// opened or read, or its header fails the tests.
-bool FileRefusedAsIs(const std::string& path);
+// The refusal of a file that the update command would refuse itself, whatever the receiver
+// (it cannot be opened or read, or its header fails the tests), shown and recorded as that
+// command's run shows it. Returns its exit code, or 0 for a file that the command takes.
+int RefuseFileAsIs(FlashRun& run, const FlashOptions& options);
 
 // The update command on the receiver last seen as `presence`, through the worker to the last
 // line; returns the exit code, and the record says how the run ended.

@@ -4,18 +4,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "cli/file_digest.h"
 #include "cli/json_text.h"
-#include "platform/file_io.h"
-#include "platform/sha256.h"
 #include "update/update_command.h"
 #include "update/update_constants.h"
+#include "update/update_file_read.h"
 
 namespace {
 
-constexpr std::uint32_t STREAM_BUFFER_SIZE = 64 * 1024;
 constexpr const char* PASS_TEXT = "the header passes every test";
 
 // Formats into a string of whatever length the values need: no row is ever cut.
@@ -79,58 +75,28 @@ const char* FlashKindName(std::uint8_t flashKind) {
 InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
   *report = InspectReport{};
   report->path = path;
-  const PlatformHandle file = OpenFileForReading(path.c_str(), FileShare::Read);
-  if (file == INVALID_PLATFORM_HANDLE) {
-    return InspectRead::CannotOpen;
-  }
+  PlatformFileAccess files;
   std::uint8_t header[HEADER_READ_SIZE];
-  std::uint32_t got = 0;
-  if (!ReadFromFile(file, header, HEADER_READ_SIZE, &got)) {
-    ClosePlatformHandle(file);
+  HeaderReadWants wants;
+  wants.wholeFile = true;
+  const UpdateHeaderRead read = ReadUpdateHeader(files, path.c_str(), header, wants);
+  if (!read.Read()) {
     return InspectRead::CannotOpen;
   }
-  report->headerBytesRead = got;
-  report->actualSize = got;
-  report->fieldsPresent = got >= UPDATE_FILE_HEADER_SIZE;
+  report->headerBytesRead = read.bytesRead;
+  report->actualSize = read.size;
+  report->fieldsPresent = read.bytesRead >= UPDATE_FILE_HEADER_SIZE;
   if (report->fieldsPresent) {
     report->header = DecodeUpdateFileHeader(header);
   }
-  const HeaderJudgement judged = JudgeHeader(header, got);
-  report->verdict = judged.verdict;
-  report->noteKey = judged.noteKey;
-
-  Sha256 digest;
-  Sha256 wholeFile;  // what a download's published checksum is of
-  wholeFile.Update(header, got);
-  if (got > HEADER_BLOCK_SIZE) {
-    digest.Update(header + HEADER_BLOCK_SIZE, got - HEADER_BLOCK_SIZE);
-  }
-  // A short header read means the file has ended already.
-  if (got == HEADER_READ_SIZE) {
-    std::vector<std::uint8_t> buffer(STREAM_BUFFER_SIZE);
-    do {
-      if (!ReadFromFile(file, buffer.data(), STREAM_BUFFER_SIZE, &got)) {
-        ClosePlatformHandle(file);
-        return InspectRead::CannotOpen;
-      }
-      digest.Update(buffer.data(), got);
-      wholeFile.Update(buffer.data(), got);
-      report->actualSize += got;
-    } while (got == STREAM_BUFFER_SIZE);
-  }
-  ClosePlatformHandle(file);
-
+  report->verdict = read.judged.verdict;
+  report->noteKey = read.judged.noteKey;
   report->payloadLength =
       report->actualSize > HEADER_BLOCK_SIZE ? report->actualSize - HEADER_BLOCK_SIZE : 0;
   report->chunkCount = (report->payloadLength + CHUNK_SIZE - 1) / CHUNK_SIZE;
-  std::uint8_t value[SHA256_DIGEST_SIZE];
-  std::uint8_t fileValue[SHA256_DIGEST_SIZE];
-  report->digestOk =
-      digest.Ok() && wholeFile.Ok() && digest.Finish(value) && wholeFile.Finish(fileValue);
-  if (report->digestOk) {
-    report->payloadSha256 = HexText(value, sizeof value);
-    report->fileSha256 = HexText(fileValue, sizeof fileValue);
-  }
+  report->digestOk = read.digestOk;
+  report->payloadSha256 = read.payloadSha256;
+  report->fileSha256 = read.fileSha256;
   return InspectRead::Done;
 }
 

@@ -7,16 +7,19 @@
 
 #include "platform/platform_handle.h"
 #include "update/block_allocator.h"
+#include "update/update_constants.h"
 #include "update/update_guards.h"
 
 struct TransferJob {
-  std::uint32_t bytesSent = 0;    // payload bytes written so far
-  std::uint32_t payloadSize = 0;  // the file's length; the payload length once the worker runs
-  std::uint8_t* payload = nullptr;
+  std::uint32_t bytesSent = 0;  // payload bytes written so far
+  // The whole update file as the update command loaded it: the header block, then the
+  // payload. Neither moves while the worker streams it.
+  std::uint8_t* file = nullptr;
+  std::uint32_t fileSize = 0;
   PlatformHandle pipe = INVALID_PLATFORM_HANDLE;
-  // The allocator that `payload` came from, and the one it goes back to: set together with
-  // `payload` by HoldPayload, cleared by ReleasePayload.
-  BlockAllocator* payloadHeap = nullptr;
+  // The allocator that `file` came from, and the one it goes back to: set together with
+  // `file` by HoldFile, cleared by ReleaseFile.
+  BlockAllocator* fileHeap = nullptr;
   // The guards whose lock the update command took for this transfer: the worker keeps the
   // computer awake through them and gives the lock back after its end steps. Null for none.
   UpdateGuards* guards = nullptr;
@@ -25,19 +28,26 @@ struct TransferJob {
   // freed the block and closed the pipe. Nothing else may touch the fields meanwhile.
   std::atomic<bool> ownedByWorker{false};
 
+  // Whether the file holds a whole header read, as every file from the update command does:
+  // only such a file has a command block and a payload to stream.
+  bool Streamable() const { return file != nullptr && fileSize >= HEADER_READ_SIZE; }
+  // The payload: the file from HEADER_BLOCK_SIZE to its end; empty unless Streamable.
+  const std::uint8_t* Payload() const { return Streamable() ? file + HEADER_BLOCK_SIZE : nullptr; }
+  std::uint32_t PayloadSize() const { return Streamable() ? fileSize - HEADER_BLOCK_SIZE : 0; }
+
   // Takes over `block` (the whole file, `size` bytes) and the allocator it came from.
-  void HoldPayload(HeapBlock& block, std::uint32_t size) {
-    payloadHeap = &block.Heap();
-    payload = block.HandOn();
-    payloadSize = size;
+  void HoldFile(HeapBlock& block, std::uint32_t size) {
+    fileHeap = &block.Heap();
+    file = block.HandOn();
+    fileSize = size;
   }
-  // Gives the block back to its allocator, once. `payload` keeps its value, naming the freed
+  // Gives the block back to its allocator, once. `file` keeps its value, naming the freed
   // block, until the record is filled anew.
-  void ReleasePayload() {
-    if (payloadHeap != nullptr && payload != nullptr) {
-      payloadHeap->Free(payload);
+  void ReleaseFile() {
+    if (fileHeap != nullptr && file != nullptr) {
+      fileHeap->Free(file);
     }
-    payloadHeap = nullptr;
+    fileHeap = nullptr;
   }
 };
 

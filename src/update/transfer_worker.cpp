@@ -1,29 +1,28 @@
 #include "update/transfer_worker.h"
 
-#include <cstring>
-
 #include "platform/pause.h"
 #include "platform/trace.h"
 #include "update/update_constants.h"
 
 namespace {
 
-// Streams the command block and then the payload; the job already points at the payload.
-TransferOutcome StreamPayload(TransferJob& job, const std::uint8_t* commandBlock, PipePort& port,
-                              TransferObserver& observer, const std::atomic<bool>* stop) {
+// Streams the command block, the first bytes of the file, and then the payload.
+TransferOutcome StreamFile(TransferJob& job, PipePort& port, TransferObserver& observer,
+                           const std::atomic<bool>* stop) {
   // Without its command block the device would take image bytes for a command.
-  if (!WriteWithRetries(port, commandBlock, COMMAND_BLOCK_SIZE, COMMAND_BLOCK_PAUSE_MS, stop)) {
+  if (!WriteWithRetries(port, job.file, COMMAND_BLOCK_SIZE, COMMAND_BLOCK_PAUSE_MS, stop)) {
     return TransferOutcome::CutShort;
   }
-  while (job.bytesSent < job.payloadSize) {
-    const std::uint32_t remaining = job.payloadSize - job.bytesSent;
+  const std::uint8_t* const payload = job.Payload();
+  const std::uint32_t payloadSize = job.PayloadSize();
+  while (job.bytesSent < payloadSize) {
+    const std::uint32_t remaining = payloadSize - job.bytesSent;
     const std::uint32_t chunk = remaining < CHUNK_SIZE ? remaining : CHUNK_SIZE;
-    if (!WriteWithRetries(port, job.payload + job.bytesSent, chunk, CHUNK_PAUSE_MS, stop)) {
+    if (!WriteWithRetries(port, payload + job.bytesSent, chunk, CHUNK_PAUSE_MS, stop)) {
       return TransferOutcome::CutShort;
     }
     job.bytesSent += chunk;
-    observer.OnProgress(ProgressPosition(job.bytesSent, job.payloadSize), job.bytesSent,
-                        job.payloadSize);
+    observer.OnProgress(ProgressPosition(job.bytesSent, payloadSize), job.bytesSent, payloadSize);
   }
   return TransferOutcome::Complete;
 }
@@ -63,20 +62,14 @@ TransferOutcome TransferWorker::RunOnThisThread(TransferJob& job, PipePort& port
     guards->HoldAwake();
   }
   TransferOutcome outcome = TransferOutcome::CutShort;
-  std::uint8_t* const block = job.payload;
   // The update command hands over whole files of at least HEADER_READ_SIZE bytes only.
-  if (block != nullptr && job.payloadSize >= HEADER_READ_SIZE) {
-    std::uint8_t commandBlock[COMMAND_BLOCK_SIZE];
-    std::memcpy(commandBlock, block, COMMAND_BLOCK_SIZE);
-    job.payload = block + HEADER_BLOCK_SIZE;
-    job.payloadSize -= HEADER_BLOCK_SIZE;
-    outcome = StreamPayload(job, commandBlock, port, observer, stop);
-    job.payload = block;
+  if (job.Streamable()) {
+    outcome = StreamFile(job, port, observer, stop);
   }
 
   const std::uint32_t bytesSent = job.bytesSent;
-  const std::uint32_t payloadLength = job.payloadSize;
-  job.ReleasePayload();
+  const std::uint32_t payloadLength = job.PayloadSize();
+  job.ReleaseFile();
   port.Close();
   observer.OnFinished(outcome, bytesSent, payloadLength);
   job.guards = nullptr;

@@ -5,6 +5,7 @@
 #include "text/catalog_keys.h"
 #include "update/update_constants.h"
 #include "update/update_file_header.h"
+#include "update/update_file_read.h"
 
 const char* MessageKeyFor(UpdateOutcome outcome) {
   switch (outcome) {
@@ -24,6 +25,8 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
       return KEY_INVALID_PIPE;
     case UpdateOutcome::AnotherUpdate:
       return KEY_ANOTHER_UPDATE;
+    case UpdateOutcome::NotExpectedFile:
+      return KEY_FILE_NOT_EXPECTED;
     case UpdateOutcome::Started:
     case UpdateOutcome::Busy:
     case UpdateOutcome::LoadFailed:
@@ -76,6 +79,7 @@ UpdateOutcome UpdateCommand::Run() {
   }
   running = true;
   lastFileError = FileError{};
+  loaded = LoadedFile{};
   struct RunEnd {
     UpdateCommand& command;
     ~RunEnd() {
@@ -103,25 +107,15 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (header.Bytes() == nullptr) {
     return UpdateOutcome::LoadFailed;
   }
-  // Read sharing: a reader elsewhere (a scanner, an indexer, a second inspect) does not stop
-  // the update, while no writer may change the file during the read.
-  FileError openError;
-  const PlatformHandle file =
-      services.files.Open(updateFilePath.c_str(), FileShare::Read, &openError);
-  if (file == INVALID_PLATFORM_HANDLE) {
-    return RefuseFile(openError);
-  }
-  std::uint32_t bytesRead = 0;
-  const bool readOk = services.files.Read(file, header.Bytes(), HEADER_READ_SIZE, &bytesRead);
-  services.files.Close(file);
-  if (!readOk) {
-    // A file that opens but cannot be read is as good as one that cannot be opened.
-    return RefuseFile(FileError{FileFailure::ReadError, 0});
+  const UpdateHeaderRead read =
+      ReadUpdateHeader(services.files, updateFilePath.c_str(), header.Bytes());
+  if (!read.Read()) {
+    return RefuseFile(read.error);
   }
 
   // The note comes with every verdict that has one, also the UART refusal, and is shown
   // before the refusal: it stays on screen behind the message.
-  const HeaderJudgement judged = JudgeHeader(header.Bytes(), bytesRead);
+  const HeaderJudgement& judged = read.judged;
   if (judged.noteKey != nullptr) {
     frontEnd.SetNoteLine(judged.noteKey);
   }
@@ -201,22 +195,40 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
     return RefuseFile(FileError{FileFailure::Changed, 0});
   }
 
+  services.files.Close(file);
+  if (!LoadedFileExpected(block.Bytes(), bytesRead)) {
+    services.device.CloseHandle(pipe);
+    return Refuse(UpdateOutcome::NotExpectedFile);
+  }
+
   job.pipe = pipe;
-  job.HoldPayload(block, bytesRead);
+  job.HoldFile(block, bytesRead);
   job.bytesSent = 0;
   job.guards = &services.guards;
-  services.files.Close(file);
 
   job.ownedByWorker.store(true, std::memory_order_release);
   if (!frontEnd.StartWorker(job)) {
     // No worker took the block, the pipe and the lock: they are still ours to release.
     job.ownedByWorker.store(false, std::memory_order_release);
     job.guards = nullptr;
-    job.ReleasePayload();
+    job.ReleaseFile();
     services.device.CloseHandle(pipe);
     return UpdateOutcome::WorkerNotStarted;
   }
   lockHeld = false;  // the worker's now, and given back by it
   frontEnd.TransferStarted();
   return UpdateOutcome::Started;
+}
+
+bool UpdateCommand::LoadedFileExpected(const std::uint8_t* block, std::uint32_t size) {
+  // The bytes loaded are the ones that will be sent, whatever the file was at an earlier look.
+  loaded.size = size;
+  if (!check.digest && check.expectedSha256.empty()) {
+    return true;
+  }
+  loaded.sha256 = Sha256Hex(block, size);
+  loaded.known = !loaded.sha256.empty();
+  // A file whose digest could not be taken is never sent in place of an expected one.
+  return check.expectedSha256.empty() ||
+         (loaded.known && SameSha256(loaded.sha256, check.expectedSha256));
 }

@@ -1,10 +1,13 @@
-// The update command: file choice, header tests, device pipe, whole-file load, and the start
-// of the transfer worker, in one pass on the front-end's thread.
+// The update command: file choice, header tests, device pipe, whole-file load and its check,
+// and the start of the transfer worker, in one pass on the front-end's thread. Every way the
+// run ends is its outcome; the front-end only shows what it is told and answers what it is
+// asked.
 #ifndef OSVANE_UPDATE_UPDATE_COMMAND_H
 #define OSVANE_UPDATE_UPDATE_COMMAND_H
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "device/device_link.h"
 #include "update/block_allocator.h"
@@ -27,6 +30,7 @@ enum class UpdateOutcome {
   LibraryMissing,    // "1031"
   InvalidPipe,       // "1034"
   AnotherUpdate,     // "1035": another update holds the machine's lock; the pipe stays shut
+  NotExpectedFile,   // "1036": the loaded file's SHA-256 is not the one expected
   LoadFailed,        // the whole-file load failed: ended without a message
   WorkerNotStarted,  // ended without a message; everything released
 };
@@ -38,6 +42,22 @@ const char* MessageKeyFor(UpdateOutcome outcome);
 // passes and lets the run go on. Whoever shows a verdict takes its key and code from here.
 UpdateOutcome OutcomeFor(HeaderVerdict verdict);
 
+// What the command is asked to check of the loaded file and to tell of it.
+struct LoadedFileCheck {
+  // The whole file's SHA-256 (hex, either case) that the loaded file must have; empty for any.
+  std::string expectedSha256;
+  // Take the loaded file's SHA-256 also when none is expected.
+  bool digest = false;
+};
+
+// The whole file as it was loaded and handed to the worker: the bytes that go out, whatever
+// the file was at an earlier look.
+struct LoadedFile {
+  bool known = false;      // a file was loaded and its digest taken
+  std::uint64_t size = 0;  // set by every load
+  std::string sha256;      // lower-case hex
+};
+
 struct UpdateServices {
   FileAccess& files;
   BlockAllocator& heap;
@@ -47,8 +67,9 @@ struct UpdateServices {
 
 class UpdateCommand {
  public:
-  UpdateCommand(UpdateFrontEnd& frontEnd, UpdateServices services, TransferJob& job)
-      : frontEnd(frontEnd), services(services), job(job) {}
+  UpdateCommand(UpdateFrontEnd& frontEnd, UpdateServices services, TransferJob& job,
+                LoadedFileCheck check = LoadedFileCheck{})
+      : frontEnd(frontEnd), services(services), job(job), check(std::move(check)) {}
 
   UpdateOutcome Run();
 
@@ -56,6 +77,8 @@ class UpdateCommand {
   const std::string& UpdateFilePath() const { return updateFilePath; }
   // Why the last run could not open, read or load the update file; None when it could.
   const FileError& LastFileError() const { return lastFileError; }
+  // The file the last run loaded, when its digest was asked for or expected.
+  const LoadedFile& Loaded() const { return loaded; }
 
  private:
   UpdateOutcome Refuse(UpdateOutcome outcome);
@@ -65,12 +88,16 @@ class UpdateCommand {
   // `judgedHeader`: the HEADER_READ_SIZE bytes that passed, which the load must find again.
   UpdateOutcome TakeLockLoadAndStart(const std::uint8_t* judgedHeader);
   UpdateOutcome OpenLoadAndStart(const std::uint8_t* judgedHeader);
+  // Whether the loaded `block` of `size` bytes may go out, as `check` asks; takes its digest.
+  bool LoadedFileExpected(const std::uint8_t* block, std::uint32_t size);
   void ReleaseLockIfHeld();
 
   UpdateFrontEnd& frontEnd;
   UpdateServices services;
   TransferJob& job;
+  const LoadedFileCheck check;
   std::string updateFilePath;
+  LoadedFile loaded;
   FileError lastFileError;
   // The file dialog and the message boxes run message loops, in which a posted click could
   // start a second run over the first one's half-filled job.

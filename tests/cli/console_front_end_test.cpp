@@ -161,25 +161,3 @@ TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecon
   expected.resize(pipe.received.size());
   EXPECT_EQ(pipe.received, expected);
 }
-
-TEST_F(FrontEndFixture, ALoadedImageWithAnotherChecksumIsNeverHandedToAWorker) {
-  // The file passed its check before the device was opened, then changed before the load.
-  ConsoleFrontEndSettings settings;
-  settings.filePath = "f.osv";
-  settings.deviceConnected = true;
-  settings.err = err.Stream();
-  settings.lookup = FixedText;
-  // SHA-256 of "abc", the bytes that were checked.
-  settings.expectSha256 = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
-  ConsoleFrontEnd frontEnd(settings, progress, stop);
-  std::uint8_t loaded[] = {'a', 'b', 'd'};
-  TransferJob job;
-  job.payload = loaded;
-  job.payloadSize = sizeof loaded;
-  EXPECT_FALSE(frontEnd.StartWorker(job));
-  EXPECT_EQ(err.Text(), "osvane-cli: [1036] TEXT-1036\n");
-  ASSERT_NE(frontEnd.LastMessageKey(), nullptr);
-  EXPECT_STREQ(frontEnd.LastMessageKey(), "1036");
-  EXPECT_EQ(frontEnd.LastMessageText(), "TEXT-1036");
-  frontEnd.JoinWorker();  // none was started
-}

@@ -24,7 +24,8 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
       {UpdateOutcome::NoDevice, "1021", 5},
       {UpdateOutcome::LibraryMissing, "1031", 6},
       {UpdateOutcome::InvalidPipe, "1034", 7},
-      {UpdateOutcome::AnotherUpdate, "1035", 10},  // another update holds the lock
+      {UpdateOutcome::AnotherUpdate, "1035", 10},   // another update holds the lock
+      {UpdateOutcome::NotExpectedFile, "1036", 4},  // refused as a file that fails its tests
       {UpdateOutcome::LoadFailed, nullptr, 9},
       {UpdateOutcome::WorkerNotStarted, nullptr, 9},
       {UpdateOutcome::Busy, nullptr, 1},

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/file_digest.h"
 #include "cli/flash_report.h"
 #include "stream_capture.h"
+#include "update/update_constants.h"
+#include "update/update_file_read.h"
 #include "version.h"
 
 namespace {
@@ -150,9 +151,13 @@ TEST_F(FlashLogFixture, WholeFileDigest) {
     std::fputs("abc", file);
     std::fclose(file);
   }
-  const FileDigest digest = DigestWholeFile(path);
-  ASSERT_TRUE(digest.ok);
-  EXPECT_EQ(digest.size, 3u);
-  EXPECT_EQ(digest.sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_FALSE(DigestWholeFile(path + ".missing").ok);
+  PlatformFileAccess files;
+  std::uint8_t header[HEADER_READ_SIZE];
+  HeaderReadWants wants;
+  wants.wholeFile = true;
+  const UpdateHeaderRead read = ReadUpdateHeader(files, path.c_str(), header, wants);
+  ASSERT_TRUE(read.digestOk);
+  EXPECT_EQ(read.size, 3u);
+  EXPECT_EQ(read.fileSha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_FALSE(ReadUpdateHeader(files, (path + ".missing").c_str(), header, wants).digestOk);
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/file_digest.h"
 #include "support/update_file_builder.h"
 #include "update/update_command.h"
+#include "update/update_file_read.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(InspectFixture, StreamsThePayloadDigestPastTheBuffer) {
   ASSERT_TRUE(report.digestOk);
   EXPECT_EQ(report.payloadSha256,
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-  EXPECT_EQ(report.fileSha256, DigestWholeFile(paths.back()).sha256);  // header block and all
+  EXPECT_EQ(report.fileSha256, Sha256Hex(bytes.data(), bytes.size()));  // header block and all
   EXPECT_NE(report.fileSha256, report.payloadSha256);
   EXPECT_EQ(report.verdict, HeaderVerdict::Passes);
   EXPECT_EQ(report.noteKey, nullptr);

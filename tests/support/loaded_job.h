@@ -12,10 +12,10 @@
 
 inline void LoadJob(TransferJob& job, CountingHeap& heap, const std::vector<std::uint8_t>& file,
                     PlatformHandle pipe) {
-  job.payload = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
-  job.payloadHeap = &heap;
-  std::memcpy(job.payload, file.data(), file.size());
-  job.payloadSize = static_cast<std::uint32_t>(file.size());
+  job.file = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
+  job.fileHeap = &heap;
+  std::memcpy(job.file, file.data(), file.size());
+  job.fileSize = static_cast<std::uint32_t>(file.size());
   job.bytesSent = 0;
   job.pipe = pipe;
   job.ownedByWorker = true;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/counting_heap.h"
@@ -237,7 +238,8 @@ inline Events Then(Events events, std::initializer_list<std::string> more) {
 
 // Fakes around one command; the fixture and the failure table share it.
 struct CommandRig {
-  CommandRig() : command(frontEnd, UpdateServices{files, heap, device, guards}, job) {
+  explicit CommandRig(LoadedFileCheck check = LoadedFileCheck{})
+      : command(frontEnd, UpdateServices{files, heap, device, guards}, job, std::move(check)) {
     frontEnd.runStarts = [this] { files.NewRun(); };
     files.trail = &trail;
     device.trail = &trail;

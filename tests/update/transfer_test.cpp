@@ -102,7 +102,7 @@ class TransferTest : public ::testing::Test {
     recipe.totalSize = fileSize;
     file = BuildUpdateFile(recipe);
     LoadJob(job, heap, file, 5);
-    block = job.payload;
+    block = job.file;
   }
 
   TransferOutcome Run(const std::atomic<bool>* stop = nullptr) {
@@ -127,7 +127,7 @@ class TransferTest : public ::testing::Test {
     EXPECT_EQ(port.closes, 1);
     EXPECT_EQ(observer.finished, 1);
     EXPECT_FALSE(job.ownedByWorker.load());
-    EXPECT_EQ(job.payload, block);
+    EXPECT_EQ(job.file, block);
   }
 
   CountingHeap heap;
@@ -263,7 +263,7 @@ TEST_F(TransferTest, TheBlockGoesBackToTheAllocatorItCameFromOnce) {
   HeapBlock block(other, bytes.size());
   ASSERT_NE(block.Bytes(), nullptr);
   std::memcpy(block.Bytes(), bytes.data(), bytes.size());
-  job.HoldPayload(block, static_cast<std::uint32_t>(bytes.size()));
+  job.HoldFile(block, static_cast<std::uint32_t>(bytes.size()));
   EXPECT_EQ(block.Bytes(), nullptr);  // handed on: the scope no longer frees it
   job.ownedByWorker = true;
 
@@ -271,7 +271,7 @@ TEST_F(TransferTest, TheBlockGoesBackToTheAllocatorItCameFromOnce) {
   EXPECT_EQ(other.Outstanding(), 0u);
   EXPECT_EQ(other.frees, 1);
   EXPECT_EQ(heap.frees, 0);
-  job.ReleasePayload();  // a second release frees nothing
+  job.ReleaseFile();  // a second release frees nothing
   EXPECT_EQ(other.frees, 1);
   EXPECT_EQ(other.badFrees, 0);
 }
@@ -541,7 +541,7 @@ TEST(WriteWithRetriesTest, StopAfterAPartialTakeSendsNothingMore) {
 
 TEST_F(TransferTest, RecordShorterThanAHeaderIsNeverStreamed) {
   Load(1028);
-  job.payloadSize = 1027;  // cannot come from the update command; must not underflow
+  job.fileSize = 1027;  // cannot come from the update command; must not underflow
   EXPECT_EQ(Run(), TransferOutcome::CutShort);
   EXPECT_EQ(port.attempts, 0);
   ExpectEndStepsDone();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 
 #include "support/update_command_rig.h"
 #include "update/update_constants.h"
+#include "update/update_file_read.h"
 
 namespace {
 
@@ -142,15 +144,15 @@ TEST_F(UpdateCommandTest, AcceptedFileIsHandedOverWhole) {
   EXPECT_EQ(frontEnd.startedJob, &job);
   EXPECT_EQ(job.pipe, 42);
   EXPECT_EQ(job.bytesSent, 0u);
-  EXPECT_EQ(job.payloadSize, fileBytes.size());
-  ASSERT_TRUE(heap.Owns(job.payload));
-  EXPECT_EQ(std::memcmp(job.payload, fileBytes.data(), fileBytes.size()), 0);
+  EXPECT_EQ(job.fileSize, fileBytes.size());
+  ASSERT_TRUE(heap.Owns(job.file));
+  EXPECT_EQ(std::memcmp(job.file, fileBytes.data(), fileBytes.size()), 0);
   EXPECT_EQ(files.opens, 2);
   // Both reads let others read the file, and no one write it.
   EXPECT_EQ(files.shares, (std::vector<FileShare>{FileShare::Read, FileShare::Read}));
   ExpectNothingHeldUnlessStarted(UpdateOutcome::Started);
-  EXPECT_EQ(heap.frees, 1);           // the header buffer
-  EXPECT_EQ(job.payloadHeap, &heap);  // the block goes back where it came from
+  EXPECT_EQ(heap.frees, 1);        // the header buffer
+  EXPECT_EQ(job.fileHeap, &heap);  // the block goes back where it came from
 }
 
 // A file renamed into place between the header read and the load (a sync or download tool)
@@ -199,14 +201,70 @@ TEST_F(UpdateCommandTest, AFileThatChangedBehindAnUnchangedHeaderIsLoadedAsItIsN
   grown[HEADER_READ_SIZE] ^= 0xFF;
   frontEnd.whileAskingPresence = [&] { files.files["update.osv"] = grown; };
   ASSERT_EQ(command.Run(), UpdateOutcome::Started);
-  ASSERT_EQ(job.payloadSize, grown.size());
-  EXPECT_EQ(std::memcmp(job.payload, grown.data(), grown.size()), 0);
+  ASSERT_EQ(job.fileSize, grown.size());
+  EXPECT_EQ(std::memcmp(job.file, grown.data(), grown.size()), 0);
+}
+
+// The loaded file is what goes out, whatever the file was at an earlier look: it is the one
+// checked against the expected SHA-256 and the one whose digest is told. One that is not the
+// expected file is refused before a worker starts, with the pipe closed and the lock let go.
+TEST(UpdateCommandExpectedFile, OnlyTheExpectedLoadedFileIsHandedOn) {
+  const std::vector<std::uint8_t> file = BuildUpdateFile(FileRecipe('$', 1, 1, 5000));
+  const std::string digest = Sha256Hex(file.data(), file.size());
+  std::string upper = digest;
+  for (char& c : upper) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  const struct {
+    const char* name;
+    LoadedFileCheck check;
+    bool grownBehindTheHeader;  // changed after the header read, the header kept
+    UpdateOutcome outcome;
+    bool known;
+  } rows[] = {
+      {"nothing asked", {"", false}, false, UpdateOutcome::Started, false},
+      {"digest asked alone", {"", true}, false, UpdateOutcome::Started, true},
+      {"the expected file", {digest, false}, false, UpdateOutcome::Started, true},
+      {"expected in upper case", {upper, false}, false, UpdateOutcome::Started, true},
+      {"changed behind its header", {digest, false}, true, UpdateOutcome::NotExpectedFile, true},
+      {"another file expected",
+       {std::string(64, '0'), true},
+       false,
+       UpdateOutcome::NotExpectedFile,
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CommandRig t(row.check);
+    t.files.files["update.osv"] = file;
+    std::vector<std::uint8_t> loaded = file;
+    if (row.grownBehindTheHeader) {
+      loaded.resize(file.size() + 100, 0x5A);
+      t.frontEnd.whileAskingPresence = [&] { t.files.files["update.osv"] = loaded; };
+    }
+    EXPECT_EQ(t.command.Run(), row.outcome);
+    EXPECT_EQ(t.command.Loaded().known, row.known);
+    EXPECT_EQ(t.command.Loaded().size, loaded.size());
+    EXPECT_EQ(t.command.Loaded().sha256,
+              row.known ? Sha256Hex(loaded.data(), loaded.size()) : std::string());
+    t.ExpectNothingHeldUnlessStarted(row.outcome);
+    if (row.outcome == UpdateOutcome::Started) {
+      EXPECT_EQ(t.frontEnd.events, Then(RESET, {"note:1027", "connected?", "start", "started"}));
+      continue;
+    }
+    EXPECT_STREQ(MessageKeyFor(row.outcome), "1036");
+    EXPECT_EQ(t.frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1036"}));
+    EXPECT_EQ(t.trail, (Events{"open:header", "lock", "ask-awake", "pipe", "open:load",
+                               "pipe-closed", "asleep", "unlock"}));
+    EXPECT_EQ(t.frontEnd.startedJob, nullptr);
+    EXPECT_FALSE(t.guards.lockHeld);
+  }
 }
 
 TEST_F(UpdateCommandTest, SmallestFileIsAccepted) {
   UseFile(FileRecipe('$', 255, 3, 1028));
   ASSERT_EQ(command.Run(), UpdateOutcome::Started);
-  EXPECT_EQ(job.payloadSize, 1028u);
+  EXPECT_EQ(job.fileSize, 1028u);
   EXPECT_EQ(frontEnd.events, Then(RESET, {"connected?", "start", "started"}));
 }
 

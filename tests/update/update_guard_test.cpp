@@ -215,7 +215,7 @@ TEST(UpdateGuards, AJobWithoutGuardsStreamsAsBefore) {
   CountingHeap heap;
   TransferJob job;
   HeapBlock block(heap, 1028);
-  job.HoldPayload(block, 1028);
+  job.HoldFile(block, 1028);
   job.ownedByWorker = true;
   TrailPort port(trail);
   TrailObserver observer(trail);
@@ -252,7 +252,7 @@ TEST(UpdateGuards, TheStayAwakeBeginsAndEndsOnTheWorkersOwnThread) {
   TransferJob job;
   HeapBlock block(heap, 1028);
   std::memset(block.Bytes(), '$', 1028);
-  job.HoldPayload(block, 1028);
+  job.HoldFile(block, 1028);
   job.pipe = pipe.writeEnd;
   pipe.writeEnd = INVALID_PLATFORM_HANDLE;  // the worker closes it
   ThreadNotingGuards guards;
