@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_points.h"
-#include "platform/profile_reader.h"
+#include "text/code_points.h"
+#include "text/profile_reader.h"
 
 namespace {
 

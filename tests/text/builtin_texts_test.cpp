@@ -5,9 +5,9 @@
 #include <string>
 
 #include "catalog_test_support.h"
-#include "platform/profile_reader.h"
 #include "text/catalog.h"
 #include "text/catalog_keys.h"
+#include "text/profile_reader.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "catalog_test_support.h"
 #include "platform/module_path.h"
-#include "platform/profile_reader.h"
-#include "platform/profile_string.h"
+#include "text/profile_lookup.h"
+#include "text/profile_reader.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "catalog_test_support.h"
-#include "platform/code_points.h"
-#include "platform/profile_reader.h"
-#include "platform/profile_string.h"
 #include "text/catalog.h"
+#include "text/code_points.h"
+#include "text/profile_lookup.h"
+#include "text/profile_reader.h"
 
 namespace {
 
