@@ -1,6 +1,6 @@
 // The reader's rules, one fixture each. Every case is asked twice: of ReadProfileEntry on the
-// file's bytes, and of the platform's ReadProfileString on its path (the Windows service
-// itself in the Windows build).
+// file's bytes, and of ReadProfileString on its path (the Windows service itself in the
+// Windows build).
 #include "text/profile_reader.h"
 
 #include <gtest/gtest.h>

@@ -204,7 +204,7 @@ TEST(UnicodeProfileReader, StaysInsideEveryBuffer) {
   EXPECT_EQ('#', untouched);
 }
 
-// The platform's service picks the reader by the file's mark and says which it used.
+// The lookup on disk picks the reader by the file's mark and says which it used.
 TEST(UnicodeProfileString, ReadsEachKoreanCatalogInItsEncoding) {
   struct FileCase {
     const char* fixture;
