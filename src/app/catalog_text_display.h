@@ -4,9 +4,6 @@
 #ifndef OSVANE_APP_CATALOG_TEXT_DISPLAY_H
 #define OSVANE_APP_CATALOG_TEXT_DISPLAY_H
 
-#include <string>
-
-#include "platform/utf16_text.h"
 #include "text/catalog.h"
 
 // Calls `show` with the text as `const char*` (ANSI) or as `const wchar_t*` (Unicode), and
@@ -17,10 +14,8 @@ auto ShowCatalogText(const CatalogText& text, Show show) {
   if (text.encoding == TextEncoding::Ansi) {
     return show(text.text);
   }
-  // The reader writes well-formed UTF-8 only; anything else would show as nothing.
-  std::u16string wide;
-  Utf8ToUtf16(text.text, &wide);
-  return show(reinterpret_cast<const wchar_t*>(wide.c_str()));
+  // The catalog decoded the file's text once, into both forms: the wide one is as it stands.
+  return show(reinterpret_cast<const wchar_t*>(text.wide));
 }
 
 #endif

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/code_points.h"
+#include "text/code_points.h"
 
 namespace {
 

@@ -5,69 +5,56 @@
 #include <string>
 
 #include "platform/file_io.h"
-#include "platform/profile_reader.h"
 #include "platform/profile_string.h"
 
-namespace {
-
-// The whole file, read afresh. False when it cannot be opened or read, or is no regular
-// file: a FIFO or a device in its place would hang or never end every lookup.
-bool ReadWholeFile(const char* path, std::string* contents) {
-  const PlatformHandle file = OpenFileForReading(path, FileShare::Read);
-  if (file == INVALID_PLATFORM_HANDLE) {
-    return false;
+ProfileFile::ProfileFile(const char* path) {
+  if (path != nullptr) {
+    handle = OpenFileForReading(path, FileShare::Read);
   }
-  const int fd = static_cast<int>(file);
-  struct stat status;
-  bool ok = ::fstat(fd, &status) == 0;
+}
+
+bool ProfileFile::ReadUpTo(std::size_t count, std::string* contents) {
+  const int fd = static_cast<int>(handle);
+  const std::size_t goal = contents->size() + count;
   try {
-    if (ok) {
-      contents->reserve(static_cast<std::size_t>(status.st_size));
-    }
     char chunk[4096];
-    while (ok) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    while (contents->size() < goal) {
+      const std::size_t wanted =
+          goal - contents->size() < sizeof chunk ? goal - contents->size() : sizeof chunk;
+      const ssize_t got = ::read(fd, chunk, wanted);
       if (got < 0 && errno == EINTR) {
         continue;
       }
       if (got <= 0) {
-        ok = got == 0;
-        break;
+        return got == 0;
       }
       contents->append(chunk, static_cast<std::size_t>(got));
     }
+    return true;
   } catch (const std::bad_alloc&) {
-    ok = false;  // a file too big to hold cannot be a text catalog
+    return false;  // a file too big to hold cannot be a text catalog
   }
-  ::close(fd);
+}
+
+bool ProfileFile::ReadRest(std::string* contents) {
+  struct stat status;
+  bool ok = ::fstat(static_cast<int>(handle), &status) == 0;
+  try {
+    if (ok) {
+      contents->reserve(static_cast<std::size_t>(status.st_size));
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  // Read to the end, whatever the size said: the file may have grown since.
+  ok = ok && ReadUpTo(static_cast<std::size_t>(-1) - contents->size(), contents);
+  if (!ok) {
+    contents->clear();
+  }
   return ok;
 }
 
-}  // namespace
-
-TextEncoding ReadProfileString(const char* path, const char* section, const char* key, char* out,
-                               std::size_t outSize, std::size_t maxCharacters) {
-  return ReadProfileStringWith(nullptr, path, section, key, out, outSize, maxCharacters);
-}
-
-TextEncoding ReadProfileStringWith(ShortPathLookup /*lookup*/, const char* path,
-                                   const char* section, const char* key, char* out,
-                                   std::size_t outSize, std::size_t maxCharacters) {
-  if (outSize == 0) {
-    return TextEncoding::Ansi;
-  }
-  out[0] = '\0';
-  std::string contents;
-  if (path == nullptr || !ReadWholeFile(path, &contents)) {
-    return TextEncoding::Ansi;
-  }
-  if (HasUnicodeMark(contents.data(), contents.size())) {
-    ReadUnicodeProfileEntry(contents.data(), contents.size(), section, key, out, outSize,
-                            maxCharacters);
-    return TextEncoding::Utf8;
-  }
-  // The ANSI rules count a character as a byte.
-  const std::size_t size = maxCharacters < outSize ? maxCharacters + 1 : outSize;
-  ReadProfileEntry(contents.data(), contents.size(), section, key, out, size);
-  return TextEncoding::Ansi;
+bool ProfileFile::AskSystemService(ShortPathLookup /*lookup*/, const char* /*section*/,
+                                   const char* /*key*/, char* /*out*/, std::size_t /*size*/) {
+  return false;  // no such service here: the text layer's reader of the same rules reads it
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_reader.h"
 #include "platform/profile_string.h"
 #include "platform/utf16_text.h"
 
@@ -40,38 +39,8 @@ HANDLE OpenRegularFile(const std::u16string& path) {
   return file;
 }
 
-// Up to `limit` bytes from the file's current position on. False on a read error.
-bool ReadUpTo(HANDLE file, DWORD limit, std::string* contents) {
-  try {
-    char chunk[4096];
-    while (contents->size() < limit) {
-      const DWORD wanted = static_cast<DWORD>(
-          limit - contents->size() < sizeof chunk ? limit - contents->size() : sizeof chunk);
-      DWORD got = 0;
-      if (!ReadFile(file, chunk, wanted, &got, nullptr)) {
-        return false;
-      }
-      if (got == 0) {
-        return true;
-      }
-      contents->append(chunk, got);
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;  // a file too big to hold cannot be a text catalog
-  }
-}
-
-// The rest of the file after the bytes `contents` holds. False, with `contents` emptied, for
-// a file too big to be a catalog or one that cannot be read: as good as missing.
-bool ReadRest(HANDLE file, std::string* contents) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size) || size.QuadPart > MAX_CATALOG_FILE_BYTES ||
-      !ReadUpTo(file, MAX_CATALOG_FILE_BYTES, contents)) {
-    contents->clear();
-    return false;
-  }
-  return true;
+HANDLE AsHandle(PlatformHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
 }
 
 bool SystemShortPath(const std::u16string& path, std::u16string* shortPath) {
@@ -126,57 +95,55 @@ bool ServicePathOf(ShortPathLookup lookup, const std::u16string& path, std::stri
 
 }  // namespace
 
-TextEncoding ReadProfileString(const char* path, const char* section, const char* key, char* out,
-                               std::size_t outSize, std::size_t maxCharacters) {
-  return ReadProfileStringWith(nullptr, path, section, key, out, outSize, maxCharacters);
+ProfileFile::ProfileFile(const char* path) {
+  if (path != nullptr && Utf8ToUtf16(path, &widePath) && !widePath.empty()) {
+    handle = reinterpret_cast<PlatformHandle>(OpenRegularFile(widePath));
+  }
 }
 
-TextEncoding ReadProfileStringWith(ShortPathLookup lookup, const char* path, const char* section,
-                                   const char* key, char* out, std::size_t outSize,
-                                   std::size_t maxCharacters) {
-  if (outSize == 0) {
-    return TextEncoding::Ansi;
+bool ProfileFile::ReadUpTo(std::size_t count, std::string* contents) {
+  const std::size_t goal = contents->size() + count;
+  try {
+    char chunk[4096];
+    while (contents->size() < goal) {
+      const DWORD wanted = static_cast<DWORD>(
+          goal - contents->size() < sizeof chunk ? goal - contents->size() : sizeof chunk);
+      DWORD got = 0;
+      if (!ReadFile(AsHandle(handle), chunk, wanted, &got, nullptr)) {
+        return false;
+      }
+      if (got == 0) {
+        return true;
+      }
+      contents->append(chunk, got);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;  // a file too big to hold cannot be a text catalog
   }
-  out[0] = '\0';
-  if (path == nullptr || section == nullptr || key == nullptr) {
-    return TextEncoding::Ansi;  // a null name would ask the service for a listing, not one entry
+}
+
+bool ProfileFile::ReadRest(std::string* contents) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle), &size) || size.QuadPart > MAX_CATALOG_FILE_BYTES ||
+      contents->size() > MAX_CATALOG_FILE_BYTES ||
+      !ReadUpTo(MAX_CATALOG_FILE_BYTES - contents->size(), contents)) {
+    contents->clear();
+    return false;
   }
-  std::u16string widePath;
-  if (!Utf8ToUtf16(path, &widePath) || widePath.empty()) {
-    return TextEncoding::Ansi;
-  }
-  HANDLE file = OpenRegularFile(widePath);
-  if (file == INVALID_HANDLE_VALUE) {
-    return TextEncoding::Ansi;
-  }
-  // A Unicode catalog is read by our reader, so that it reads the same on every system; the
-  // rest goes to the system's service, by whose rules the ANSI catalogs were written.
-  std::string contents;
-  if (!ReadUpTo(file, 3, &contents)) {
-    CloseHandle(file);
-    return TextEncoding::Ansi;
-  }
-  if (HasUnicodeMark(contents.data(), contents.size())) {
-    ReadRest(file, &contents);
-    CloseHandle(file);
-    ReadUnicodeProfileEntry(contents.data(), contents.size(), section, key, out, outSize,
-                            maxCharacters);
-    return TextEncoding::Utf8;
-  }
-  std::size_t size = maxCharacters < outSize ? maxCharacters + 1 : outSize;
+  return true;
+}
+
+bool ProfileFile::AskSystemService(ShortPathLookup lookup, const char* section, const char* key,
+                                   char* out, std::size_t size) {
   std::string servicePath;
-  if (ServicePathOf(lookup != nullptr ? lookup : SystemShortPath, widePath, &servicePath)) {
-    CloseHandle(file);
-    size = size > UINT_MAX ? UINT_MAX : size;
-    GetPrivateProfileStringA(section, key, "", out, static_cast<DWORD>(size), servicePath.c_str());
-    out[size - 1] = '\0';
-    return TextEncoding::Ansi;
+  if (size == 0 ||
+      !ServicePathOf(lookup != nullptr ? lookup : SystemShortPath, widePath, &servicePath)) {
+    return false;
   }
-  // No name of the file that the service could take: the same rules, by our reader.
-  const bool whole = ReadRest(file, &contents);
-  CloseHandle(file);
-  if (whole) {
-    ReadProfileEntry(contents.data(), contents.size(), section, key, out, size);
-  }
-  return TextEncoding::Ansi;
+  Close();
+  size = size > UINT_MAX ? UINT_MAX : size;
+  GetPrivateProfileStringA(section, key, "", out, static_cast<DWORD>(size), servicePath.c_str());
+  out[size - 1] = '\0';
+  return true;
 }

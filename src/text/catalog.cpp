@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/code_points.h"
 #include "platform/module_path.h"
-#include "platform/profile_string.h"
+#include "text/code_points.h"
+#include "text/profile_lookup.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ CatalogText TextCatalog::GetLangText(const char* section, const char* key) {
   std::string executablePath;
   if (!GetExecutablePathUtf8(&executablePath) || !FitsThePathBuffer(executablePath.c_str())) {
     catalogBuffer[0] = '\0';
-    return {catalogBuffer, TextEncoding::Ansi};
+    wideBuffer[0] = u'\0';
+    return {catalogBuffer, TextEncoding::Ansi, wideBuffer};
   }
   return LookUpBeside(executablePath.c_str(), section, key);
 }
@@ -75,13 +76,15 @@ CatalogText TextCatalog::GetLangText(const char* section, const char* key) {
 CatalogText TextCatalog::LookUpBeside(const char* executablePath, const char* section,
                                       const char* key) {
   catalogBuffer[0] = '\0';
+  wideBuffer[0] = u'\0';
   char catalogPath[CATALOG_PATH_BUFFER_SIZE];
   if (!BuildCatalogPath(executablePath, catalogPath, sizeof catalogPath) ||
       !FitsThePathBuffer(catalogPath)) {
-    return {catalogBuffer, TextEncoding::Ansi};
+    return {catalogBuffer, TextEncoding::Ansi, wideBuffer};
   }
   // Read afresh every time: a catalog replaced while the tool runs is seen at once.
-  const TextEncoding encoding = ReadProfileString(catalogPath, section, key, catalogBuffer,
-                                                  sizeof catalogBuffer, CATALOG_TEXT_CHARACTERS);
-  return {catalogBuffer, encoding};
+  const TextEncoding encoding =
+      ReadProfileStringWith(nullptr, catalogPath, section, key, catalogBuffer, sizeof catalogBuffer,
+                            CATALOG_TEXT_CHARACTERS, wideBuffer, CATALOG_WIDE_BUFFER_UNITS);
+  return {catalogBuffer, encoding, wideBuffer};
 }

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 
-#include "platform/code_points.h"
-#include "platform/text_encoding.h"
+#include "platform/unicode_sequences.h"
+#include "text/text_encoding.h"
 
 // A text is cut to 259 characters, and the buffer has room for that many in either encoding:
 // in UTF-8 a character takes up to four bytes.
 constexpr std::size_t CATALOG_TEXT_CHARACTERS = 259;
 constexpr std::size_t CATALOG_BUFFER_SIZE = CATALOG_TEXT_CHARACTERS * UTF8_MAX_BYTES + 1;
+// The same text as UTF-16, for the window's wide calls: two units a character at most.
+constexpr std::size_t CATALOG_WIDE_BUFFER_UNITS = CATALOG_TEXT_CHARACTERS * UTF16_MAX_UNITS + 1;
 // A path (the executable's and the catalog's) has room for 259 characters as Windows counts
 // them, in UTF-16 units, whatever form it is then handed on in; the catalog path's UTF-8 form
 // takes at most three bytes a unit.
@@ -25,15 +27,18 @@ bool BuildCatalogPath(const char* executablePath, char* out, std::size_t outSize
 
 // What a lookup gives: the text, in the catalog's one buffer, and the encoding it is in.
 // A catalog that begins with a UTF-8 or UTF-16 mark gives UTF-8; any other, its ANSI bytes.
+// A Unicode text comes as UTF-16 too, decoded from the file with the UTF-8 one, for the wide
+// system calls; an ANSI text leaves that one "".
 struct CatalogText {
   const char* text;
   TextEncoding encoding;
+  const char16_t* wide;
 };
 
 class TextCatalog {
  public:
   // The entry's value, or the empty text for a missing file, section or key. The text is
-  // this catalog's one buffer, valid until its next lookup.
+  // in this catalog's buffers, valid until its next lookup.
   CatalogText GetLangText(const char* section, const char* key);
 
   // The same lookup in the catalog beside `executablePath` (UTF-8 on Windows, as the core
@@ -44,6 +49,7 @@ class TextCatalog {
   // The one result of every lookup. A window's timer may look up a text inside the modal
   // loop of a box that shows an earlier one: callers hand each text on before anything runs.
   char catalogBuffer[CATALOG_BUFFER_SIZE] = {};
+  char16_t wideBuffer[CATALOG_WIDE_BUFFER_UNITS] = {};
 };
 
 #endif

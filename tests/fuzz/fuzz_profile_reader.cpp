@@ -1,14 +1,15 @@
 // Random file bytes and names for ReadProfileEntry and ReadUnicodeProfileEntry: each must stay
 // inside its input and its output, always terminate the output, and report the length it
-// wrote; the Unicode reader's output is well-formed UTF-8 of no more characters than allowed.
+// wrote; the Unicode reader's output is well-formed UTF-8 of no more characters than allowed,
+// and its UTF-16 form, when asked for, holds the same characters.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/code_points.h"
-#include "platform/profile_reader.h"
+#include "text/code_points.h"
+#include "text/profile_reader.h"
 
 namespace {
 
@@ -70,6 +71,36 @@ void CheckUnicode(const FuzzQuery& query, std::size_t size, std::size_t maxChara
   if (length >= size || out[length] != '\0' || std::strlen(out.data()) != length ||
       !IsWellFormedUtf8(out.data(), length, &characters) || characters > maxCharacters) {
     std::abort();
+  }
+  // With the UTF-16 form asked for too: room for any value leaves the UTF-8 one as it was,
+  // and the two always hold the same characters.
+  for (std::size_t wideSize : {std::size_t{1}, std::size_t{2}, 2 * maxCharacters + 1}) {
+    std::vector<char> both(size, '#');
+    std::vector<char16_t> wide(wideSize, u'#');
+    const std::size_t bothLength = ReadUnicodeProfileEntry(
+        query.file.data(), query.file.size(), query.section.c_str(), query.key.c_str(), both.data(),
+        size, maxCharacters, wide.data(), wideSize);
+    std::size_t units = 0;
+    while (units < wideSize && wide[units] != u'\0') {
+      ++units;
+    }
+    if (units == wideSize || bothLength > length ||
+        std::memcmp(both.data(), out.data(), bothLength) != 0 ||
+        (wideSize == 2 * maxCharacters + 1 && bothLength != length)) {
+      std::abort();
+    }
+    std::u32string fromWide;
+    for (std::size_t i = 0; i < units;) {
+      const UnicodeSequence sequence = DecodeUtf16Sequence(wide.data() + i, units - i);
+      if (!sequence.wellFormed) {
+        std::abort();
+      }
+      fromWide += sequence.codePoint;
+      i += sequence.length;
+    }
+    if (fromWide != DecodeUtf8(both.data(), bothLength)) {
+      std::abort();
+    }
   }
 }
 

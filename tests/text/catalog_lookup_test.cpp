@@ -20,8 +20,8 @@
 
 #include "catalog_test_support.h"
 #include "platform/module_path.h"
-#include "platform/profile_reader.h"
-#include "platform/profile_string.h"
+#include "text/profile_lookup.h"
+#include "text/profile_reader.h"
 
 namespace {
 
@@ -122,18 +122,23 @@ TEST(CatalogLookup, TellsTheEncodingOfEachCatalog) {
   const std::filesystem::path file = scratch.Path() / CATALOG_FILE_NAME;
   const std::string executable = ExecutableIn(scratch.Path());
   std::string smiles;
+  std::u16string wideSmiles;
   for (int i = 0; i < 300; ++i) {
     smiles += u8"\U0001F600";
+    wideSmiles += u"\U0001F600";
   }
+  // A Unicode text comes in both forms, the UTF-16 one for the window's wide calls.
   struct EncodingCase {
     const char* section;
     std::string bytes;
     TextEncoding encoding;
     std::string expected;
+    std::u16string expectedWide;
   };
   const EncodingCase cases[] = {
-      {"message", "[message]\n1025=plain\n", TextEncoding::Ansi, "plain"},
-      {"message", "\xef\xbb\xbf[message]\n1025=\xed\x95\x9c\n", TextEncoding::Utf8, "\xed\x95\x9c"},
+      {"message", "[message]\n1025=plain\n", TextEncoding::Ansi, "plain", u""},
+      {"message", "\xef\xbb\xbf[message]\n1025=\xed\x95\x9c\n", TextEncoding::Utf8, "\xed\x95\x9c",
+       u"\uD55C"},
       {"m",
        std::string("\xff\xfe[\0m\0]\0\n\0"
                    "1\0"
@@ -141,9 +146,10 @@ TEST(CatalogLookup, TellsTheEncodingOfEachCatalog) {
                    "2\0"
                    "5\0=\0\x5c\xd5",
                    22),
-       TextEncoding::Utf8, "\xed\x95\x9c"},
+       TextEncoding::Utf8, "\xed\x95\x9c", u"\uD55C"},
+      // The longest text: 259 characters of four UTF-8 bytes and two UTF-16 units each.
       {"message", "\xef\xbb\xbf[message]\n1025=" + smiles + "\n", TextEncoding::Utf8,
-       smiles.substr(0, 259 * 4)},
+       smiles.substr(0, 259 * 4), wideSmiles.substr(0, 259 * 2)},
   };
   for (const EncodingCase& c : cases) {
     WriteBytes(file, c.bytes);
@@ -151,6 +157,7 @@ TEST(CatalogLookup, TellsTheEncodingOfEachCatalog) {
     const CatalogText text = guarded.catalog.LookUpBeside(executable.c_str(), c.section, "1025");
     EXPECT_EQ(c.encoding, text.encoding);
     EXPECT_EQ(c.expected, text.text);
+    EXPECT_EQ(c.expectedWide, std::u16string(text.wide));
     EXPECT_TRUE(guarded.GuardIntact());
   }
 }

@@ -1,5 +1,5 @@
 // Decoding a file's UTF-8 and UTF-16 bytes into code points, and UTF-8 encoding.
-#include "platform/code_points.h"
+#include "text/code_points.h"
 
 #include <gtest/gtest.h>
 

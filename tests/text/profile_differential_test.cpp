@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "catalog_test_support.h"
-#include "platform/code_points.h"
-#include "platform/profile_reader.h"
 #include "text/catalog.h"
+#include "text/code_points.h"
+#include "text/profile_reader.h"
 
 namespace {
 

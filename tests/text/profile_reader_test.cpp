@@ -1,7 +1,7 @@
 // The reader's rules, one fixture each. Every case is asked twice: of ReadProfileEntry on the
-// file's bytes, and of the platform's ReadProfileString on its path (the Windows service
-// itself in the Windows build).
-#include "platform/profile_reader.h"
+// file's bytes, and of ReadProfileString on its path (the Windows service itself in the
+// Windows build).
+#include "text/profile_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalog_test_support.h"
-#include "platform/profile_string.h"
 #include "text/catalog.h"
+#include "text/profile_lookup.h"
 
 namespace {
 

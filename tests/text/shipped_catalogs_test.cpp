@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalog_test_support.h"
-#include "platform/profile_reader.h"
 #include "text/catalog.h"
+#include "text/profile_reader.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "catalog_test_support.h"
-#include "platform/code_points.h"
-#include "platform/profile_reader.h"
-#include "platform/profile_string.h"
 #include "text/catalog.h"
+#include "text/code_points.h"
+#include "text/profile_lookup.h"
+#include "text/profile_reader.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ TEST(UnicodeProfileReader, StaysInsideEveryBuffer) {
   EXPECT_EQ('#', untouched);
 }
 
-// The platform's service picks the reader by the file's mark and says which it used.
+// The lookup on disk picks the reader by the file's mark and says which it used.
 TEST(UnicodeProfileString, ReadsEachKoreanCatalogInItsEncoding) {
   struct FileCase {
     const char* fixture;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "catalog_test_support.h"
-#include "platform/profile_reader.h"
-#include "platform/profile_string.h"
 #include "platform/utf16_text.h"
 #include "text/catalog.h"
+#include "text/profile_lookup.h"
+#include "text/profile_reader.h"
 
 namespace {
 

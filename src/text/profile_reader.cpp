@@ -1,11 +1,11 @@
-#include "platform/profile_reader.h"
+#include "text/profile_reader.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "platform/code_points.h"
+#include "text/code_points.h"
 
 // The rules below follow the Windows profile-string service as it behaves under Wine:
 // lines end at '\r' or '\n', each line and each section name loses its blanks at both ends,
@@ -284,7 +284,14 @@ bool HasUnicodeMark(const char* text, std::size_t length) {
 
 std::size_t ReadUnicodeProfileEntry(const char* text, std::size_t length, const char* section,
                                     const char* key, char* out, std::size_t outSize,
-                                    std::size_t maxCharacters) {
+                                    std::size_t maxCharacters, char16_t* wideOut,
+                                    std::size_t wideSize) {
+  if (wideOut != nullptr && wideSize == 0) {
+    wideOut = nullptr;  // no room even for the terminator
+  }
+  if (wideOut != nullptr) {
+    wideOut[0] = u'\0';
+  }
   if (outSize == 0) {
     return 0;
   }
@@ -302,15 +309,27 @@ std::size_t ReadUnicodeProfileEntry(const char* text, std::size_t length, const 
   const Handover handover = HandOver(units, value, maxCharacters + 1);
   // Whole characters only: the buffer's bytes can end the value before its character count.
   std::size_t written = 0;
+  std::size_t wideWritten = 0;
   for (std::size_t i = 0; i < handover.count; ++i) {
+    const char32_t codePoint = units.At(handover.characters.begin + i);
     char encoded[UTF8_MAX_BYTES];
-    const std::size_t bytes = EncodeUtf8(units.At(handover.characters.begin + i), encoded);
-    if (written + bytes > outSize - 1) {
+    const std::size_t bytes = EncodeUtf8(codePoint, encoded);
+    char16_t wide[UTF16_MAX_UNITS];
+    const std::size_t wideUnits = EncodeUtf16(codePoint, wide);
+    if (written + bytes > outSize - 1 ||
+        (wideOut != nullptr && wideWritten + wideUnits > wideSize - 1)) {
       break;
     }
     std::memcpy(out + written, encoded, bytes);
     written += bytes;
+    if (wideOut != nullptr) {
+      std::memcpy(wideOut + wideWritten, wide, wideUnits * sizeof wide[0]);
+      wideWritten += wideUnits;
+    }
   }
   out[written] = '\0';
+  if (wideOut != nullptr) {
+    wideOut[wideWritten] = u'\0';
+  }
   return written;
 }

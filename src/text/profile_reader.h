@@ -1,7 +1,7 @@
 // Reads one entry of an initialisation file by the rules of the Windows profile-string
 // service, so that the catalog gives the same answers on every platform.
-#ifndef OSVANE_PLATFORM_PROFILE_READER_H
-#define OSVANE_PLATFORM_PROFILE_READER_H
+#ifndef OSVANE_TEXT_PROFILE_READER_H
+#define OSVANE_TEXT_PROFILE_READER_H
 
 #include <cstddef>
 
@@ -22,9 +22,14 @@ bool HasUnicodeMark(const char* text, std::size_t length);
 // counted in characters (code points): at most `maxCharacters` of them are written, as UTF-8,
 // and never a part of one; the quote rule takes the service's buffer as maxCharacters + 1
 // characters. `section` and `key` are UTF-8. Writes at most outSize - 1 bytes, always
-// zero-terminated when outSize > 0, and returns the number of bytes written.
+// zero-terminated when outSize > 0, and returns the number of bytes written. When `wideOut`
+// is given, the same characters go there as UTF-16 too, at most wideSize - 1 units, always
+// zero-terminated (2 * maxCharacters + 1 units hold any value): a caller that hands the value
+// to a wide system call needs no second decoding. A character that fits only one of the two
+// buffers ends the value in both.
 std::size_t ReadUnicodeProfileEntry(const char* text, std::size_t length, const char* section,
                                     const char* key, char* out, std::size_t outSize,
-                                    std::size_t maxCharacters);
+                                    std::size_t maxCharacters, char16_t* wideOut = nullptr,
+                                    std::size_t wideSize = 0);
 
 #endif
