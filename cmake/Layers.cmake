@@ -7,8 +7,10 @@
 set(OSVANE_CORE_LAYERS src/platform src/text src/device src/update)
 # The window's parts, lowest first: afx < controls.
 set(OSVANE_WINDOW_LAYERS src/afx src/controls)
-# The bar's geometry is portable: the core carries it, though it lives with the bar's window.
-set(OSVANE_CORE_EXTRA_FILES src/controls/gradient_geometry.h src/controls/gradient_geometry.cpp)
+# The bar's geometry and the text colours are portable: the core carries them, though they
+# live with the window's controls.
+set(OSVANE_CORE_EXTRA_FILES src/controls/gradient_geometry.h src/controls/gradient_geometry.cpp
+  src/controls/text_colours.h src/controls/text_colours.cpp)
 # The folders whose code builds on Linux too: no Windows header in them, except in the
 # Windows halves of the platform services.
 set(OSVANE_PORTABLE_LAYERS ${OSVANE_CORE_LAYERS} src/cli)
