@@ -19,7 +19,7 @@ TEST(ContrastRatio, FollowsTheRelativeLuminanceOfBothColours) {
     Colour a, b;
     double expected;
   } cases[] = {
-      {0x000000, 0xFFFFFF, 21.0},   {0xFFFFFF, 0x000000, 21.0},  // either order
+      {0x000000, 0xFFFFFF, 21.0},   {0xFFFFFF, 0x000000, 21.0},   // either order
       {0x808080, 0x808080, 1.0},    {0x767676, 0xFFFFFF, 4.542},  // the grey that just holds
       {0x0000FF, 0x000000, 5.252},  // pure red: weight 0.2126 on bits 0-7
       {0x00FF00, 0x000000, 15.304}, {0xFF0000, 0x000000, 2.444},  // green, then blue
