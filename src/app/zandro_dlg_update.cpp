@@ -101,7 +101,7 @@ void CZandroDlg::SetResultLine(const char* key) {
 }
 
 LRESULT CZandroDlg::OnCtlColorStatic(WPARAM dc, LPARAM control) {
-  if (!resultLineFailed || reinterpret_cast<HWND>(control) != GetDlgItem(IDC_RESULT_LINE)) {
+  if (!resultLineFailed || PointerFromInteger<HWND>(control) != GetDlgItem(IDC_RESULT_LINE)) {
     return 0;  // the dialog's own colours
   }
   // Read at every paint, so that a change of theme shows at the next one. The static fills
