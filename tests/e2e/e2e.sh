@@ -2084,6 +2084,72 @@ case_stay_awake() {
   stop_sim
 }
 
+# loaded_by_cli ARGS...: runs osvane-cli with the loader's list of the files it loads in
+# $work/loaded (whatever it dlopens too); stdout, stderr and $rc as run gives them.
+loaded_by_cli() {
+  rm -f "$work"/ld.*
+  LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld cli "$@"
+  cat "$work"/ld.* >"$work/loaded" 2>/dev/null
+}
+
+case_stay_awake_lean() {
+  # Only a flash that asks for the sleep inhibitor loads libsystemd: every run that ends
+  # before the ask starts as lean as one built without it.
+  local file uart lockfile
+  file=$(make_file lean.osv --payload 4096 --seed 50)
+  uart=$(make_file uart.osv --port 0 --payload 4096)
+  lockfile=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
+  start_sim || return
+  local expected what
+  while IFS='|' read -r expected what; do
+    case $what in
+      version) loaded_by_cli --version ;;
+      inspect) loaded_by_cli inspect "$file" ;;
+      probe) loaded_by_cli probe ;;
+      uart) loaded_by_cli flash "$uart" ;;
+      absent) "$devsim_program" detach >/dev/null; loaded_by_cli flash "$file"; "$devsim_program" attach >/dev/null ;;
+      locked) rm -f "$work"/ld.*; LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld flock -n "$lockfile" "$cli_program" flash "$file" \
+                >"$work/out" 2>"$work/err"; rc=$?; cat "$work"/ld.* >"$work/loaded" 2>/dev/null ;;
+    esac
+    expect_rc "$expected" "$what"
+    grep -q 'file=' "$work/loaded" || fail "$what: the loader's list is empty"
+    ! grep -q 'libsystemd' "$work/loaded" || fail "$what loaded $(grep -m1 libsystemd "$work/loaded")"
+  done <<'EOF'
+0|version
+0|inspect
+0|probe
+4|uart
+5|absent
+10|locked
+EOF
+  # The flash itself loads it, when it asks, and still sends everything.
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus loaded_by_cli flash "$file"
+  expect_rc 0 "a flash"
+  grep -q 'file=libsystemd.so.0 .*dynamically loaded' "$work/loaded" || fail "the flash did not load libsystemd: $(grep -c . "$work/loaded") lines"
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the flash's record differs"
+  stop_sim
+}
+
+case_stay_awake_no_library() {
+  # Where libsystemd cannot be loaded the update goes on and says so in one line, as it does
+  # where no system bus exists. A private mount hides the library from this one program.
+  local file library empty
+  file=$(make_file nolib.osv --payload 20000 --seed 51)
+  library=$(ldconfig -p | awk '$1 == "libsystemd.so.0" { print $NF; exit }')
+  [ -n "$library" ] || { fail "libsystemd.so.0 is not installed, so nothing can be hidden"; return; }
+  empty=$work/empty.so
+  : >"$empty"
+  start_sim || return
+  run unshare --map-root-user --mount sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+    "$empty" "$library" "$cli_program" flash "$file"
+  expect_rc 0 "a flash without libsystemd"
+  [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
+  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .*libsystemd\.so\.0.*\.$' "$work/err.raw" ||
+    fail "stderr: $(cat "$work/err.raw")"
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the record differs"
+  stop_sim
+}
+
 # A private system bus (its pid in $bus_pid, its address exported) and, with the stand-in
 # login manager on it, $manager_pid; false when either is missing.
 start_private_bus() {
@@ -2626,7 +2692,7 @@ run_case() {
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see. replaced-while-read relays the simulator's Unix socket.
-native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-granted stay-awake-wedged "
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged "
 all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator
   library-missing library-incomplete catalog refusals arguments inspect closed-streams
   simulator-closed-output inspect-long-rows wide-names not-regular refusal-causes shared-reading
@@ -2634,8 +2700,8 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   unicode-catalog unicode-folder flash-json flash-log log-torn log-is-update-file expect-sha256
   misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops
   repeat-refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed
-  lock-runtime-dir lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-granted
-  stay-awake-wedged)
+  lock-runtime-dir lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-lean
+  stay-awake-no-library stay-awake-granted stay-awake-wedged)
 
 mode_cases() {
   local each
