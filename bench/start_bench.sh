@@ -11,7 +11,7 @@
 #   bash bench/start_bench.sh [LABEL=BIN_DIR...]
 #
 # This tree's release build comes first; each LABEL=BIN_DIR adds the osvane-cli, devsim and
-# device library of another build (an older commit, say) to every round. OSVANE_BENCH_ROUNDS
+# device library of another build (an older commit, say) to every round. OSVANE_START_ROUNDS
 # sets the rounds (15).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -75,7 +75,7 @@ DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/manager.bus "$top/build/release/bin/fake
 manager_pid=$!
 for _ in $(seq 300); do grep -q ready "$work/manager.log" 2>/dev/null && break; sleep 0.05; done
 
-OSVANE_UPDATE_LOCK="start-bench-$$" python3 - "$work" "${OSVANE_BENCH_ROUNDS:-15}" "$manager_pid" \
+OSVANE_UPDATE_LOCK="start-bench-$$" python3 - "$work" "${OSVANE_START_ROUNDS:-15}" "$manager_pid" \
   "${builds[@]}" <<'PY'
 import atexit, ctypes, os, select, signal, socket, statistics, subprocess, sys, threading, time
 
