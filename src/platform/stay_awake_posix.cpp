@@ -1,9 +1,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
@@ -84,6 +86,24 @@ const SdBus& TheSdBus() {
   return bus;
 }
 
+// The socket of a system bus given as one plain "unix:path=" (or none given: the well-known
+// one), so that a machine with no bus there is told so without the library; empty for any
+// other address, which only sd-bus reads.
+std::string PlainSystemBusSocket() {
+  const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  if (address == nullptr) {
+    return "/run/dbus/system_bus_socket";
+  }
+  const std::string prefix = "unix:path=";
+  const std::string given = address;
+  if (given.compare(0, prefix.size(), prefix) != 0 ||
+      given.find_first_of(",;%", prefix.size()) != std::string::npos ||
+      given.size() == prefix.size()) {
+    return std::string();
+  }
+  return given.substr(prefix.size());
+}
+
 std::string BusProblem(const char* step, int result, const sd_bus_error* error) {
   std::string text = std::string(step) + ": ";
   if (error != nullptr && error->name != nullptr) {
@@ -159,6 +179,13 @@ void AwaitAnswer(const SdBus& sd, sd_bus* bus, Answer* answer, std::uint64_t dea
 // The login manager's descriptor of a "sleep" inhibitor, duplicated for us; -1 with `problem`.
 int TakeInhibitor(const char* why, const std::atomic<bool>* stop, std::string* problem) {
   const std::uint64_t deadline = MonotonicMilliseconds() + StayAwake::ASK_DEADLINE_MS;
+  const std::string plainSocket = PlainSystemBusSocket();
+  struct stat found {};
+  if (!plainSocket.empty() && ::lstat(plainSocket.c_str(), &found) != 0 && errno == ENOENT) {
+    // As sd-bus would say it, had it been loaded to find that out.
+    *problem = BusProblem("the system bus cannot be reached", -ENOENT, nullptr);
+    return -1;
+  }
   const SdBus& sd = TheSdBus();
   if (!sd.problem.empty()) {
     // Told as a bus that cannot be reached: without the library there is none for us.

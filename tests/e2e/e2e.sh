@@ -2093,8 +2093,9 @@ loaded_by_cli() {
 }
 
 case_stay_awake_lean() {
-  # Only a flash that asks for the sleep inhibitor loads libsystemd: every run that ends
-  # before the ask starts as lean as one built without it.
+  # Only a flash that asks for the sleep inhibitor where a system bus may answer loads
+  # libsystemd: every run that ends before the ask starts as lean as one built without it,
+  # and so does a flash on a machine whose system bus socket is not there.
   local file uart lockfile
   file=$(make_file lean.osv --payload 4096 --seed 50)
   uart=$(make_file uart.osv --port 0 --payload 4096)
@@ -2106,6 +2107,7 @@ case_stay_awake_lean() {
       version) loaded_by_cli --version ;;
       inspect) loaded_by_cli inspect "$file" ;;
       probe) loaded_by_cli probe ;;
+      no-bus) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus loaded_by_cli flash "$file" ;;
       uart) loaded_by_cli flash "$uart" ;;
       absent) "$devsim_program" detach >/dev/null; loaded_by_cli flash "$file"; "$devsim_program" attach >/dev/null ;;
       locked) rm -f "$work"/ld.*; LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld flock -n "$lockfile" "$cli_program" flash "$file" \
@@ -2121,12 +2123,11 @@ case_stay_awake_lean() {
 4|uart
 5|absent
 10|locked
+0|no-bus
 EOF
-  # The flash itself loads it, when it asks, and still sends everything.
-  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus loaded_by_cli flash "$file"
-  expect_rc 0 "a flash"
-  grep -q 'file=libsystemd.so.0 .*dynamically loaded' "$work/loaded" || fail "the flash did not load libsystemd: $(grep -c . "$work/loaded") lines"
   expected_stream "$file" | cmp -s - "$work/record" || fail "the flash's record differs"
+  grep -qF 'the system bus cannot be reached: No such file or directory.' "$work/err.raw" ||
+    fail "the flash with no bus: $(cat "$work/err.raw")"
   stop_sim
 }
 
@@ -2140,7 +2141,8 @@ case_stay_awake_no_library() {
   empty=$work/empty.so
   : >"$empty"
   start_sim || return
-  run unshare --map-root-user --mount sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+  # A bus address that is there, so that only the library can tell whether a bus answers.
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$empty run unshare --map-root-user --mount sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
     "$empty" "$library" "$cli_program" flash "$file"
   expect_rc 0 "a flash without libsystemd"
   [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
@@ -2192,9 +2194,11 @@ case_stay_awake_granted() {
   file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
   start_private_bus || return
   start_sim --rate 150000 || { stop_private_bus; return; }
-  "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
+  LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
   local pid=$!
   wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
+  # Loaded for the ask, not before.
+  grep -q 'file=libsystemd.so.0 .*dynamically loaded' "$work"/ld.* || fail "the flash did not load libsystemd itself"
   wait_for_line out "progress " 30
   expect_not_in manager.log "released"
   wait "$pid"
