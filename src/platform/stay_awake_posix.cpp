@@ -19,8 +19,8 @@ namespace {
 // How soon a raised stop flag is seen while the bus is waited on.
 constexpr int STOP_LOOK_MS = 5;
 
-// Loaded at the first ask, not linked: a run that takes no inhibitor (an inspect, a probe, a
-// refusal) starts without libsystemd and all it brings in.
+// Loaded at the first ask, not linked: a run that asks for no inhibitor (an inspect, a probe,
+// a refusal) or finds no system bus to ask runs without libsystemd and all it brings in.
 constexpr const char* SD_BUS_LIBRARY = "libsystemd.so.0";
 
 // The sd-bus calls the ask makes, resolved once for the process and kept loaded.
