@@ -2109,7 +2109,7 @@ case_stay_awake_lean() {
       probe) loaded_by_cli probe ;;
       no-bus) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus loaded_by_cli flash "$file" ;;
       uart) loaded_by_cli flash "$uart" ;;
-      absent) "$devsim_program" detach >/dev/null; loaded_by_cli flash "$file"; "$devsim_program" attach >/dev/null ;;
+      no-receiver) "$devsim_program" detach >/dev/null; loaded_by_cli flash "$file"; "$devsim_program" attach >/dev/null ;;
       locked) rm -f "$work"/ld.*; LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld flock -n "$lockfile" "$cli_program" flash "$file" \
                 >"$work/out" 2>"$work/err"; rc=$?; cat "$work"/ld.* >"$work/loaded" 2>/dev/null ;;
     esac
@@ -2121,7 +2121,7 @@ case_stay_awake_lean() {
 0|inspect
 0|probe
 4|uart
-5|absent
+5|no-receiver
 10|locked
 0|no-bus
 EOF
