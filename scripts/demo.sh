@@ -5,23 +5,88 @@
 # virtual display and leaves screenshots. Either way it then checks that the receiver got the
 # 20-byte command block followed by the payload (file bytes 1024 to the end), byte for byte.
 # The command line's own demo is scripts/demo-cli.sh.
+#
+#   demo.sh [--keep]   --keep leaves the demo's files in place; without it they are removed
+#                      at the end (the folder is named either way)
+#
+# OSVANE_DEMO_TREE=DIR runs it on a Windows tree already built (the tests do), with its own
+# Wine prefix: nothing is installed or built then.
 set -euo pipefail
+keep=0
+for argument in "$@"; do
+  case $argument in
+    --keep) keep=1 ;;
+    *)
+      echo "demo: unknown argument '$argument'; the only option is --keep" >&2
+      exit 2
+      ;;
+  esac
+done
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
-bash scripts/setup.sh
 
-build=build/win
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target Osvane devsim NorvekUSB osvane-cli window_run
-bin="$top/$build/bin"
-
-source scripts/wine-common.sh
-export WINEPREFIX="$top/$build/wineprefix"
-boot_wine_prefix "$WINEPREFIX"
-
-say() { printf '\n\033[1m%s\033[0m\n' "$*"; }
+# Bold headings on a terminal only: in a file or a pipe the codes would be noise.
+bold='' plain=''
+if [ -t 1 ]; then
+  bold=$'\033[1m' plain=$'\033[0m'
+fi
+say() { printf '\n%s%s%s\n' "$bold" "$*" "$plain"; }
 
 work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
+log=$work/preparation.log
+finish() {
+  local status=$?
+  if [ "$keep" = 1 ] || [ "$status" != 0 ]; then
+    echo
+    echo "The demo's files are kept in $work: sample.osv (the update file), received.bin"
+    echo "(the stream the receiver recorded)$(ls "$work"/shots/*.png >/dev/null 2>&1 &&
+      echo ", shots/start.png, mid.png and end.png (the window at start, mid-transfer, end)")."
+  else
+    echo
+    rm -rf "$work"
+    echo "The demo's files were in $work; removed (run with --keep to keep them)."
+  fi
+}
+trap finish EXIT
+
+# The preparation (installing, building, the Wine prefix) speaks only when it fails: its
+# output goes to a log, shown whole then.
+quietly() {
+  local what=$1
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    echo "demo: $what failed; its output:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+# Wine says this when it looks at the Z: drive (the Linux root); it is harmless. Only the lines
+# seen here are dropped: anything else Wine says still shows.
+wine_known_harmless='Read access denied for device L"\\??\\Z:\\", FS volume label and serial are not available.'
+without_wine_noise() {
+  { "$@" 2>&1 1>&3 3>&- | { grep -vF -e "$wine_known_harmless" >&2 || true; }; } 3>&1
+}
+
+if [ -n "${OSVANE_DEMO_TREE:-}" ]; then
+  build=$(cd "$OSVANE_DEMO_TREE" && pwd)
+  source scripts/wine-common.sh
+  export WINEPREFIX="$work/wineprefix"
+  quietly "copying the Wine prefix" clone_wine_prefix "$build/wineprefix" "$WINEPREFIX"
+else
+  echo "Preparing: installing what is missing, building Osvane.exe, starting Wine (the output"
+  echo "goes to $log and shows only on failure)."
+  quietly "installing what is missing (scripts/setup.sh)" bash scripts/setup.sh
+  build=$top/build/win
+  quietly "configuring the Windows build" cmake --preset windows
+  quietly "building" cmake --build --preset windows --target Osvane devsim NorvekUSB osvane-cli \
+    window_run
+  source scripts/wine-common.sh
+  export WINEPREFIX="$build/wineprefix"
+  quietly "starting Wine" boot_wine_prefix "$WINEPREFIX"
+fi
+bin="$build/bin"
+
 say "A sample update file: serial flash, 4 MiB of image after the 1024-byte header"
 python3 tools/make_update_file.py "$work/sample.osv" --flash 2 --start 0x00010000 \
   --payload $((4 << 20)) --seed 7
@@ -37,11 +102,20 @@ run_on_display() {
   start_simulator "$bin" "$work" --rate full
   local status=0
   if [ "$mode" = interactive ]; then
-    (cd "$work" && wine "$bin/Osvane.exe") || status=$?
+    (cd "$work" && without_wine_noise wine "$bin/Osvane.exe") || status=$?
   else
     mkdir -p "$work/shots"
-    wine explorer /desktop=osvane-demo,1024x768 "$bin/window_run.exe" window "$bin" \
-      "$sample_win" "$(winepath -w "$work/shots")" || status=$?
+    without_wine_noise wine explorer /desktop=osvane-demo,1024x768 "$bin/window_run.exe" window \
+      "$bin" "$sample_win" "$(winepath -w "$work/shots")" >"$work/window.out" || status=$?
+    # window_run's line: "window: <file size> bytes in <ms> ms; <the result line>".
+    local line
+    line=$(tr -d '\r' <"$work/window.out")
+    if [[ $line =~ ^window:\ [0-9]+\ bytes\ in\ ([0-9]+)\ ms\;\ (.*)$ ]]; then
+      echo "The window's result line, ${BASH_REMATCH[1]} ms after the file was chosen:"
+      echo "  ${BASH_REMATCH[2]}"
+    else
+      printf '%s\n' "$line"
+    fi
   fi
   stop_simulator "$bin"
   return $status
@@ -59,6 +133,7 @@ else
   status=0
   run_on_display scripted || status=$?
   wineserver -k 2>/dev/null || true
+  [ -z "${OSVANE_DEMO_TREE:-}" ] || remove_wine_prefix_clone "$WINEPREFIX"
   stop_virtual_display
   [ "$status" = 0 ] || echo "demo: the scripted update failed (exit $status)" >&2
   for bmp in "$work"/shots/*.bmp; do
@@ -71,8 +146,11 @@ say "What the receiver recorded"
 if [ ! -s "$work/received.bin" ]; then
   echo "nothing: no update was made."
 else
-  echo "recorded $(stat -c %s "$work/received.bin") bytes; a complete update is 20 + $(( $(stat -c %s "$work/sample.osv") - 1024 ))"
-  echo "first 20 bytes of the update file, then the first 20 received (the command block):"
+  file_size=$(stat -c %s "$work/sample.osv")
+  echo "The update file is $file_size bytes: a 1024-byte header and $((file_size - 1024)) bytes of"
+  echo "image; a complete update sends the header's first 20 bytes (the command block) and the"
+  echo "image, $((file_size - 1024 + 20)) bytes; the receiver recorded $(stat -c %s "$work/received.bin")."
+  echo "The first 20 bytes of the update file, then the first 20 received (the command block):"
   xxd -l 20 "$work/sample.osv"
   xxd -l 20 "$work/received.bin"
   if cmp -s "$work/expected.bin" "$work/received.bin"; then
@@ -81,10 +159,4 @@ else
     say "The stream is not the whole update (cut short, or a different file was chosen)."
     cmp "$work/expected.bin" "$work/received.bin" || true
   fi
-fi
-echo
-echo "Files of this demo are in $work:"
-echo "  sample.osv (the update file), received.bin (the stream the receiver recorded)"
-if ls "$work"/shots/*.png >/dev/null 2>&1; then
-  echo "  shots/start.png, shots/mid.png, shots/end.png (the window at start, mid-transfer, end)"
 fi
