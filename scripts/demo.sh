@@ -34,13 +34,27 @@ say() { printf '\n%s%s%s\n' "$bold" "$*" "$plain"; }
 
 work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
 log=$work/preparation.log
+# A step that fails names itself, so that no run ends without a word.
+failed_step=''
+trap 'failed_step=$BASH_COMMAND' ERR
 finish() {
   local status=$?
+  # An interrupted run leaves neither the simulator nor the virtual display behind.
+  if declare -F stop_simulator >/dev/null; then
+    stop_simulator "$bin" 2>/dev/null || true
+    stop_virtual_display
+  fi
+  if [ "$status" != 0 ] && [ -n "$failed_step" ]; then
+    echo "demo: stopped: '$failed_step' failed (exit code $status)." >&2
+  fi
   if [ "$keep" = 1 ] || [ "$status" != 0 ]; then
     echo
-    echo "The demo's files are kept in $work: sample.osv (the update file), received.bin"
-    echo "(the stream the receiver recorded)$(ls "$work"/shots/*.png >/dev/null 2>&1 &&
-      echo ", shots/start.png, mid.png and end.png (the window at start, mid-transfer, end)")."
+    echo "The demo's files are kept in $work:"
+    [ ! -e "$work/sample.osv" ] || echo "  sample.osv        the update file"
+    [ ! -e "$work/received.bin" ] || echo "  received.bin      the stream the receiver recorded"
+    [ ! -e "$work/shots/end.png" ] ||
+      echo "  shots/*.png       the window at start, mid-transfer and end"
+    [ ! -s "$log" ] || echo "  preparation.log   what the installation, build and Wine said"
   else
     echo
     rm -rf "$work"
@@ -57,6 +71,7 @@ quietly() {
   if ! "$@" >>"$log" 2>&1; then
     echo "demo: $what failed; its output:" >&2
     cat "$log" >&2
+    failed_step=''
     exit 1
   fi
 }
@@ -99,7 +114,10 @@ sample_win=$(winepath -w "$work/sample.osv" 2>/dev/null)
 # Runs the demo's part on the current display: the simulator, then the window.
 run_on_display() {
   local mode=$1
-  start_simulator "$bin" "$work" --rate full
+  start_simulator "$bin" "$work" --rate full || {
+    echo "demo: the simulated receiver did not start" >&2
+    return 1
+  }
   local status=0
   if [ "$mode" = interactive ]; then
     (cd "$work" && without_wine_noise wine "$bin/Osvane.exe") || status=$?
@@ -128,6 +146,7 @@ if [ -n "${DISPLAY:-}" ] && import -window root -crop 1x1+0+0 "$work/display-che
   echo "$sample_win). Watch the bar; close the window when you are done."
   run_on_display interactive
 else
+  scripted=1
   say "No display: one update through the window on a virtual display (Xvfb)"
   start_virtual_display
   status=0
@@ -135,13 +154,15 @@ else
   wineserver -k 2>/dev/null || true
   [ -z "${OSVANE_DEMO_TREE:-}" ] || remove_wine_prefix_clone "$WINEPREFIX"
   stop_virtual_display
-  [ "$status" = 0 ] || echo "demo: the scripted update failed (exit $status)" >&2
+  [ "$status" = 0 ] || echo "demo: the scripted update failed (exit code $status)" >&2
+  update_status=$status
   for bmp in "$work"/shots/*.bmp; do
     [ -e "$bmp" ] || continue
     convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
   done
 fi
 
+update_status=${update_status:-0} scripted=${scripted:-0}
 say "What the receiver recorded"
 if [ ! -s "$work/received.bin" ]; then
   echo "nothing: no update was made."
@@ -159,4 +180,9 @@ else
     say "The stream is not the whole update (cut short, or a different file was chosen)."
     cmp "$work/expected.bin" "$work/received.bin" || true
   fi
+fi
+# Without a display the scripted update is the demo's proof: the demo fails when it did not
+# arrive whole.
+if [ "$scripted" = 1 ] && { [ "$update_status" != 0 ] || ! cmp -s "$work/expected.bin" "$work/received.bin"; }; then
+  exit 1
 fi

@@ -17,7 +17,7 @@ fail() {
 run() {
   local name=$1
   shift
-  (unset DISPLAY && OSVANE_DEMO_TREE=$build bash "$top/scripts/demo.sh" "$@") \
+  (unset DISPLAY && OSVANE_DEMO_TREE=${OSVANE_DEMO_TREE:-$build} bash "$top/scripts/demo.sh" "$@") \
     >"$out/$name.txt" 2>&1
 }
 # The folder the demo's last line names.
@@ -59,8 +59,24 @@ else
   for file in sample.osv received.bin shots/end.png; do
     [ -s "$folder/$file" ] || fail "--keep: $folder/$file is missing"
   done
-  grep -qF "kept in $folder" "$out/kept.txt" || fail "--keep: the output does not say where"
+  grep -qF "kept in $folder:" "$out/kept.txt" || fail "--keep: the output does not say where"
   rm -rf "$folder"
+fi
+
+# A tree without its programs: the demo fails, says what failed, and keeps its files.
+tree=$out/tree
+mkdir -p "$tree/bin"
+ln -s "$build/wineprefix" "$tree/wineprefix"
+status=0
+(OSVANE_DEMO_TREE=$tree run broken) || status=$?
+[ "$status" != 0 ] || fail "the demo ended with 0 although the simulated receiver is missing"
+grep -qF "demo: the simulated receiver did not start" "$out/broken.txt" ||
+  fail "the failure is not named: $(cat "$out/broken.txt")"
+folder=$(named_folder broken)
+if [ -n "$folder" ] && [ -d "$folder" ]; then
+  rm -rf "$folder"
+else
+  fail "a failed demo did not keep its folder '$folder'"
 fi
 
 status=0
