@@ -12,67 +12,16 @@
 # OSVANE_DEMO_TREE=DIR runs it on a Windows tree already built (the tests do), with its own
 # Wine prefix: nothing is installed or built then.
 set -euo pipefail
-keep=0
-for argument in "$@"; do
-  case $argument in
-    --keep) keep=1 ;;
-    *)
-      echo "demo: unknown argument '$argument'; the only option is --keep" >&2
-      exit 2
-      ;;
-  esac
-done
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
-
-# Bold headings on a terminal only: in a file or a pipe the codes would be noise.
-bold='' plain=''
-if [ -t 1 ]; then
-  bold=$'\033[1m' plain=$'\033[0m'
-fi
-say() { printf '\n%s%s%s\n' "$bold" "$*" "$plain"; }
-
-work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
-log=$work/preparation.log
-# A step that fails names itself, so that no run ends without a word.
-failed_step=''
-trap 'failed_step=$BASH_COMMAND' ERR
-finish() {
-  local status=$?
-  # An interrupted run leaves neither the simulator nor the virtual display behind.
+source scripts/demo-common.sh "$@"
+demo_files=("sample.osv:the update file" "received.bin:the stream the receiver recorded"
+  "shots:the window at start, mid-transfer and end (start.png, mid.png, end.png)")
+# An interrupted run leaves neither the simulator nor the virtual display behind.
+stop_demo() {
   if declare -F stop_simulator >/dev/null; then
-    stop_simulator "$bin" 2>/dev/null || true
+    stop_simulator "${bin:-}" 2>/dev/null || true
     stop_virtual_display
-  fi
-  if [ "$status" != 0 ] && [ -n "$failed_step" ]; then
-    echo "demo: stopped: '$failed_step' failed (exit code $status)." >&2
-  fi
-  if [ "$keep" = 1 ] || [ "$status" != 0 ]; then
-    echo
-    echo "The demo's files are kept in $work:"
-    [ ! -e "$work/sample.osv" ] || echo "  sample.osv        the update file"
-    [ ! -e "$work/received.bin" ] || echo "  received.bin      the stream the receiver recorded"
-    [ ! -e "$work/shots/end.png" ] ||
-      echo "  shots/*.png       the window at start, mid-transfer and end"
-    [ ! -s "$log" ] || echo "  preparation.log   what the installation, build and Wine said"
-  else
-    echo
-    rm -rf "$work"
-    echo "The demo's files were in $work; removed (run with --keep to keep them)."
-  fi
-}
-trap finish EXIT
-
-# The preparation (installing, building, the Wine prefix) speaks only when it fails: its
-# output goes to a log, shown whole then.
-quietly() {
-  local what=$1
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    echo "demo: $what failed; its output:" >&2
-    cat "$log" >&2
-    failed_step=''
-    exit 1
   fi
 }
 
@@ -167,10 +116,7 @@ say "What the receiver recorded"
 if [ ! -s "$work/received.bin" ]; then
   echo "nothing: no update was made."
 else
-  file_size=$(stat -c %s "$work/sample.osv")
-  echo "The update file is $file_size bytes: a 1024-byte header and $((file_size - 1024)) bytes of"
-  echo "image; a complete update sends the header's first 20 bytes (the command block) and the"
-  echo "image, $((file_size - 1024 + 20)) bytes; the receiver recorded $(stat -c %s "$work/received.bin")."
+  byte_counts "$work/sample.osv" "$work/received.bin"
   echo "The first 20 bytes of the update file, then the first 20 received (the command block):"
   xxd -l 20 "$work/sample.osv"
   xxd -l 20 "$work/received.bin"

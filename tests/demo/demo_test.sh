@@ -56,7 +56,7 @@ folder=$(named_folder kept)
 if [ -z "$folder" ] || [ ! -d "$folder" ]; then
   fail "--keep: the folder '$folder' named in the output is not there"
 else
-  for file in sample.osv received.bin shots/end.png; do
+  for file in sample.osv received.bin shots/start.png shots/mid.png shots/end.png; do
     [ -s "$folder/$file" ] || fail "--keep: $folder/$file is missing"
   done
   grep -qF "kept in $folder:" "$out/kept.txt" || fail "--keep: the output does not say where"
