@@ -129,6 +129,6 @@ else
 fi
 # Without a display the scripted update is the demo's proof: the demo fails when it did not
 # arrive whole.
-if [ "$scripted" = 1 ] && { [ "$update_status" != 0 ] || ! cmp -s "$work/expected.bin" "$work/received.bin"; }; then
-  exit 1
+if [ "$scripted" = 1 ]; then
+  [ "$update_status" = 0 ] && cmp -s "$work/expected.bin" "$work/received.bin" || exit 1
 fi
