@@ -66,7 +66,9 @@ fi
 # A tree without its programs: the demo fails, says what failed, and keeps its files.
 tree=$out/tree
 mkdir -p "$tree/bin"
-ln -s "$build/wineprefix" "$tree/wineprefix"
+# Hard links, as a clone of the prefix is made: a link to the folder itself would let the
+# demo's clone write into the shared prefix.
+cp -al "$build/wineprefix" "$tree/wineprefix" 2>/dev/null || true
 status=0
 (OSVANE_DEMO_TREE=$tree run broken) || status=$?
 [ "$status" != 0 ] || fail "the demo ended with 0 although the simulated receiver is missing"
