@@ -28,11 +28,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 # The window's code builds only for Windows: its compile commands come from a tree of the
-# MinGW toolchain.
-if [ ! -f "$windows/compile_commands.json" ]; then
-  cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-fi
+# MinGW toolchain, configured again each time so that files moved since stay out of them.
+cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
 
 # sources_in COMPILE_COMMANDS TAKEN FOLDER...: the C++ sources under the folders that a
 # build compiles (not its resource scripts), less those listed in the file TAKEN (the
