@@ -101,7 +101,7 @@ UpdateHeaderRead FlashRun::DigestFile() {
     record.fileSize = read.size;
     record.fileSha256 = read.fileSha256;
     record.payloadKnown = true;
-    record.payloadBytes = read.size > HEADER_BLOCK_SIZE ? read.size - HEADER_BLOCK_SIZE : 0;
+    record.payloadSize = read.size > HEADER_BLOCK_SIZE ? read.size - HEADER_BLOCK_SIZE : 0;
   }
   return read;
 }
@@ -123,6 +123,7 @@ int FlashRun::StopBeforeTransfer(const char* during) {
 }
 
 int FlashRun::Finish(int exitCode) {
+  record.exitCode = exitCode;
   if (!report.Finish(record)) {
     PrintError("the record could not be appended to the log file.");
   }
@@ -250,7 +251,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   record.key = key;
   record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);
   record.payloadKnown = true;
-  record.payloadBytes = progress.PayloadLength();
+  record.payloadSize = progress.PayloadLength();
   record.bytesSent = progress.BytesSent();
   record.seconds = static_cast<double>(progress.ElapsedMs()) / 1000.0;
   return run.Finish(ExitCodeFor(transfer));

@@ -10,10 +10,10 @@ case_flash_json() {
   expect_rc 0 "complete with --json"
   expect_in out "complete: the whole image was sent (70000 bytes). [1030]"
   record_checks out <<END
-list(j) == ["outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadBytes", "bytesSent", "seconds", "bytesPerSecond", "version"]
+list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "exitCode", "version"]
 j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
 j["fileSize"] == 71024 and j["fileSha256"] == "$sha"
-j["payloadBytes"] == 70000 and j["bytesSent"] == 70000
+j["payloadSize"] == 70000 and j["bytesSent"] == 70000
 j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)
 j["version"] == "1.1.0.0"
 END
@@ -29,7 +29,7 @@ END
   expect_rc 8 "cut short with --json"
   record_checks out <<'END'
 j["outcome"] == "cut-short" and j["key"] == "1032"
-0 < j["bytesSent"] < 70000 and j["payloadBytes"] == 70000
+0 < j["bytesSent"] < 70000 and j["payloadSize"] == 70000
 END
   stop_sim
   start_sim --detached || return
@@ -101,6 +101,79 @@ for r in records:
   expect_in err "log file cannot be opened"
   [ ! -s "$work/out" ] || fail "the run went on without its log: $(cat "$work/out")"
   stop_sim
+}
+
+case_record_schema() {
+  # Every kind of record that the commands write, held to src/cli/record_schema.json: inspect
+  # (a pass and each failed test), flash (complete, cut short, refused, stopped by bad
+  # arguments) on standard output and in the log, and flash --repeat with its summary. The
+  # checker itself turns away records that break the schema.
+  local file log=$work/schema.log all=$work/all.json each
+  file=$(make_file schema.osv --payload 9000 --seed 23)
+  make_file uart.osv --port 0 --payload 100 >/dev/null
+  make_file magic.osv --magic 0x23 --payload 100 >/dev/null
+  make_file short.osv --total 1000 >/dev/null
+  : >"$all"
+  for each in "$file" "$work/uart.osv" "$work/magic.osv" "$work/short.osv"; do
+    cli inspect --json "$(host_path "$each")"
+    cat "$work/out" >>"$all"
+  done
+  start_sim || return
+  for each in "$file" "$work/uart.osv" "$work/missing.osv"; do
+    cli flash --json --log "$(host_path "$log")" "$(host_path "$each")"
+    cat "$work/out" >>"$all"
+  done
+  cli flash --json --log "$(host_path "$log")" --wait 1h "$(host_path "$file")"
+  expect_rc 2 "a bad --wait"
+  cat "$work/out" >>"$all"
+  wait_idle
+  stop_sim
+  start_sim --vanish-after 3000 || return
+  cli flash --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 8 "cut short"
+  cat "$work/out" >>"$all"
+  stop_sim
+  start_sim --detached || return
+  cli flash --repeat --wait 0.2 --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 5 "a bench that no receiver came to"
+  cat "$work/out" >>"$all"
+  stop_sim
+  python3 "$here/record_schema.py" "$all" "$log" >"$work/faults" ||
+    fail "records outside the schema: $(head -c 2000 "$work/faults")"
+  # Each kind is there: 4 inspect, 5 flash records on standard output and 5 in the log, 1 summary.
+  [ "$(grep -c '^{"schema":1,"record":"inspect",' "$all")" = 4 ] || fail "inspect records: $(cat "$all")"
+  [ "$(grep -c '^{"schema":1,"record":"flash",' "$all")" = 5 ] || fail "flash records: $(cat "$all")"
+  [ "$(grep -c '^{"schema":1,"record":"summary",' "$all")" = 1 ] || fail "summary: $(cat "$all")"
+  [ "$(grep -c '^{"schema":1,"record":"flash",' "$log")" = 5 ] || fail "log: $(cat "$log")"
+  # A record that breaks the schema in any one way is turned away.
+  python3 - "$here" "$all" <<'END' || fail "the checker let a broken record pass"
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import record_schema
+records = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8") if line.startswith("{")]
+flash = next(r for r in records if r["record"] == "flash" and r["outcome"] == "complete")
+inspect = next(r for r in records if r["record"] == "inspect" and r["outcome"] == "refused")
+def broken(record, change):
+    copy = json.loads(json.dumps(record))
+    change(copy)
+    return copy
+bad = [
+    broken(flash, lambda r: r.pop("time")),
+    broken(flash, lambda r: r.update(time="2026-12-19T07:00:00Z")),
+    broken(flash, lambda r: r.update(time="2026-12-19 07:00:00.123")),
+    broken(flash, lambda r: r.update(payloadBytes=1)),
+    broken(flash, lambda r: r.update(fileSize="6024")),
+    broken(flash, lambda r: r.update(schema=2)),
+    broken(flash, lambda r: r.update(outcome="done")),
+    broken(flash, lambda r: r.update(key=1030)),
+    broken(inspect, lambda r: r["failedTest"].pop("wanted")),
+    broken(inspect, lambda r: r["header"].update(fileSize=1)),
+    broken(inspect, lambda r: r.update(record="flash")),
+]
+good = [flash, inspect]
+sys.exit(any(record_schema.record_faults(r) for r in good) or
+         not all(record_schema.record_faults(r) for r in bad))
+END
 }
 
 case_log_torn() {
@@ -343,7 +416,7 @@ case_wait_file_changes() {
   wait_idle
   expected_stream "$second" | cmp -s - "$work/record" || fail "the receiver did not get the file as it was at the load"
   record_checks out <<END
-j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadBytes"] == 30000
+j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadSize"] == 30000
 j["fileSha256"] == "$(file_sha "$second")" and j["bytesSent"] == 30000
 END
   tr -d '\r' <"$work/changes.log" >"$work/changes.out"

@@ -14,7 +14,7 @@ case_refusals() {
     expect_in err "osvane-cli: [$key] "
     cli inspect --json "$(host_path "$work/$name")"
     expect_rc "$expected" "inspect $name"
-    expect_in out "\"verdict\":\"$key\""
+    expect_in out "\"outcome\":\"refused\",\"key\":\"$key\""
   done <<'EOF'
 short.osv|4|1023|--total 1027
 tiny.osv|4|1023|--total 10
@@ -115,7 +115,7 @@ EOF
   [ "${#long}" -gt 300 ] || fail "the long path has only ${#long} characters"
   cli_within 30 inspect --json "$long"
   expect_rc 0 "inspect of a long path"
-  json_checks <<<"j['payloadSha256'] == '$sha' and j['verdict'] == 'pass'"
+  json_checks <<<"j['payloadSha256'] == '$sha' and j['outcome'] == 'pass'"
   start_sim || return
   cli_within 60 flash --quiet "$long"
   expect_rc 0 "flash of a long path"

@@ -102,7 +102,7 @@ case_repeat() {
     fail "summary: $(last_line out)"
   expect_not_in err "stopped on request"
   log_checks "$log" 3 <<END
-0 j["file"].endswith("bench.osv") and j["fileSha256"] == "$sha" and j["payloadBytes"] == $payload
+0 j["file"].endswith("bench.osv") and j["fileSha256"] == "$sha" and j["payloadSize"] == $payload
 1 j["outcome"] == "complete" and j["key"] == "1030" and j["bytesSent"] == $payload
 2 j["outcome"] == "cut-short" and j["key"] == "1032" and 100000 - 20 - 4096 <= j["bytesSent"] < $payload
 3 j["outcome"] == "complete" and j["bytesSent"] == $payload and j["seconds"] > 1
@@ -126,7 +126,7 @@ case_repeat_stops() {
   expect_in out "summary: 1 receiver flashed, 0 complete, 1 cut short, in "
   expect_in out "; ended on request during a transfer."
   record_checks out <<'END'
-j["summary"] == "repeat" and j["flashed"] == 1 and j["complete"] == 0 and j["cutShort"] == 1
+j["record"] == "summary" and j["flashed"] == 1 and j["complete"] == 0 and j["cutShort"] == 1
 j["end"] == "stopped-in-transfer" and j["exitCode"] == 8 and j["seconds"] > 0
 END
   grep '^{' "$work/out" | head -n 1 >"$work/first.json"
@@ -166,7 +166,7 @@ case_repeat_refusals() {
   expect_in err "[1020] "
   expect_not_in out "absent:"
   record_checks out <<'END'
-j["summary"] == "repeat" and j["flashed"] == 0 and j["end"] == "file-refused" and j["exitCode"] == 3
+j["record"] == "summary" and j["flashed"] == 0 and j["end"] == "file-refused" and j["exitCode"] == 3
 END
   grep '^{' "$work/out" | head -n 1 >"$work/first.json"
   record_checks first.json <<'END'
@@ -280,7 +280,7 @@ case_repeat_twenty() {
   expected_stream "$file" | cmp -s - "$work/record" || fail "the last receiver's record differs"
   log_checks "$log" 20 <<END
 0 j["outcome"] == "complete" and j["key"] == "1030" and j["bytesSent"] == $payload
-0 j["fileSha256"] == "$sha" and j["payloadBytes"] == $payload and j["seconds"] >= 0
+0 j["fileSha256"] == "$sha" and j["payloadSize"] == $payload and j["seconds"] >= 0
 END
   python3 -c '
 import json, statistics, sys
