@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Both benchmarks side by side, on an optimised native build:
-#  1. the transfer engine streaming 64 MiB into memory against a plain loop of the same
-#     2048-byte writes;
+# The benchmarks side by side, on an optimised native build, each in interleaved runs with the
+# fastest and the median beside each other:
+#  1. the transfer engine streaming 64 MiB into a sink that does nothing, against a bare loop
+#     of the same 2048-byte writes through the same sink: the time per chunk of each;
 #  2. `osvane-cli flash` of a 64 MiB payload to the unthrottled simulator against
-#     `dd bs=2048` of the same payload into the same kind of sink (a simulator data session).
+#     `dd bs=2048` of the same payload into the same kind of sink (a simulator data session);
+#  3. the start: bench/start_bench.sh, with this script's arguments (LABEL=BIN_DIR of other
+#     builds to set beside this one).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -15,24 +18,23 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target transfer_bench osvane-cli devsim NorvekUSB >/dev/null
 bin="$build/bin"
 
-echo "== transfer engine against a plain loop, 64 MiB into memory"
+echo "== transfer engine against a bare loop, 64 MiB into a sink that does nothing"
 "$bin/transfer_bench" --benchmark_repetitions=$((rounds * 3)) --benchmark_enable_random_interleaving=true \
   --benchmark_format=json >"$build/transfer_bench.json"
-# This machine's memory bandwidth wanders: the fastest repetition of each is the fairest
-# comparison, the median is shown beside it.
 python3 - "$build/transfer_bench.json" <<'PY'
 import json, statistics, sys
-times = {}
+chunk = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("run_type") == "iteration":
-        times.setdefault(b["run_name"].split("/")[0], []).append(b["real_time"])
-plain, engine = times["PlainLoop"], times["TransferEngine"]
-mib = 64
-for name, t in (("plain loop", plain), ("transfer engine", engine)):
-    print(f"  {name:16} fastest {min(t):6.2f} ms ({mib / 1024 / (min(t) / 1000):5.2f} GiB/s), "
-          f"median {statistics.median(t):6.2f} ms, {len(t)} runs")
-print(f"  ratio engine / plain loop: fastest {min(engine) / min(plain):.3f}, "
-      f"median {statistics.median(engine) / statistics.median(plain):.3f} (goal: at most 1.05)")
+        chunk.setdefault(b["run_name"].split("/")[0], []).append(b["chunk"] * 1e9)
+bare, engine = chunk["BareLoop"], chunk["TransferEngine"]
+for name, t in (("bare loop", bare), ("transfer engine", engine)):
+    print(f"  {name:16} per chunk: fastest {min(t):6.2f} ns, median {statistics.median(t):6.2f} ns, "
+          f"{len(t)} runs")
+print(f"  the engine's own cost per chunk: fastest {min(engine) - min(bare):.2f} ns, "
+      f"median {statistics.median(engine) - statistics.median(bare):.2f} ns "
+      f"(ratio fastest {min(engine) / min(bare):.2f}, median "
+      f"{statistics.median(engine) / statistics.median(bare):.2f})")
 PY
 
 echo "== osvane-cli flash against dd bs=2048, 64 MiB to the unthrottled simulator"
@@ -48,8 +50,11 @@ now() { date +%s%N; }
 elapsed() { echo $(( $(now) - $1 )); }  # nanoseconds
 cli_times=() dd_times=()
 for round in $(seq "$rounds"); do
-  start=$(now); "$bin/osvane-cli" flash "$work/big.osv" --quiet >/dev/null; "$bin/devsim" wait-idle >/dev/null
+  # The line of a computer with no login manager to ask is the machine's, not the bench's.
+  start=$(now); "$bin/osvane-cli" flash "$work/big.osv" --quiet >/dev/null 2>"$work/flash.err"
+  "$bin/devsim" wait-idle >/dev/null
   cli_times+=("$(elapsed "$start")")
+  grep -v '^osvane-cli: the computer may go to sleep during this update: ' "$work/flash.err" >&2 || true
   start=$(now); "$bin/devsim" feed -- dd if="$work/payload.bin" bs=2048 status=none; "$bin/devsim" wait-idle >/dev/null
   dd_times+=("$(elapsed "$start")")
 done
@@ -64,3 +69,8 @@ for name, t in (("osvane-cli flash", cli), ("dd bs=2048", dd)):
 print(f"  ratio osvane-cli / dd: fastest {min(cli) / min(dd):.3f}, "
       f"median {statistics.median(cli) / statistics.median(dd):.3f}")
 PY
+
+"$bin/devsim" stop --endpoint "$work/device.sock" >/dev/null
+
+echo "== the start"
+bash bench/start_bench.sh "$@"

@@ -1,8 +1,7 @@
 // The transfer engine against the plainest loop that makes the same writes, both streaming
-// 64 MiB into memory, so the engine's own cost per chunk shows.
+// 64 MiB into a sink that does nothing, so the engine's own cost per chunk shows.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "update/transfer_worker.h"
@@ -20,39 +19,26 @@ namespace {
 
 constexpr std::uint32_t PAYLOAD_SIZE = 64u << 20;
 constexpr std::uint32_t FILE_SIZE = PAYLOAD_SIZE + HEADER_BLOCK_SIZE;
+constexpr std::int64_t CHUNKS = PAYLOAD_SIZE / CHUNK_SIZE;
 
-struct Buffers {
-  Buffers() {
-    // Touch every page now, so that neither benchmark pays for the first faults.
-    std::memset(sink.data(), 0xA5, sink.size());
-  }
-  std::vector<std::uint8_t> file = std::vector<std::uint8_t>(FILE_SIZE, 0x5A);
-  std::vector<std::uint8_t> sink = std::vector<std::uint8_t>(PAYLOAD_SIZE + CHUNK_SIZE);
-};
-
-Buffers& TheBuffers() {
-  static Buffers buffers;
-  return buffers;
+std::vector<std::uint8_t>& TheFile() {
+  static std::vector<std::uint8_t> file(FILE_SIZE, 0x5A);
+  return file;
 }
 
-// Writes land in memory, one copy per write, as a fast device would take them.
-class MemorySinkPort : public PipePort {
+// Takes every write whole and touches none of its bytes: a sink that copied them would
+// measure the memory's bandwidth, not the engine.
+class NullPort : public PipePort {
  public:
-  explicit MemorySinkPort(std::uint8_t* sink) : sink(sink) {}
-  // Out of line, so that both benchmarks run the very same copy for each write.
+  // Out of line, so that both benchmarks pay the very same call for each write.
   OUT_OF_LINE bool Write(const std::uint8_t* data, std::uint32_t length,
                          std::uint32_t* taken) override {
-    std::memcpy(sink + offset, data, length);
+    benchmark::DoNotOptimize(data);
     *taken = length;
-    offset = (offset + length) % PAYLOAD_SIZE;
     return true;
   }
   void Pause(std::uint32_t) override {}
   void Close() override {}
-
- private:
-  std::uint8_t* sink;
-  std::uint32_t offset = 0;
 };
 
 // The block stays with the benchmark: nothing is freed between runs.
@@ -70,43 +56,52 @@ class NoObserver : public TransferObserver {
   void OnFinished(TransferOutcome, std::uint32_t, std::uint32_t) override {}
 };
 
+// The time per chunk, as the benchmark's own counter: a run's time over its chunks.
+void CountChunks(benchmark::State& state) {
+  state.counters["chunk"] = benchmark::Counter(
+      static_cast<double>(CHUNKS),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void TransferEngine(benchmark::State& state) {
-  Buffers& buffers = TheBuffers();
+  std::vector<std::uint8_t>& file = TheFile();
   KeepBlock heap;
   NoObserver observer;
   for (auto _ : state) {
     TransferJob job;
-    job.file = buffers.file.data();
+    job.file = file.data();
     job.fileSize = FILE_SIZE;
     job.fileHeap = &heap;
     job.ownedByWorker = true;
-    MemorySinkPort port(buffers.sink.data());
+    NullPort port;
     benchmark::DoNotOptimize(TransferWorker::RunOnThisThread(job, port, observer, nullptr));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PAYLOAD_SIZE);
+  CountChunks(state);
 }
 
-void PlainLoop(benchmark::State& state) {
-  Buffers& buffers = TheBuffers();
+void BareLoop(benchmark::State& state) {
+  std::vector<std::uint8_t>& file = TheFile();
   for (auto _ : state) {
-    MemorySinkPort port(buffers.sink.data());
-    PipePort& sink = port;  // the same virtual write the engine makes
+    NullPort port;
+    // The same virtual write the engine makes: hidden from the compiler, so it stays one.
+    PipePort* sink = &port;
+    benchmark::DoNotOptimize(sink);
     std::uint32_t taken = 0;
-    sink.Write(buffers.file.data(), COMMAND_BLOCK_SIZE, &taken);
-    const std::uint8_t* payload = buffers.file.data() + HEADER_BLOCK_SIZE;
+    sink->Write(file.data(), COMMAND_BLOCK_SIZE, &taken);
+    const std::uint8_t* payload = file.data() + HEADER_BLOCK_SIZE;
     for (std::uint32_t sent = 0; sent < PAYLOAD_SIZE; sent += CHUNK_SIZE) {
-      sink.Write(payload + sent, CHUNK_SIZE, &taken);
+      sink->Write(payload + sent, CHUNK_SIZE, &taken);
     }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PAYLOAD_SIZE);
+  CountChunks(state);
 }
 
 // Run with --benchmark_repetitions and --benchmark_enable_random_interleaving (bench/run.sh
 // does), so that both see the same machine.
-BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TransferEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BareLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TransferEngine)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

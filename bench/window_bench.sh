@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The window's transfer under Wine, side by side in one run:
 #  1. Osvane.exe's window sending 16 MiB to the unthrottled simulator against `osvane-cli
-#     flash` of the same file (and of a 1028-byte file, the command line's fixed costs);
+#     flash` of the same file (and of a 1028-byte file, the command line's fixed costs), in
+#     interleaved rounds (goal: the window at most 1.3 times the command line); the window's
+#     cost per 2048-byte chunk over the command line's, each chunk being one synchronous
+#     progress message to the window thread;
 #  2. the window sending 8 MiB to the simulator throttled to USB full speed, against the
-#     link's ideal time for the stream (goal: at most 1.02 times).
+#     link's ideal time for the stream (goal: at most 1.01 times).
 # Each transfer is timed from the file dialog's OK (the command line: from its start) until
-# the result line (the command line: its exit). Not a timed test: figures only.
+# the result line (the command line: its exit). Other work on the machine moves single runs a
+# lot: each ratio is shown for the fastest runs and the medians, and per round (a window run
+# against the command-line run right after it). Not a timed test: figures only.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -69,18 +74,29 @@ python3 - "${window[*]}" "${cli[*]}" "${tiny[*]}" "${full[*]}" <<'PY'
 import statistics, sys
 window, cli, tiny, full = ([int(x) for x in arg.split()] for arg in sys.argv[1:5])
 mib = 16
+chunks = (mib << 20) // 2048
+med = statistics.median
 def line(name, t):
     print(f"  {name:34} fastest {min(t):6d} ms ({mib / (min(t) / 1000):5.1f} MiB/s), "
-          f"median {statistics.median(t):8.1f} ms")
+          f"median {med(t):8.1f} ms")
+def spread(values, unit="", digits=3):
+    return f"fastest {min(values):.{digits}f}{unit}, median {med(values):.{digits}f}{unit}"
 line("window, 16 MiB", window)
 line("osvane-cli flash, 16 MiB", cli)
 print(f"  {'osvane-cli flash, 1028-byte file':34} fastest {min(tiny):6d} ms, "
-      f"median {statistics.median(tiny):8.1f} ms (start-up, probe, exit)")
-print(f"  ratio window / command line: fastest {min(window) / min(cli):.3f}, "
-      f"median {statistics.median(window) / statistics.median(cli):.3f}; against the command "
-      f"line less its fixed costs: {min(window) / (min(cli) - min(tiny)):.3f}")
+      f"median {med(tiny):8.1f} ms (start-up, probe, exit)")
+rounds = [w / c for w, c in zip(window, cli)]
+print(f"  ratio window / command line: fastest runs {min(window) / min(cli):.3f}, medians "
+      f"{med(window) / med(cli):.3f}; per round {spread(rounds)} (goal: at most 1.3)")
+print(f"  against the command line less its fixed costs: fastest runs "
+      f"{min(window) / (min(cli) - min(tiny)):.3f}, medians {med(window) / (med(cli) - med(tiny)):.3f}")
+per_chunk = [w * 1000 / chunks for w in window]
+over = [(w - c) * 1000 / chunks for w, c in zip(window, cli)]
+print(f"  per chunk ({chunks} chunks): window {spread(per_chunk, ' us', 1)}; command line "
+      f"{spread([c * 1000 / chunks for c in cli], ' us', 1)}; the window over the command line, "
+      f"per round: {spread(over, ' us', 1)}")
 ideal_ms = (20 + (8 << 20)) / 1216000 * 1000
 print(f"  full speed, 8 MiB: ideal {ideal_ms:.0f} ms; window fastest {min(full)} ms, "
-      f"median {statistics.median(full):.0f} ms; ratio fastest {min(full) / ideal_ms:.3f}, "
-      f"median {statistics.median(full) / ideal_ms:.3f} (goal: at most 1.02)")
+      f"median {med(full):.0f} ms; ratio fastest {min(full) / ideal_ms:.3f}, "
+      f"median {med(full) / ideal_ms:.3f} (goal: at most 1.01)")
 PY

@@ -6,6 +6,8 @@
 #   -DSTRIP=    the toolchain's strip          -DPYTHON=  the Python that writes the zip
 #   -DSOURCE_DIR= the source tree, whose last commit gives the time (optional)
 #   -DOSSLSIGNCODE= the signing tool (optional; needed only to sign)
+# Everything lies in one folder, Osvane-<version>, so that unpacking it anywhere (Downloads,
+# say) gives one new folder and scatters nothing.
 # The same sources give the same archive, byte for byte: every time in it is SOURCE_DATE_EPOCH
 # from the environment or else the time of the last commit. With OSVANE_SIGN_CERT and
 # OSVANE_SIGN_KEY (a PEM certificate and its key) both executables are signed, with a time
@@ -17,6 +19,7 @@ foreach(name ARCHIVE STAGE VERSION WINDOW_PROGRAM CLI_PROGRAM LANG_DIR README ST
   endif()
 endforeach()
 get_filename_component(archive_name ${ARCHIVE} NAME)
+set(folder Osvane-${VERSION})
 # A package that fails leaves no archive of an earlier run behind to pass for its own.
 file(REMOVE ${ARCHIVE})
 
@@ -175,19 +178,36 @@ list(SORT packed_catalogs)
 set(language_names "de=German" "en=English" "es=Spanish" "fr=French" "it=Italian"
   "ja=Japanese" "ko=Korean" "nl=Dutch" "pl=Polish" "pt=Portuguese" "ru=Russian"
   "zh-Hans=Chinese (Simplified)" "zh-Hant=Chinese (Traditional)")
+# The names stand in one column, as wide as the longest file name.
+set(name_width 0)
+foreach(catalog IN LISTS packed_catalogs)
+  string(LENGTH "lang\\${catalog}" length)
+  if(length GREATER name_width)
+    set(name_width ${length})
+  endif()
+endforeach()
 set(LANGUAGES "")
 foreach(catalog IN LISTS packed_catalogs)
   string(REGEX REPLACE "\\.ini$" "" code "${catalog}")
   set(language "")
   foreach(pair IN LISTS language_names)
     if(pair MATCHES "^${code}=(.*)$")
-      set(language "  ${CMAKE_MATCH_1}")
+      set(language "${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  string(APPEND LANGUAGES "  lang\\${catalog}${language}\n")
+  set(entry "lang\\${catalog}")
+  if(NOT language STREQUAL "")
+    string(LENGTH "${entry}" length)
+    math(EXPR padding "${name_width} - ${length} + 2")
+    string(REPEAT " " ${padding} gap)
+    string(APPEND entry "${gap}${language}")
+  endif()
+  string(APPEND LANGUAGES "  ${entry}\n")
 endforeach()
 
 file(REMOVE_RECURSE ${STAGE})
+set(top_stage ${STAGE})
+set(STAGE ${top_stage}/${folder})
 file(MAKE_DIRECTORY ${STAGE}/lang)
 file(COPY ${WINDOW_PROGRAM} ${CLI_PROGRAM} ${LANG_DIR}/lang.ini DESTINATION ${STAGE})
 # A user needs no debugging information: it would make the download several times larger.
@@ -223,7 +243,7 @@ foreach(catalog IN LISTS packed_catalogs)
 endforeach()
 list(APPEND files README.txt)
 
-# The format that sha256sum -c reads: the hash, two blanks, the name.
+# The format that sha256sum -c reads: the hash, two blanks, the name, from inside the folder.
 set(sums "")
 foreach(file IN LISTS files)
   file(SHA256 ${STAGE}/${file} hash)
@@ -231,8 +251,9 @@ foreach(file IN LISTS files)
 endforeach()
 file(WRITE ${STAGE}/SHA256SUMS "${sums}")
 list(APPEND files SHA256SUMS)
+list(TRANSFORM files PREPEND ${folder}/)
 
-execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_zip.py ${ARCHIVE} ${STAGE}
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_zip.py ${ARCHIVE} ${top_stage}
     ${epoch} ${files}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -2,27 +2,36 @@
 # The command line's demo: builds Osvane, starts the simulated GPS receiver, makes a sample update file,
 # flashes it with osvane-cli, and shows that the receiver got the 20-byte command block
 # followed by the payload (file bytes 1024 to the end), byte for byte.
+#
+#   demo-cli.sh [--keep]   --keep leaves the demo's files in place; without it they are
+#                          removed at the end (the folder is named either way)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
+source scripts/demo-common.sh "$@"
+demo_files=("sample.osv:the update file"
+  "received.bin:the stream the receiver recorded (of the unplugged update, the last one)"
+  "devsim.log:what the simulated receiver said")
+simulator=''
+stop_demo() {
+  [ -n "$simulator" ] || return 0
+  "$bin/devsim" stop >/dev/null 2>&1 || kill "$simulator" 2>/dev/null
+  wait "$simulator" 2>/dev/null || true
+}
 # The set-up is the two README commands' part; this one only says what is missing.
 bash scripts/setup.sh --check
 
-build=build/native
-cmake --preset native >/dev/null
-cmake --build --preset native --target osvane-cli devsim NorvekUSB
-bin="$top/$build/bin"
+echo "Building osvane-cli (the output goes to $log and shows only on failure)."
+quietly "configuring the build" cmake --preset native
+quietly "building" cmake --build --preset native --target osvane-cli devsim NorvekUSB
+bin="$top/build/native/bin"
 
-work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
 export OSVANE_DEVSIM="$work/device.sock"
 "$bin/devsim" serve --record "$work/received.bin" --rate high --ready-file "$work/ready" \
   >"$work/devsim.log" 2>&1 &
 simulator=$!
-trap '"$bin/devsim" stop >/dev/null 2>&1 || kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
 for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
 [ -e "$work/ready" ] || { echo "demo: the simulator did not start" >&2; cat "$work/devsim.log" >&2; exit 1; }
-
-say() { printf '\n\033[1m%s\033[0m\n' "$*"; }
 
 say "A sample update file: serial flash, 8 MiB of image after the 1024-byte header"
 python3 tools/make_update_file.py "$work/sample.osv" --flash 2 --start 0x00010000 \
@@ -39,7 +48,7 @@ say "Flashing it (the simulated link runs at USB high speed)"
 say "What the receiver recorded"
 head -c 20 "$work/sample.osv" >"$work/expected.bin"
 tail -c +1025 "$work/sample.osv" >>"$work/expected.bin"
-echo "recorded $(stat -c %s "$work/received.bin") bytes; expected 20 + $(( $(stat -c %s "$work/sample.osv") - 1024 ))"
+byte_counts "$work/sample.osv" "$work/received.bin"
 echo "first 20 bytes of the update file:"
 xxd -l 20 "$work/sample.osv"
 echo "first 20 bytes received (the command block):"
@@ -68,5 +77,3 @@ set +e
 code=$?
 set -e
 echo "osvane-cli exit code: $code (8: cut short)"
-echo
-echo "Files of this demo are in $work"

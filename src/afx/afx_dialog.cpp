@@ -75,9 +75,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (DispatchMessageMap(GetMessageMap(), *this, message, wParam, lParam, &result)) {
-    // A dialog procedure returns a drag icon itself (as it would a few messages that no
-    // table here takes); every other answer goes into the dialog's result slot.
-    if (message == WM_QUERYDRAGICON) {
+    // A dialog procedure returns a static's brush and a drag icon itself (as it would the
+    // few other messages of that kind, which no table here takes); every other answer goes
+    // into the dialog's result slot.
+    if (message == WM_CTLCOLORSTATIC || message == WM_QUERYDRAGICON) {
       return static_cast<INT_PTR>(result);
     }
     SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);

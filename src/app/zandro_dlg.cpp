@@ -47,6 +47,7 @@ const MessageMap* CZandroDlg::GetMessageMap() const {
       AFX_ON_MESSAGE(CZandroDlg, TaskbarButtonCreatedMessage(), OnTaskbarButtonCreated),
       AFX_ON_DROPFILES(CZandroDlg, OnDropFiles),
       AFX_ON_MESSAGE(CZandroDlg, WM_RUN_STARTUP_FILES, OnRunStartupFiles),
+      AFX_ON_MESSAGE(CZandroDlg, WM_CTLCOLORSTATIC, OnCtlColorStatic),
   };
   static const MessageMap map{CDialog::GetMessageMap(), entries,
                               sizeof entries / sizeof entries[0]};

@@ -60,6 +60,8 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   LRESULT OnEndSession(WPARAM ending, LPARAM);
   bool OnDestroy();
   LRESULT OnTaskbarButtonCreated(WPARAM, LPARAM);
+  // A failed end's result line in the error colour; every other static as the dialog paints it.
+  LRESULT OnCtlColorStatic(WPARAM dc, LPARAM control);
   // A drop is taken as a click of the update button is: not during a transfer, and not while
   // a box or dialog is open over the window.
   void OnDropFiles(HDROP drop);
@@ -134,6 +136,8 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   GivenUpdateFile givenFile;
   std::vector<std::wstring> startupFiles;
   bool startupRunDue = false;
+  // The result line tells of a failed end: it is painted in the error colour.
+  bool resultLineFailed = false;
   // Last, so that it goes first: the worker ends before anything it reports to.
   TransferWorker transfer;
 };

@@ -1,12 +1,27 @@
 // The main window as the front-end of the update command, the transfer and the presence poll.
+#include <cstring>
+
 #include "afx/afx_file_dialog.h"
 #include "afx/afx_message_box.h"
+#include "afx/afx_pointer_from_integer.h"
 #include "app/catalog_text_display.h"
 #include "app/transfer_wait.h"
 #include "app/update_file_choice.h"
 #include "app/window_timers.h"
 #include "app/zandro_dlg.h"
+#include "geometry/text_colours.h"
 #include "text/catalog_keys.h"
+
+namespace {
+
+bool HighContrastTheme() {
+  HIGHCONTRASTA contrast{};
+  contrast.cbSize = sizeof contrast;
+  return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) != FALSE &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+}  // namespace
 
 void CZandroDlg::OnUpdateFile() {
   // The button is disabled during a transfer; a click that reaches us all the same does
@@ -74,7 +89,28 @@ void CZandroDlg::SetNoteLine(const char* key) {
 }
 
 void CZandroDlg::SetResultLine(const char* key) {
+  // Whatever lands on this line but the complete end tells of a failure.
+  const bool failed = key != nullptr && std::strcmp(key, KEY_TRANSFER_COMPLETE) != 0;
+  const bool recolour = failed != resultLineFailed;
+  resultLineFailed = failed;
   SetMessageLine(IDC_RESULT_LINE, key);
+  if (recolour) {
+    // The same text in another colour: the static would not repaint by itself.
+    InvalidateRect(GetDlgItem(IDC_RESULT_LINE), nullptr, TRUE);
+  }
+}
+
+LRESULT CZandroDlg::OnCtlColorStatic(WPARAM dc, LPARAM control) {
+  if (!resultLineFailed || PointerFromInteger<HWND>(control) != GetDlgItem(IDC_RESULT_LINE)) {
+    return 0;  // the dialog's own colours
+  }
+  // Read at every paint, so that a change of theme shows at the next one. The static fills
+  // its background as the dialog does.
+  const Colour face = GetSysColor(COLOR_BTNFACE);
+  const HDC context = PointerFromInteger<HDC>(dc);
+  SetTextColor(context, ErrorTextColour(face, GetSysColor(COLOR_WINDOWTEXT), HighContrastTheme()));
+  SetBkColor(context, face);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void CZandroDlg::ShowMessage(const char* key) {

@@ -17,13 +17,22 @@ void CGradientProgressCtrl::SetRange(int lower, int upper) {
   lowerBound = lower;
   upperBound = upper;
   position.store(lower, std::memory_order_relaxed);
+  // The platform control keeps its own position through a new range, clamped into it.
+  platformHoldsPosition = false;
   CProgressCtrl::SetRange(lower, upper);
 }
 
 void CGradientProgressCtrl::SetPos(int pos) {
+  // A transfer moves the bar after every chunk, but only about a hundred times changes its
+  // position: a position it holds already is left alone, with no call into the platform
+  // control, which would cost the window thread more than the rest of the chunk's message.
+  if (platformHoldsPosition && pos == position.load(std::memory_order_relaxed)) {
+    return;
+  }
   // Stored before the control is told, so the repaint that follows sees the new value.
   position.store(pos, std::memory_order_relaxed);
   CProgressCtrl::SetPos(pos);
+  platformHoldsPosition = true;
 }
 
 BarState CGradientProgressCtrl::State() const {

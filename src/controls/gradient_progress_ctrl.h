@@ -38,6 +38,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
   // Set and painted on the window thread only (the transfer's progress reaches the bar as a
   // window message), and still one atomic 32-bit value, as the bar has always kept it.
   std::atomic<std::int32_t> position{0};
+  // Whether the platform control was last told `position`: until then a position equal to
+  // ours may still differ from the one it holds.
+  bool platformHoldsPosition = false;
   Colour startColor = 0x800000;
   Colour endColor = 0xFF0000;
   // The button face as it was when the bar was made: the unrevealed part and the blanking.

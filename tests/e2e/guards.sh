@@ -202,6 +202,74 @@ case_stay_awake() {
   stop_sim
 }
 
+# loaded_by_cli ARGS...: runs osvane-cli with the loader's list of the files it loads in
+# $work/loaded (whatever it dlopens too); stdout, stderr and $rc as run gives them.
+loaded_by_cli() {
+  rm -f "$work"/ld.*
+  LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld cli "$@"
+  cat "$work"/ld.* >"$work/loaded" 2>/dev/null
+}
+
+case_stay_awake_lean() {
+  # Only a flash that asks for the sleep inhibitor where a system bus may answer loads
+  # libsystemd: every run that ends before the ask starts as lean as one built without it,
+  # and so does a flash on a machine whose system bus socket is not there.
+  local file uart lockfile
+  file=$(make_file lean.osv --payload 4096 --seed 50)
+  uart=$(make_file uart.osv --port 0 --payload 4096)
+  lockfile=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
+  start_sim || return
+  local expected what
+  while IFS='|' read -r expected what; do
+    case $what in
+      version) loaded_by_cli --version ;;
+      inspect) loaded_by_cli inspect "$file" ;;
+      probe) loaded_by_cli probe ;;
+      no-bus) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus loaded_by_cli flash "$file" ;;
+      uart) loaded_by_cli flash "$uart" ;;
+      no-receiver) "$devsim_program" detach >/dev/null; loaded_by_cli flash "$file"; "$devsim_program" attach >/dev/null ;;
+      locked) rm -f "$work"/ld.*; LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld flock -n "$lockfile" "$cli_program" flash "$file" \
+                >"$work/out" 2>"$work/err"; rc=$?; cat "$work"/ld.* >"$work/loaded" 2>/dev/null ;;
+    esac
+    expect_rc "$expected" "$what"
+    grep -q 'file=' "$work/loaded" || fail "$what: the loader's list is empty"
+    ! grep -q 'libsystemd' "$work/loaded" || fail "$what loaded $(grep -m1 libsystemd "$work/loaded")"
+  done <<'EOF'
+0|version
+0|inspect
+0|probe
+4|uart
+5|no-receiver
+10|locked
+0|no-bus
+EOF
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the flash's record differs"
+  grep -qF 'the system bus cannot be reached: No such file or directory.' "$work/err.raw" ||
+    fail "the flash with no bus: $(cat "$work/err.raw")"
+  stop_sim
+}
+
+case_stay_awake_no_library() {
+  # Where libsystemd cannot be loaded the update goes on and says so in one line, as it does
+  # where no system bus exists. A private mount hides the library from this one program.
+  local file library empty
+  file=$(make_file nolib.osv --payload 20000 --seed 51)
+  library=$(ldconfig -p | awk '$1 == "libsystemd.so.0" { print $NF; exit }')
+  [ -n "$library" ] || { fail "libsystemd.so.0 is not installed, so nothing can be hidden"; return; }
+  empty=$work/empty.so
+  : >"$empty"
+  start_sim || return
+  # A bus address that is there, so that only the library can tell whether a bus answers.
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$empty run unshare --map-root-user --mount sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+    "$empty" "$library" "$cli_program" flash "$file"
+  expect_rc 0 "a flash without libsystemd"
+  [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
+  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .*libsystemd\.so\.0.*\.$' "$work/err.raw" ||
+    fail "stderr: $(cat "$work/err.raw")"
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the record differs"
+  stop_sim
+}
+
 # A private system bus (its pid in $bus_pid, its address exported) and, with the stand-in
 # login manager on it, $manager_pid; false when either is missing.
 start_private_bus() {
@@ -244,9 +312,11 @@ case_stay_awake_granted() {
   file=$(make_file awake.osv --payload $((512 * 1024)) --seed 47)
   start_private_bus || return
   start_sim --rate 150000 || { stop_private_bus; return; }
-  "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
+  LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld "$cli_program" flash "$file" >"$work/out" 2>"$work/err" &
   local pid=$!
   wait_for_line manager.log "inhibit what=sleep who=Osvane mode=block why=A firmware update is being written to the GPS receiver." 30
+  # Loaded for the ask, not before.
+  grep -q 'file=libsystemd.so.0 .*dynamically loaded' "$work"/ld.* || fail "the flash did not load libsystemd itself"
   wait_for_line out "progress " 30
   expect_not_in manager.log "released"
   wait "$pid"

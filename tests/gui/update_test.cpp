@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "geometry/text_colours.h"
 #include "gui_scenario.h"
+#include "text_ink.h"
 #include "tools/window_driver/bar_pixels.h"
 #include "tools/window_driver/dialog_actions.h"
 #include "tools/window_driver/gui_clock.h"
@@ -180,6 +182,64 @@ TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
   EXPECT_TRUE(AwaitStatusLine(false));
   ExpectBarPicture(last);
   SaveShot("cut-short");
+}
+
+// The result line's text on the screen tells the end states apart: a cut-short end in the
+// error red, a complete one in the normal text colour, also when it follows a cut-short one.
+TEST_F(Update, ACutShortEndIsWrittenInRedAndACompleteOneInTheNormalColour) {
+  constexpr std::size_t VANISH_AFTER = 512 * 1024;
+  StartSimulator({"--vanish-after", std::to_string(VANISH_AFTER)});
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  const Colour face = GetSysColor(COLOR_BTNFACE);
+  const Colour normal = GetSysColor(COLOR_WINDOWTEXT);
+  const Colour red = ErrorTextColour(face, normal, false);  // Wine's theme: no high contrast
+  ASSERT_NE(red, normal) << "no red holds on this background";
+  std::printf("error red 0x%06X on the face 0x%06X: %.2f:1\n", static_cast<unsigned>(red),
+              static_cast<unsigned>(face), ContrastRatio(red, face));
+  EXPECT_GE(ContrastRatio(red, face), TEXT_CONTRAST_MINIMUM);
+
+  const std::string small = PutFile("small.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 65536}));
+  const std::string big =
+      PutFile("big.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 2 * VANISH_AFTER}));
+  const struct {
+    const char* name;
+    const std::string& path;
+    const char* key;
+    bool cut;
+    bool plugInFirst;  // the cut has unplugged the receiver
+  } CASES[] = {
+      {"complete", small, KEY_TRANSFER_COMPLETE, false, false},
+      {"cut-short", big, KEY_TRANSFER_CUT_SHORT, true, false},
+      {"complete-after-cut", small, KEY_TRANSFER_COMPLETE, false, true},
+  };
+  HWND line = ItemWindow(gui::ID_RESULT_LINE);
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.name);
+    if (c.plugInFirst) {
+      ASSERT_TRUE(AwaitStatusLine(false));
+      ASSERT_TRUE(simulator->Attach());
+      ASSERT_TRUE(AwaitStatusLine(true));
+    }
+    StartUpdate(c.path);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(AwaitUpdateEnd(Message(c.key)));
+    // The line repaints after its text has been set: wait for the picture to settle. Every
+    // pixel of the text is its colour or, at a smoothed edge, a mix of it and the background.
+    const Colour expected = c.cut ? red : normal;
+    gui::TextInk ink;
+    gui::WaitUntil(
+        [&] {
+          ink = gui::ReadTextInk(line, face, expected);
+          return ink.exact > 20 && ink.blended == ink.pixels;
+        },
+        BAR_PICTURE_TIMEOUT_MS, 20);
+    SaveShot(c.name);
+    EXPECT_GT(ink.exact, 20) << ink.pixels << " pixels of text, " << ink.blended << " in 0x"
+                             << std::hex << expected << " or a mix of it";
+    EXPECT_EQ(ink.blended, ink.pixels) << "of the text's pixels, these are not in 0x" << std::hex
+                                       << expected << ", such as 0x" << ink.stray;
+  }
 }
 
 // The focus after an update goes back to where it was: on the update button when the update

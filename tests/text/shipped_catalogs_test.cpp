@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -157,10 +158,12 @@ TEST(ShippedCatalogs, TheLibraryAndCutShortTextsSayWhatToDoNext) {
   } rows[] = {
       {"lang.ini", "beside Osvane", "replug the receiver", "before using it"},
       {"de.ini", "in Osvanes Ordner", "neu anstecken", "vor Gebrauch"},
-      {"fr.ini", "\u00e0 c\u00f4t\u00e9 d'Osvane", "rebranchez", "avant de l'utiliser"},
-      {"ko.ini", "Osvane \uc606", "\ub2e4\uc2dc \uc5f0\uacb0", "\uc0ac\uc6a9 \uc804\uc5d0"},
+      {"fr.ini", "dans le dossier d'Osvane", "rebranchez", "avant usage"},
+      {"ko.ini", "\ud504\ub85c\uadf8\ub7a8\uacfc \uac19\uc740 \ud3f4\ub354",
+       "\ub2e4\uc2dc \uc5f0\uacb0", "\uc0ac\uc6a9 \uc804\uc5d0"},
       {"ja.ini", "Osvane \u306e\u6a2a", "\u5dee\u3057\u76f4", "\u4f7f\u3046\u524d\u306b"},
-      {"zh-Hans.ini", "Osvane \u65c1\u8fb9", "\u91cd\u65b0\u63d2\u62d4", "\u4f7f\u7528\u524d"},
+      {"zh-Hans.ini", "\u4e0e\u672c\u7a0b\u5e8f\u76f8\u540c\u7684\u6587\u4ef6\u5939",
+       "\u91cd\u65b0\u63d2\u62d4", "\u4f7f\u7528\u524d"},
   };
   EXPECT_EQ(Catalogs(true).size(), sizeof rows / sizeof rows[0]) << "a catalog without its row";
   for (const auto& row : rows) {
@@ -173,6 +176,94 @@ TEST(ShippedCatalogs, TheLibraryAndCutShortTextsSayWhatToDoNext) {
     EXPECT_NE(std::string::npos, cutShort.find(row.replug)) << cutShort;
     EXPECT_NE(std::string::npos, cutShort.find(row.beforeUse)) << cutShort;
   }
+}
+
+// Letter case of ASCII only: a word may start a sentence, and other scripts have no case.
+std::string AsciiLower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
+  return text;
+}
+
+// One word per language for each thing the user meets in several texts: wherever the English
+// text names it, the translation names it with its one word, and never with another.
+TEST(ShippedCatalogs, EachLanguageHasOneWordForEachThing) {
+  struct Term {
+    const char* english;
+    const char* word;
+    std::vector<const char*> others;
+  };
+  const struct {
+    const char* file;
+    std::vector<Term> terms;
+  } languages[] = {
+      {"de.ini",
+       {{"receiver", "Empf\u00e4nger", {"Ger\u00e4t", "Receiver"}},
+        {"update file", "Update-Datei", {"Aktualisierungsdatei", "Updatedatei"}},
+        {"firmware", "Firmware", {"Abbild"}}}},
+      {"fr.ini",
+       {{"receiver", "r\u00e9cepteur", {"appareil", "p\u00e9riph\u00e9rique"}},
+        {"update file", "fichier de mise \u00e0 jour", {"fichier d'update"}},
+        {"firmware", "micrologiciel", {"firmware"}}}},
+      {"ko.ini",
+       {{"receiver", "\uc218\uc2e0\uae30", {"\uc7a5\uce58", "\uae30\uae30"}},
+        {"update file", "\uc5c5\ub370\uc774\ud2b8 \ud30c\uc77c", {"\uac31\uc2e0 \ud30c\uc77c"}},
+        {"firmware", "\ud38c\uc6e8\uc5b4", {"\ud3b8\uc6e8\uc5b4"}}}},
+      {"ja.ini",
+       {{"receiver", "\u53d7\u4fe1\u6a5f", {"\u30c7\u30d0\u30a4\u30b9", "\u53d7\u4fe1\u5668"}},
+        {"update file",
+         "\u66f4\u65b0\u30d5\u30a1\u30a4\u30eb",
+         {"\u30a2\u30c3\u30d7\u30c7\u30fc\u30c8\u30d5\u30a1\u30a4\u30eb"}},
+        {"firmware",
+         "\u30d5\u30a1\u30fc\u30e0\u30a6\u30a7\u30a2",
+         {"\u30d5\u30a1\u30fc\u30e0\u30a6\u30a8\u30a2"}}}},
+      {"zh-Hans.ini",
+       {{"receiver", "\u63a5\u6536\u5668", {"\u8bbe\u5907", "\u63a5\u6536\u673a"}},
+        {"update file", "\u66f4\u65b0\u6587\u4ef6", {"\u5347\u7ea7\u6587\u4ef6"}},
+        {"firmware", "\u56fa\u4ef6", {"\u6620\u50cf", "\u97e7\u4ef6"}}}},
+  };
+  EXPECT_EQ(Catalogs(false).size(), sizeof languages / sizeof languages[0])
+      << "a translation without its row";
+  const ParsedCatalog english = Parse(catalog_test::ReadBytes(LangDirectory() / ENGLISH_FILE));
+  for (const auto& language : languages) {
+    const ParsedCatalog translation =
+        Parse(catalog_test::ReadBytes(LangDirectory() / language.file));
+    ASSERT_EQ(english.entries.size(), translation.entries.size()) << language.file;
+    for (std::size_t i = 0; i < english.entries.size(); ++i) {
+      const std::string lower = AsciiLower(english.entries[i].value);
+      const std::string text = AsciiLower(translation.entries[i].value);
+      SCOPED_TRACE(std::string(language.file) + " " + translation.entries[i].key + ": " + text);
+      for (const Term& term : language.terms) {
+        if (lower.find(term.english) != std::string::npos) {
+          EXPECT_NE(std::string::npos, text.find(AsciiLower(term.word))) << "no " << term.word;
+        }
+        for (const char* other : term.others) {
+          EXPECT_EQ(std::string::npos, text.find(AsciiLower(other)))
+              << other << " for " << term.english;
+        }
+      }
+    }
+  }
+}
+
+// French sets a narrow no-break space (U+202F) before the high marks ":", ";", "?" and "!",
+// so that a wrapped line never starts with one; a plain space there would allow it.
+TEST(ShippedCatalogs, FrenchKeepsANarrowSpaceBeforeHighPunctuation) {
+  const std::string narrow = "\u202f";
+  const ParsedCatalog french = Parse(catalog_test::ReadBytes(LangDirectory() / "fr.ini"));
+  ASSERT_FALSE(french.entries.empty());
+  int marks = 0;
+  for (const Entry& entry : french.entries) {
+    const std::string& text = entry.value;
+    for (std::size_t at = text.find_first_of(":;?!"); at != std::string::npos;
+         at = text.find_first_of(":;?!", at + 1)) {
+      ++marks;
+      EXPECT_TRUE(at >= narrow.size() &&
+                  text.compare(at - narrow.size(), narrow.size(), narrow) == 0)
+          << entry.key << ": no narrow no-break space before '" << text[at] << "' in " << text;
+    }
+  }
+  EXPECT_GT(marks, 0) << "the French texts have no high punctuation to judge";
 }
 
 class ShippedCatalog : public ::testing::TestWithParam<std::string> {};

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks a release archive as a user gets it: its name, its list of files, their contents
-against the sources, SHA256SUMS, the users' README and, with --executables, the version
-block and manifest of both programs, all against the one version header.
+"""Checks a release archive as a user gets it: its name, its one top-level folder, its list of
+files, their contents against the sources, SHA256SUMS, the users' README and, with
+--executables, the version block and manifest of both programs (and the Windows versions the
+README names against the manifests'), all against the one version header.
 
   check_package.py ARCHIVE VERSION_HEADER LANG_DIR [--executables] [--unpack-to DIR]
 """
@@ -18,6 +19,19 @@ import pe_resources  # noqa: E402
 from version_header import read_version_header  # noqa: E402
 
 PROGRAMS = ("Osvane.exe", "osvane-cli.exe")
+
+# The manifests' supportedOS ids, by the Windows versions the README names for them.
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": ["7"],
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": ["8"],
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": ["8.1"],
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": ["10", "11"],
+}
+
+
+def top_folder(version):
+    """The one folder that everything in the archive lies in."""
+    return f"Osvane-{version}"
 
 
 def catalog_messages(path):
@@ -59,18 +73,26 @@ def check_archive(check, archive, header, lang_dir, unpack_to):
                  f"the archive is named {name}, not after version {version}")
 
     with zipfile.ZipFile(archive) as packed:
-        names = [info.filename for info in packed.infolist() if not info.is_dir()]
+        entries = [info.filename for info in packed.infolist()]
         packed.extractall(unpack_to)
+    folder = top_folder(version)
+    tops = sorted({entry.split("/", 1)[0] for entry in entries})
+    check.expect(tops == [folder],
+                 f"the archive's top level holds {tops}, not the one folder {folder}")
+    names = [entry[len(folder) + 1:] for entry in entries
+             if entry.startswith(folder + "/") and not entry.endswith("/")]
     wanted, translations = expected_files(lang_dir)
     check.expect(len(names) == len(set(names)), f"a file is in the archive twice: {names}")
     check.expect(set(names) == wanted,
-                 f"the archive holds {sorted(names)}; expected {sorted(wanted)}")
+                 f"the archive's {folder} holds {sorted(names)}; expected {sorted(wanted)}")
     for stray in ("devsim.exe", "NorvekUSB.dll"):
         check.expect(not any(n.lower().endswith(stray.lower()) for n in names),
                      f"{stray} must not be in the archive")
 
+    unpacked_folder = os.path.join(unpack_to, folder)
+
     def unpacked(relative):
-        path = os.path.join(unpack_to, relative)
+        path = os.path.join(unpacked_folder, relative)
         return open(path, "rb").read() if os.path.isfile(path) else None
 
     english = open(os.path.join(lang_dir, "lang.ini"), "rb").read()
@@ -86,6 +108,7 @@ def check_archive(check, archive, header, lang_dir, unpack_to):
     readme = unpacked("README.txt")
     if check.expect(readme is not None, "no README.txt"):
         check_readme(check, readme, version, lang_dir, wanted)
+    return unpacked_folder
 
 
 def check_sums(check, unpacked, listed_files):
@@ -125,9 +148,53 @@ def check_readme(check, readme, version, lang_dir, files):
     for key, message in catalog_messages(os.path.join(lang_dir, "lang.ini")):
         meaning = " ".join(f"[{key}] {message}".split())
         check.expect(meaning in flat, f"README.txt lacks message {key} as lang.ini has it: {meaning}")
-    for code in range(11):
-        check.expect(re.search(rf"^  {code}  \S", text, re.M),
-                     f"README.txt does not explain exit code {code}")
+    # The exit codes in one table: the codes right-aligned, every text in one column.
+    code_rows = re.findall(r"^( *)(\d+)  (\S)", text, re.M)
+    codes = [int(code) for _, code, _ in code_rows]
+    check.expect(codes == list(range(11)), f"README.txt explains exit codes {codes}, not 0 to 10")
+    check.expect(len({len(indent) + len(code) for indent, code, _ in code_rows}) == 1,
+                 "README.txt: the exit codes do not end in one column")
+    check_languages_table(check, text)
+    for fact, pattern in (
+            ("the Windows versions", r"^  Windows +\d"),
+            ("that the program is 32-bit", r"^  Program +32-bit"),
+            ("that nothing is installed", r"^  Installation +none"),
+            ("that no administrator rights are needed", r"no administrator rights"),
+            ("the receiver's driver", r"^  the USB driver +\S"),
+            ("the device library", r"^  NorvekUSB\.dll +\S"),
+            ("where to report a problem", r"^Reporting a problem\n-+\n(.|\n)*issue tracker"),
+            ("the licence", r"^Licence\n-+\n\n\S"),
+    ):
+        check.expect(re.search(pattern, text, re.M), f"README.txt does not give {fact}")
+
+
+def check_languages_table(check, text):
+    """Each translation's line: its file and, where known, the language's name in one column."""
+    rows = re.findall(r"^  (lang\\\S+\.ini)( +)(\S.*)?$", text, re.M)
+    named = [(name, gap) for name, gap, language in rows if language]
+    check.expect(named, "README.txt names no language beside its file")
+    check.expect(len({len(name) + len(gap) for name, gap in named}) <= 1,
+                 f"README.txt: the languages do not stand in one column: {rows}")
+
+
+def check_windows_versions(check, readme_path, directory):
+    """The Windows versions the README names are the ones the manifests declare."""
+    declared = None
+    for program in PROGRAMS:
+        manifest = pe_resources.manifest(os.path.join(directory, program)) or ""
+        ids = set(re.findall(r'<supportedOS\s+Id="([^"]*)"', manifest))
+        check.expect(ids and ids <= set(SUPPORTED_OS), f"{program}: unknown supportedOS {ids}")
+        check.expect(declared is None or ids == declared,
+                     "the two programs' manifests declare different Windows versions")
+        declared = ids
+    text = open(readme_path, encoding="ascii").read()
+    line = re.search(r"^  Windows +(.*)$", text, re.M)
+    # "7, 8, 8.1, 10 or 11, 32-bit or 64-bit": the numbers before the word sizes.
+    versions = line.group(1).split("32-bit")[0] if line else ""
+    named = set(re.findall(r"\d+(?:\.\d+)?", versions))
+    wanted = {version for id_ in declared or () for version in SUPPORTED_OS.get(id_, [])}
+    check.expect(named == wanted,
+                 f"README.txt names Windows {sorted(named)}; the manifests declare {sorted(wanted)}")
 
 
 def check_executables(check, directory, header):
@@ -178,9 +245,10 @@ def main():
         target = args.unpack_to or scratch
         if args.unpack_to:
             os.makedirs(target)  # a fresh one: nothing from before may pass for the archive's
-        check_archive(check, args.archive, header, args.lang_dir, target)
+        folder = check_archive(check, args.archive, header, args.lang_dir, target)
         if args.executables:
-            check_executables(check, target, header)
+            check_executables(check, folder, header)
+            check_windows_versions(check, os.path.join(folder, "README.txt"), folder)
     for failure in check.failures:
         print("FAIL:", failure)
     if check.failures:

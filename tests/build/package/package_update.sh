@@ -38,9 +38,11 @@ clone_wine_prefix "$build/wineprefix" "$prefix"
 export WINEPREFIX=$prefix
 start_virtual_display
 
-unpacked=$work/Osvane
-mkdir "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$archive")
+# Unpacked as into a Downloads folder: everything lands in the archive's one folder.
+mkdir "$work/Downloads"
+(cd "$work/Downloads" && cmake -E tar xf "$archive")
+unpacked=$work/Downloads/Osvane-$version
+[ -f "$unpacked/Osvane.exe" ] || fail "the archive did not unpack into Osvane-$version/"
 cp "$bin/NorvekUSB.dll" "$unpacked/"
 unpacked_win=$(winepath -w "$unpacked" 2>/dev/null)
 

@@ -68,13 +68,14 @@ def main():
 
         def judge(title, archive, folder):
             check = check_package.Checker()
-            check_package.check_archive(check, archive, check_package.read_version_header(header),
-                                        lang_dir, os.path.join(folder, "unpacked"))
+            unpacked = check_package.check_archive(
+                check, archive, check_package.read_version_header(header), lang_dir,
+                os.path.join(folder, "unpacked"))
             failures.extend(f"{title}: {failure}" for failure in check.failures)
             packed = open(archive, "rb").read()
             if any(line.encode() in packed for line in secrets):
                 failures.append(f"{title}: the archive holds a line of a key")
-            return os.path.join(folder, "unpacked")
+            return unpacked
 
         status, output, archive, folder = pack("unsigned", {})
         unsigned_lines = [line for line in output.splitlines() if "unsigned" in line]
