@@ -303,6 +303,11 @@ case_misspelled() {
     cli $typed
     expect_rc 2 "'$typed'"
     [ "$(head -n 1 "$work/err")" = "osvane-cli: $expected" ] || fail "'$typed': $(cat "$work/err")"
+    # Then where the usage is: of the command when one was named, else of the program.
+    case $typed in
+      flash\ *|inspect\ *) [ "$(sed -n 2p "$work/err")" = "Run 'osvane-cli ${typed%% *} --help' for the usage." ] ;;
+      *) [ "$(sed -n 2p "$work/err")" = "Run 'osvane-cli --help' for the usage." ] ;;
+    esac || fail "'$typed' points elsewhere: $(sed -n 2p "$work/err")"
     [ ! -s "$work/out" ] || fail "'$typed' wrote to stdout: $(cat "$work/out")"
   done <<'END'
 fLash a.osv|unknown command 'fLash'; did you mean 'flash'?
@@ -313,7 +318,7 @@ bogus|unknown command 'bogus'; the commands are inspect, probe and flash
 flash --jsno a.osv|unknown option '--jsno' of flash; did you mean '--json'?
 flash --expect-sha265=00 a.osv|unknown option '--expect-sha265' of flash; did you mean '--expect-sha256'?
 inspect --jsn a.osv|unknown option '--jsn' of inspect; did you mean '--json'?
-flash --log --json a.osv|--log takes a file name, not '--json' (write ./--json for a file so named)
+flash --log --json a.osv|--log takes a file name, not '--json'; write ./--json for a file so named
 END
   [ ! -e "$work/--json" ] && [ ! -e ./--json ] || fail "a log named --json was created"
   # A misspelled option of a flash that asked for its record still gets it.
