@@ -120,6 +120,7 @@ TEST_F(FlashLogFixture, TwoRunsAppendTwoLinesToAnExistingFile) {
   StreamCapture out;
   FlashRecord refused;
   refused.file = "x.osv";
+  refused.timeMs = 1797663600456;
   ASSERT_TRUE(Run(CompleteRecord(), false, out.Stream()));
   ASSERT_TRUE(Run(refused, false, out.Stream()));
   // A record never starts after a line left without its end: that line is ended first.
