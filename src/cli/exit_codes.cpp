@@ -64,8 +64,7 @@ const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {
      "bad arguments, a --log file that cannot be opened for appending, or one that is the "
      "update file"},
     {EXIT_CANNOT_OPEN, "the update file cannot be opened [1020]",
-     "the update file cannot be opened [1020]", nullptr,
-     "the update file cannot be opened [1020]"},
+     "the update file cannot be opened [1020]", nullptr, "the update file cannot be opened [1020]"},
     {EXIT_FILE_REFUSED,
      "the file is refused: not a USB update file [1022], too short [1023], not the one expected "
      "[1036]",
@@ -74,8 +73,8 @@ const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {
      "[1036]"},
     {EXIT_NO_DEVICE, "no receiver is connected [1021]", nullptr, "no receiver is connected [1025]",
      "no receiver is connected [1021], or none came within --wait"},
-    {EXIT_LIBRARY_MISSING, "the device library is missing or lacks an entry point [1031]",
-     nullptr, "the device library is missing or lacks an entry point [1031]",
+    {EXIT_LIBRARY_MISSING, "the device library is missing or lacks an entry point [1031]", nullptr,
+     "the device library is missing or lacks an entry point [1031]",
      "the device library is missing or lacks an entry point [1031]"},
     {EXIT_INVALID_PIPE, "the receiver did not open its data channel [1034]", nullptr, nullptr,
      "the receiver did not open its data channel [1034]"},
@@ -99,7 +98,7 @@ std::string ExitCodeList(const std::string& command) {
   std::string list = "Exit codes:\n";
   for (std::size_t i = 0; i < EXIT_CODE_DESCRIPTION_COUNT; ++i) {
     const ExitCodeDescription& row = EXIT_CODE_DESCRIPTIONS[i];
-    const char* meaning = command.empty()         ? row.meaning
+    const char* meaning = command.empty()        ? row.meaning
                           : command == "inspect" ? row.inspect
                           : command == "probe"   ? row.probe
                           : command == "flash"   ? row.flash

@@ -1,6 +1,7 @@
 #include "cli/flash_run.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
@@ -33,13 +34,7 @@ const char* FailureText(UpdateOutcome outcome) {
   }
 }
 
-constexpr const char* STOPPED_TEXT = "The update was stopped on request.";
 constexpr const char* STOPPED_READING = "while the update file was read";
-
-// The cut-short text blames the receiver: a stop on request shows the key alone.
-std::string NoText(const char*) {
-  return std::string();
-}
 
 // A file that cannot be opened or read, refused as the update command refuses it.
 int RefuseUnreadableFile(FlashRun& run, const std::string& path, const FileError& error) {
@@ -70,6 +65,15 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const Updat
 
 void SayTrace(const char* line, void* progress) {
   static_cast<ConsoleProgress*>(progress)->Say(stderr, line, ConsoleProgress::LineKind::Raw);
+}
+
+// True the first time that a guard's shortfall of this kind is told in this process; from any
+// thread, since the worker may meet one too.
+bool FirstShortfallOfItsKind(const char* key) {
+  static std::atomic<bool> toldMaySleep{false};
+  static std::atomic<bool> toldLockUnusable{false};
+  std::atomic<bool>& told = std::strcmp(key, KEY_MAY_SLEEP) == 0 ? toldMaySleep : toldLockUnusable;
+  return !told.exchange(true);
 }
 
 bool WantsRecord(const FlashOptions& options) {
@@ -115,10 +119,10 @@ int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
 }
 
 int FlashRun::StopBeforeTransfer(const char* during) {
-  PrintError(std::string("stopped on request ") + during + "; nothing was sent.");
+  PrintError(KeyedText(KEY_STOPPED_BEFORE_TRANSFER) + " (" + during + ")");
   record.outcome = FLASH_STOPPED;
-  record.key = KEY_TRANSFER_CUT_SHORT;
-  record.text = STOPPED_TEXT;
+  record.key = KEY_STOPPED_BEFORE_TRANSFER;
+  record.text = CatalogOrBuiltinText(KEY_STOPPED_BEFORE_TRANSFER);
   return Finish(EXIT_CUT_SHORT);
 }
 
@@ -202,8 +206,14 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   // Before the front-end, whose worker gives the lock back through it. Its lines may come from
   // the worker too: they go through the drawing as well.
   MachineGuards guards(
-      [&progress](const std::string& line) {
-        progress.Say(stderr, line, ConsoleProgress::LineKind::Error);
+      [&progress, &options](const GuardShortfall& shortfall) {
+        // No error: a note, once a process (a bench would repeat it for every receiver), and
+        // none beside a record on standard output. The trace has it whenever it is not told.
+        if (options.json || !FirstShortfallOfItsKind(shortfall.key)) {
+          Trace("%s", shortfall.line.c_str());
+          return;
+        }
+        progress.Say(stderr, NoteLine(KeyedText(shortfall.key) + " (" + shortfall.reason + ")"));
       },
       &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
@@ -237,9 +247,16 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   const TransferOutcome transfer = progress.Outcome();
   const bool complete = transfer == TransferOutcome::Complete;
   const bool stopped = !complete && stopRequested.load(std::memory_order_acquire);
-  const char* key = complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT;
-  WriteMessage(stdout, FormatFinalLine(transfer, progress.BytesSent(), progress.PayloadLength(),
-                                       stopped, stopped ? KeyedText(key, NoText) : KeyedText(key)));
+  // A stop on request has its own end: the cut-short text blames the receiver.
+  const char* const key = complete  ? KEY_TRANSFER_COMPLETE
+                          : stopped ? KEY_STOPPED_IN_TRANSFER
+                                    : KEY_TRANSFER_CUT_SHORT;
+  const char* const countsKey = complete  ? KEY_COMPLETE_COUNTS
+                                : stopped ? KEY_STOPPED_COUNTS
+                                          : KEY_CUT_SHORT_COUNTS;
+  WriteMessage(stdout,
+               FormatFinalLine(CatalogOrBuiltinText(countsKey), progress.BytesSent(),
+                               progress.PayloadLength(), progress.ElapsedMs(), KeyedText(key)));
 
   FlashRecord& record = run.record;
   // The file as it was sent, never as an earlier look saw it.
@@ -249,7 +266,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   record.fileSha256 = loaded.sha256;
   record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
   record.key = key;
-  record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);
+  record.text = CatalogOrBuiltinText(key);
   record.payloadKnown = true;
   record.payloadSize = progress.PayloadLength();
   record.bytesSent = progress.BytesSent();

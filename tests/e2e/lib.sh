@@ -42,7 +42,7 @@ host_path() {
 # the root drive, and the line of a computer whose login manager keeps no sleep inhibitor
 # (case stay-awake looks at that one).
 not_ours() {
-  grep -av -e 'Read access denied for device' -e '^osvane-cli: the computer may go to sleep during this update: '
+  grep -av -e 'Read access denied for device' -e '^note: \[1107\] '
 }
 
 # run PROGRAM ARGS...: runs with stdout in $work/out, stderr in $work/err (line ends made
@@ -72,6 +72,11 @@ expect_not_in() {
 }
 
 last_line() { tail -n 1 "$work/$1"; }
+
+# complete_line PAYLOAD: the pattern (grep -E) of a flash's last line after a complete transfer.
+complete_line() {
+  printf '^complete: %s bytes in [0-9.:]+( s)? \\([^)]+\\)\\. \\[1030\\] ' "$1"
+}
 
 # Sample update files, in $work.
 make_file() {  # make_file NAME ARGS...

@@ -8,7 +8,7 @@ case_flash_json() {
   start_sim || return
   cli flash --json "$(host_path "$file")"
   expect_rc 0 "complete with --json"
-  expect_in out "complete: the whole image was sent (70000 bytes). [1030]"
+  grep -qE "$(complete_line 70000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
   record_checks out <<END
 list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "exitCode", "version"]
 j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
@@ -336,15 +336,15 @@ case_wait() {
   # Detached at the start: the wait shows the status, the receiver comes, the update runs.
   "${wine_run[@]}" "$cli_program" flash --wait 60 "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
   local pid=$!
-  wait_for_line out.raw "absent: [1025] " 30
+  wait_for_line out.raw "[1025] " 30
   sim_control attach || fail "attach: $(cat "$work/control.out")"
   wait "$pid"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
   expect_rc 0 "a receiver that came while waiting"
-  [ "$(grep -n '^absent: \[1025\] \|^present: \[1024\] ' "$work/out" | cut -d: -f2 | tr '\n' ' ')" = "absent present " ] ||
+  [ "$(grep -o '^\[102[45]\] ' "$work/out" | tr -d '\n')" = "[1025] [1024] " ] ||
     fail "status lines: $(cat "$work/out")"
-  last_line out | grep -qF "complete: the whole image was sent (20000 bytes). [1030]" || fail "last line: $(last_line out)"
+  last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
   wait_idle
   expected_stream "$file" | cmp -s - "$work/record" || fail "record differs after the wait"
   # Present from the start: no status line, no waiting.
@@ -359,7 +359,7 @@ case_wait() {
   expect_rc 5 "no receiver came"
   [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
     fail "the wait took $((SECONDS - started)) s"
-  expect_in out "absent: [1025] "
+  expect_in out "[1025] "
   # The refusal says that the wait ran out, not to wait, and it is the last line.
   [ "$(cat "$work/err")" = "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." ] ||
     fail "stderr after the wait: $(cat "$work/err")"
@@ -384,17 +384,10 @@ END
     expect_in out "summary: 0 receivers flashed"
   done
   # Only a plain finite number of seconds, a day at most.
-  local problem
-  for each in -1:range abc:number 86401:range :number nan:number inf:number 1,5:number 0x10:number 1e999:number; do
-    problem=${each##*:}
-    each=${each%:*}
+  for each in -1 abc 86401 "" nan inf 1,5 0x10 1e999; do
     cli flash --wait "$each" "$(host_path "$file")"
     expect_rc 2 "--wait '$each'"
-    if [ "$problem" = number ]; then
-      expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each': not a number"
-    else
-      expect_in err "not '$each': not in the range 0 to 86400"
-    fi
+    expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each'; write it plainly"
   done
   stop_sim
 }
@@ -410,7 +403,7 @@ case_wait_file_changes() {
   "${wine_run[@]}" "$cli_program" flash --json --log "$(host_path "$work/changes.log")" --wait 60 \
     "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
   local pid=$!
-  wait_for_line out.raw "absent: [1025] " 30
+  wait_for_line out.raw "[1025] " 30
   cp "$second" "$work/next.osv"
   mv "$work/next.osv" "$file"
   sim_control attach || fail "attach: $(cat "$work/control.out")"
@@ -469,18 +462,18 @@ case_record_stopped() {
   rc=$?
   expect_rc 8 "stopped transfer"
   record_checks out <<'END'
-j["outcome"] == "stopped" and j["key"] == "1032" and 0 < j["bytesSent"] < 1048576
+j["outcome"] == "stopped" and j["key"] == "1104" and 0 < j["bytesSent"] < 1048576
 END
   wait_idle
   sim_control detach || fail "detach: $(cat "$work/control.out")"
   "$cli_program" flash --json --log "$log" --wait 60 "$file" >"$work/out" 2>"$work/err" &
   pid=$!
-  wait_for_line out "absent: [1025] " 30
+  wait_for_line out "[1025] " 30
   kill -INT "$pid"
   wait "$pid"
   rc=$?
   expect_rc 8 "stopped wait"
-  expect_in err "stopped on request while waiting"
+  expect_in err "osvane-cli: [1106] Stopped on request; nothing was sent. (while waiting for a receiver)"
   record_checks out <<'END'
 j["outcome"] == "stopped" and j["bytesSent"] == 0
 END
@@ -500,9 +493,9 @@ END
   wait "$pid"
   rc=$?
   expect_rc 8 "stopped while the file was hashed"
-  expect_in err "stopped on request while the update file was read; nothing was sent."
+  expect_in err "osvane-cli: [1106] Stopped on request; nothing was sent. (while the update file was read)"
   record_checks out <<'END'
-j["outcome"] == "stopped" and j["key"] == "1032" and j["bytesSent"] == 0
+j["outcome"] == "stopped" and j["key"] == "1106" and j["bytesSent"] == 0
 END
   cp "$log" "$work/log.out"
   [ "$(wc -l <"$log")" = 3 ] || fail "expected three logged stops: $(cat "$log")"

@@ -129,8 +129,8 @@ TEST(UpdateLock, ANameThatCannotBeOneTakesTheDefaultLockAndSaysWhy) {
 }
 
 std::vector<std::string> notices;
-void Collect(const std::string& line) {
-  notices.push_back(line);
+void Collect(const GuardShortfall& shortfall) {
+  notices.push_back(shortfall.line);
 }
 
 TEST(MachineGuards, RefusesOnlyForALockHeldElsewhere) {
