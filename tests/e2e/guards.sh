@@ -199,6 +199,25 @@ case_stay_awake() {
   grep -qE '^note: \[1107\] This computer may go to sleep during the update\. \(the system bus cannot be reached: .+\)$' "$work/err.raw" ||
     fail "stderr: $(cat "$work/err.raw")"
   last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
+  # Beside a record on standard output it is not told at all.
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash --json "$file"
+  expect_rc 0 "an update with --json without a login manager"
+  [ ! -s "$work/err.raw" ] || fail "--json: stderr: $(cat "$work/err.raw")"
+  stop_sim
+  # A bench tells it once, not for every receiver.
+  start_sim --detached || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus start_repeat "$file"
+  local receiver
+  for receiver in 1 2; do
+    wait_for_count out.raw '^\[1025\] ' "$receiver" 30 || { end_repeat KILL; return; }
+    sim_control attach
+    wait_for_count out.raw '^complete: ' "$receiver" 60 || { end_repeat KILL; return; }
+    wait_idle
+    sim_control detach
+  done
+  end_repeat INT
+  expect_rc 0 "a bench of two receivers without a login manager"
+  [ "$(grep -c '^note: \[1107\] ' "$work/err.raw")" = 1 ] || fail "the bench's notes: $(cat "$work/err.raw")"
   stop_sim
 }
 
