@@ -31,6 +31,20 @@ case_catalog() {
   run_copy "$work/translated" flash "$(host_path "$work/missing.osv")"
   expect_rc 3 "translated catalog without 1020"
   grep -qE '^osvane-cli: \[1020\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
+
+  # A shipped translation beside the program: the words around its messages are its own too.
+  copy_program "$work/german" "$library"
+  cp "$top/lang/de.ini" "$work/german/lang.ini"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  run_copy "$work/german" flash "$(host_path "$file")"
+  expect_rc 0 "German catalog, a receiver"
+  grep -q '^Hinweis: \[1027\] ' "$work/out" || fail "German note: $(cat "$work/out")"
+  last_line out | grep -qE '^abgeschlossen: 3000 Bytes in [0-9.:]+( s)? \([^)]+\)\. \[1030\] Update abgeschlossen' ||
+    fail "German last line: $(last_line out)"
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  run_copy "$work/german" flash --wait 0.2 "$(host_path "$file")"
+  expect_rc 5 "German catalog, no receiver within the wait"
+  expect_in err "osvane-cli: [1021] Innerhalb von 0.2 s wurde kein GPS-Empfänger angeschlossen."
   stop_sim
 }
 
