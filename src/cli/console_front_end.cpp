@@ -48,7 +48,7 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
     const std::string text =
         FillIn(settings.lookup(KEY_NO_DEVICE_WITHIN_WAIT), {{"seconds", seconds}});
     lastMessageText = text;
-    progress.Say(settings.err, KeyedText(key, [&text](const char*) { return text; }),
+    progress.Say(settings.err, KeyedText(key, [&text](const char*) { return std::string(text); }),
                  ConsoleProgress::LineKind::Error);
     return;
   }

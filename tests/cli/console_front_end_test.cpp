@@ -98,8 +98,7 @@ TEST_F(FrontEndFixture, NoReceiverAfterAWaitSaysHowLongItWaited) {
   settings.err = err.Stream();
   settings.waitedSeconds = 2.5;
   settings.lookup = [](const char* key) {
-    return std::strcmp(key, "1105") == 0 ? std::string("none within {seconds} s")
-                                         : FixedText(key);
+    return std::strcmp(key, "1105") == 0 ? std::string("none within {seconds} s") : FixedText(key);
   };
   ConsoleFrontEnd frontEnd(settings, progress, stop);
   frontEnd.ShowMessage("1021");
