@@ -17,6 +17,7 @@
 #include "update/update_command.h"
 #include "update/update_constants.h"
 #include "update/update_file_read.h"
+#include "version.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int FlashRun::StopBeforeTransfer(const char* during) {
 int FlashRun::Finish(int exitCode) {
   record.exitCode = exitCode;
   if (!report.Finish(record)) {
-    PrintError("the record could not be appended to the log file.");
+    PrintError("the record could not be appended to the log file; check that its disk has room");
   }
   return exitCode;
 }
@@ -139,8 +140,10 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
   if (report.OpenLog(&error)) {
     return true;
   }
+  // A usage error like the others: the words named a file that cannot take the records.
   PrintError("the log file cannot be opened for appending (" + logPath + ": " +
-             FileFailureText(error) + ")");
+             FileFailureText(error) + "); name one that can be written" +
+             "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.");
   return false;
 }
 

@@ -98,7 +98,10 @@ for r in records:
   sim_control attach || fail "attach: $(cat "$work/control.out")"
   cli flash --log "$(host_path "$work/no-such-dir/flash.log")" "$(host_path "$file")"
   expect_rc 2 "log in a missing directory"
-  expect_in err "log file cannot be opened"
+  expect_in err "osvane-cli: the log file cannot be opened for appending ($(host_path "$work/no-such-dir/flash.log"): "
+  expect_in err "); name one that can be written"
+  [ "$(tail -n 1 "$work/err")" = "Run 'osvane-cli flash --help' for the usage." ] ||
+    fail "no pointer to the usage: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "the run went on without its log: $(cat "$work/out")"
   stop_sim
 }
