@@ -40,9 +40,9 @@ host_path() {
 
 # Lines on standard error that tell of the machine, not of the case: Wine's complaint about
 # the root drive, and the line of a computer whose login manager keeps no sleep inhibitor
-# (case stay-awake looks at that one).
+# in any language (case stay-awake looks at that one).
 not_ours() {
-  grep -av -e 'Read access denied for device' -e '^note: \[1107\] '
+  grep -av -e 'Read access denied for device' -e '^[^[]*\[1107\] '
 }
 
 # run PROGRAM ARGS...: runs with stdout in $work/out, stderr in $work/err (line ends made
