@@ -21,17 +21,19 @@
 
 namespace {
 
-// Outcomes that end without a catalog message: say in plain words what failed.
-const char* FailureText(UpdateOutcome outcome) {
+// Outcomes that end without a catalog message: say in plain words what failed. Empty for the
+// others.
+std::string FailureText(UpdateOutcome outcome) {
   switch (outcome) {
     case UpdateOutcome::LoadFailed:
       return "the update file could not be loaded into memory; nothing was sent.";
     case UpdateOutcome::WorkerNotStarted:
       return "the transfer could not be started; nothing was sent.";
     case UpdateOutcome::Busy:
-      return "internal failure: a transfer still owns the transfer record.";
+      return std::string("internal failure: a transfer still owns the transfer record") +
+             REPORT_INTERNAL_FAILURE;
     default:
-      return nullptr;
+      return std::string();
   }
 }
 
@@ -59,7 +61,9 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const Updat
     return RefuseUnreadableFile(run, options.path, read.error);
   }
   // Read whole, but the platform could not hash it: never send a file that was not checked.
-  const std::string failure = "internal failure: the update file's SHA-256 could not be computed.";
+  const std::string failure =
+      std::string("internal failure: the update file's SHA-256 could not be computed") +
+      REPORT_INTERNAL_FAILURE;
   PrintError(failure);
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
@@ -234,18 +238,20 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
         command.LastFileError().failure != FileFailure::None) {
       text = LoadFailureText(options.path, command.LastFileError()) + "; nothing was sent.";
       PrintError(text);
-    } else if (const char* failure = FailureText(outcome)) {
-      text = failure;
-      PrintError(failure);
+    } else if (!FailureText(outcome).empty()) {
+      text = FailureText(outcome);
+      PrintError(text);
     }
     return run.Refuse(ExitCodeFor(outcome), MessageKeyFor(outcome), text);
   }
 
   frontEnd.JoinWorker();
   if (!progress.Finished()) {
-    PrintError("internal failure: the transfer ended without a result.");
-    return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr,
-                      "internal failure: the transfer ended without a result.");
+    const std::string failure =
+        std::string("internal failure: the transfer ended without a result") +
+        REPORT_INTERNAL_FAILURE;
+    PrintError(failure);
+    return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
   }
   const TransferOutcome transfer = progress.Outcome();
   const bool complete = transfer == TransferOutcome::Complete;

@@ -50,6 +50,10 @@ std::string LoadFailureText(const std::string& path, const FileError& error);
 // the terminal never wraps by itself; to a file or a pipe the text goes as it is.
 void WriteMessage(std::FILE* stream, const std::string& text);
 
+// What to do after an internal failure, which no user can mend: what follows its "what".
+constexpr const char* REPORT_INTERNAL_FAILURE =
+    "; report it, with the version (--version) and the lines of a run with OSVANE_TRACE=1";
+
 // Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does.
 void PrintError(const std::string& text, std::FILE* err = stderr);
 
