@@ -54,7 +54,7 @@ for round in $(seq "$rounds"); do
   start=$(now); "$bin/osvane-cli" flash "$work/big.osv" --quiet >/dev/null 2>"$work/flash.err"
   "$bin/devsim" wait-idle >/dev/null
   cli_times+=("$(elapsed "$start")")
-  grep -v '^osvane-cli: the computer may go to sleep during this update: ' "$work/flash.err" >&2 || true
+  grep -v '^note: \[1107\] ' "$work/flash.err" >&2 || true
   start=$(now); "$bin/devsim" feed -- dd if="$work/payload.bin" bs=2048 status=none; "$bin/devsim" wait-idle >/dev/null
   dd_times+=("$(elapsed "$start")")
 done

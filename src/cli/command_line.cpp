@@ -16,17 +16,6 @@
 #include "update/update_file_read.h"
 #include "version.h"
 
-std::string ExitCodeList() {
-  std::string list = "Exit codes:\n";
-  for (std::size_t i = 0; i < EXIT_CODE_DESCRIPTION_COUNT; ++i) {
-    char line[160];
-    std::snprintf(line, sizeof line, "  %d  %s\n", EXIT_CODE_DESCRIPTIONS[i].code,
-                  EXIT_CODE_DESCRIPTIONS[i].meaning);
-    list += line;
-  }
-  return list;
-}
-
 namespace {
 
 // What a `flash` whose arguments failed to parse asked for, read from the words as they
@@ -60,24 +49,113 @@ FlashOptions FlashRecordWanted(int argc, char** argv) {
 // A day: longer is surely a mistake.
 constexpr double MAX_WAIT_SECONDS = 86400;
 
-// --wait SECONDS: a plain decimal number (never "nan", "inf" or hex), 0 to a day. Empty when
-// it is one, else why not.
-std::string WaitSecondsProblem(const std::string& text, double* seconds) {
+// --wait SECONDS: a plain decimal number (never "nan", "inf" or hex), 0 to a day.
+bool WaitSecondsOf(const std::string& text, double* seconds) {
   const bool plain =
       !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
   char* end = nullptr;
   const double value = plain ? std::strtod(text.c_str(), &end) : 0;
-  if (!plain || end != text.c_str() + text.size() || !std::isfinite(value)) {
-    return "not a number";
-  }
-  if (value < 0 || value > MAX_WAIT_SECONDS) {
-    return "not in the range 0 to 86400";
+  if (!plain || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0 ||
+      value > MAX_WAIT_SECONDS) {
+    return false;
   }
   *seconds = value;
+  return true;
+}
+
+// The command whose words are read: the first word that is not an option of the program's
+// own. Empty when there is none, or when it names no command.
+std::string CommandBeingParsed(int argc, char** argv, const CLI::App& app) {
+  int at = 1;
+  while (at < argc && argv[at][0] == '-') {
+    ++at;
+  }
+  if (at >= argc) {
+    return std::string();
+  }
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == argv[at]) {
+      return argv[at];
+    }
+  }
   return std::string();
 }
 
-constexpr const char* USAGE_HINT = "\nRun '" OSVANE_CLI_NAME " --help' for the usage.";
+// A usage error's second line: where the usage of the command being parsed is.
+std::string HelpPointer(const std::string& command) {
+  return "\nRun '" + std::string(OSVANE_CLI_NAME) + (command.empty() ? "" : " " + command) +
+         " --help' for the usage.";
+}
+
+// The commands as a list for a sentence: "inspect, probe or flash".
+std::string CommandChoice(const CLI::App& app) {
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  std::string list;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) {
+      list += i + 1 == commands.size() ? " or " : ", ";
+    }
+    list += commands[i]->get_name();
+  }
+  return list;
+}
+
+// The words of `command` (or of the program's own, when empty) that its options do not take:
+// an option that it lacks, or a word beyond its one file.
+std::string UnexpectedWordText(const std::string& word, const std::string& command,
+                               const CLI::App& app) {
+  if (word[0] == '-') {
+    return command.empty() ? "'" + word +
+                                 "' is no option of " OSVANE_CLI_NAME
+                                 "; put the command first, then its options"
+                           : "'" + word + "' is no option of " + command +
+                                 "; leave it out or check its spelling";
+  }
+  if (command.empty()) {
+    return "no command given before '" + word + "'; name one: " + CommandChoice(app);
+  }
+  if (command == "probe") {
+    return "probe takes no file or other word, not '" + word + "'; leave it out";
+  }
+  return command + " takes one update file, not also '" + word + "'; name one file";
+}
+
+// The option among the words that was given without the value it takes: the last word that
+// is such an option with nothing after it. Empty when none is.
+std::string OptionWithoutValue(int argc, char** argv, const CLI::App* command) {
+  if (command == nullptr || argc < 2) {
+    return std::string();
+  }
+  const std::string last = argv[argc - 1];
+  const CLI::Option* option = command->get_option_no_throw(last);
+  if (option != nullptr && option->get_items_expected_max() > 0) {
+    return last + " " + option->get_option_text();
+  }
+  return std::string();
+}
+
+// The parser's refusal in the tool's own words: what is wrong, then what to do.
+std::string ParseErrorText(const CLI::ParseError& error, const std::string& command,
+                           const CLI::App& app, int argc, char** argv) {
+  const CLI::App* parsed = command.empty() ? nullptr : app.get_subcommand(command);
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    if (parsed == nullptr) {
+      return "no command given; name one: " + CommandChoice(app);
+    }
+    return command + " needs the update file; name it after " + command + ", as in '" +
+           OSVANE_CLI_NAME + " " + command + " fw.osv'";
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::string option = OptionWithoutValue(argc, argv, parsed);
+    if (!option.empty()) {
+      const std::string name = option.substr(0, option.find(' '));
+      return name + " needs a value; write it after the option, as in '" + option + "'";
+    }
+    return "an option of " + (command.empty() ? std::string(OSVANE_CLI_NAME) : command) +
+           " was given a value it does not take; write flags without one";
+  }
+  return "the arguments cannot be read as they are; check them against the usage";
+}
 
 // The long option names of a command, "--json" and the like, --help among them.
 std::vector<std::string> LongOptionNames(const CLI::App& command) {
@@ -136,11 +214,11 @@ std::string MistypedWord(int argc, char** argv, const CLI::App& app) {
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{"Writes a firmware update file (.osv) into a GPS receiver on USB.", OSVANE_CLI_NAME};
   app.set_version_flag("--version", std::string(OSVANE_CLI_NAME " " OSVANE_VERSION_STRING));
-  app.require_subcommand(1);
-  app.footer(
-      "Messages show their catalog key, e.g. [1021]; the texts come from lang.ini "
-      "beside the program, or are built in.\n\n" +
-      ExitCodeList());
+  // Missing and extra words are told in the tool's own words, below.
+  app.allow_extras();
+  const std::string keysNote =
+      "Messages show their catalog key, e.g. [1021]; the texts come from lang.ini beside the "
+      "program, or are built in.\n\n";
 
   std::string file;
   bool json = false;
@@ -149,7 +227,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* inspect = app.add_subcommand(
       "inspect", "Show the header fields, sizes, payload SHA-256 and verdict of an update file");
   inspect->add_option("FILE", file, "The update file")->required();
-  inspect->add_flag("--json", json, "One JSON object instead of text");
+  inspect->add_flag("--json", json, "One JSON record instead of text");
 
   CLI::App* probe = app.add_subcommand("probe", "Tell whether the GPS receiver is connected");
 
@@ -157,10 +235,10 @@ int RunCommandLine(int argc, char** argv) {
   flash->add_option("FILE", flashOptions.path, "The update file")->required();
   flash->add_flag("-q,--quiet", flashOptions.quiet, "No progress: only the final line and errors");
   flash->add_flag("--json", flashOptions.json,
-                  "End with one JSON object: outcome, key, file, SHA-256, bytes, time, rate");
+                  "End with one JSON record: outcome, key, file, SHA-256, bytes, time, rate");
   flash
       ->add_option("--log", flashOptions.logPath,
-                   "Append that JSON object as one line to this file (created if missing)")
+                   "Append that JSON record as one line to this file (created if missing)")
       ->option_text("FILE");
   std::string waitText;
   flash
@@ -175,10 +253,22 @@ int RunCommandLine(int argc, char** argv) {
       ->add_option("--expect-sha256", flashOptions.expectSha256,
                    "Refuse the file unless its SHA-256 is this one (64 hex digits)")
       ->option_text("HEX");
+  // The whole table once, in the program's own help; each command's help has its own codes.
+  app.footer(keysNote + ExitCodeList());
+  for (CLI::App* command : {inspect, probe, flash}) {
+    command->allow_extras();
+    command->footer(keysNote + ExitCodeList(command->get_name()));
+  }
 
+  const std::string command = CommandBeingParsed(argc, argv, app);
+  // A refusal of the arguments: the tool's line, the pointer to the usage, and the record
+  // that a flash asked for.
+  auto refuseArguments = [&](const std::string& what) {
+    return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, what + HelpPointer(command));
+  };
   const std::string mistyped = MistypedWord(argc, argv, app);
   if (!mistyped.empty()) {
-    return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, mistyped + USAGE_HINT);
+    return refuseArguments(mistyped);
   }
   try {
     app.parse(argc, argv);
@@ -189,8 +279,15 @@ int RunCommandLine(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    const std::string message = std::string(error.what()) + USAGE_HINT;
-    return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, message);
+    return refuseArguments(ParseErrorText(error, command, app, argc, argv));
+  }
+  for (const CLI::App* each :
+       {static_cast<const CLI::App*>(&app), static_cast<const CLI::App*>(inspect),
+        static_cast<const CLI::App*>(probe), static_cast<const CLI::App*>(flash)}) {
+    const std::vector<std::string> extras = each->remaining();
+    if (!extras.empty()) {
+      return refuseArguments(UnexpectedWordText(extras.front(), command, app));
+    }
   }
 
   if (inspect->parsed()) {
@@ -199,46 +296,47 @@ int RunCommandLine(int argc, char** argv) {
   if (probe->parsed()) {
     return RunProbe();
   }
-  if (flash->parsed()) {
-    // "--log --json" would otherwise create a file named --json.
-    if (flash->count("--log") > 0 &&
-        (flashOptions.logPath.empty() || flashOptions.logPath[0] == '-')) {
-      const std::string message = "--log takes a file name, not '" + flashOptions.logPath +
-                                  "' (write ./" + flashOptions.logPath + " for a file so named)";
-      flashOptions.logPath.clear();
-      return RefuseFlash(flashOptions, EXIT_USAGE, message);
-    }
-    if (flash->count("--wait") > 0) {
-      const std::string problem = WaitSecondsProblem(waitText, &flashOptions.waitSeconds);
-      if (!problem.empty()) {
-        return RefuseFlash(
-            flashOptions, EXIT_USAGE,
-            "--wait takes a number of seconds from 0 to 86400, not '" + waitText + "': " + problem);
-      }
-      flashOptions.waitGiven = true;
-    }
-    if (flash->count("--expect-sha256") > 0 && !IsSha256Hex(flashOptions.expectSha256)) {
-      return RefuseFlash(flashOptions, EXIT_USAGE,
-                         "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
-                             flashOptions.expectSha256 + "'");
-    }
-    // A swapped script variable would append every record to the image sent next.
-    if (!flashOptions.logPath.empty() &&
-        SameFile(flashOptions.logPath.c_str(), flashOptions.path.c_str())) {
-      // RefuseFlash itself leaves such a log alone.
-      return RefuseFlash(flashOptions, EXIT_USAGE,
-                         "--log names the update file itself (" + flashOptions.logPath +
-                             "); the record would be appended to the image");
-    }
-    std::string lockName;
-    std::string lockProblem;
-    if (!UpdateLockSuffix(&lockName, &lockProblem)) {
-      // Not an update without the lock that the caller meant it to take.
-      return RefuseFlash(flashOptions, EXIT_USAGE, lockProblem);
-    }
-    return RunFlash(flashOptions);
+  if (!flash->parsed()) {
+    return refuseArguments("no command given; name one: " + CommandChoice(app));
   }
-  return EXIT_USAGE;
+  // Refused before anything is opened: the tool's line and pointer, and the record asked for.
+  auto refuseFlash = [&](const FlashOptions& options, const std::string& what) {
+    return RefuseFlash(options, EXIT_USAGE, what + HelpPointer(command));
+  };
+  // "--log --json" would otherwise create a file named --json.
+  if (flash->count("--log") > 0 &&
+      (flashOptions.logPath.empty() || flashOptions.logPath[0] == '-')) {
+    const std::string what = "--log takes a file name, not '" + flashOptions.logPath +
+                             "'; write ./" + flashOptions.logPath + " for a file so named";
+    flashOptions.logPath.clear();
+    return refuseFlash(flashOptions, what);
+  }
+  if (flash->count("--wait") > 0) {
+    if (!WaitSecondsOf(waitText, &flashOptions.waitSeconds)) {
+      return refuseFlash(flashOptions, "--wait takes a number of seconds from 0 to 86400, not '" +
+                                           waitText + "'; write it plainly, as in --wait 30");
+    }
+    flashOptions.waitGiven = true;
+  }
+  if (flash->count("--expect-sha256") > 0 && !IsSha256Hex(flashOptions.expectSha256)) {
+    return refuseFlash(flashOptions, "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
+                                         flashOptions.expectSha256 +
+                                         "'; copy it whole from sha256sum or inspect");
+  }
+  // A swapped script variable would append every record to the image sent next.
+  if (!flashOptions.logPath.empty() &&
+      SameFile(flashOptions.logPath.c_str(), flashOptions.path.c_str())) {
+    // RefuseFlash itself leaves such a log alone.
+    return refuseFlash(flashOptions, "--log names the update file itself (" + flashOptions.logPath +
+                                         "); name another file for the records");
+  }
+  std::string lockName;
+  std::string lockProblem;
+  if (!UpdateLockSuffix(&lockName, &lockProblem)) {
+    // Not an update without the lock that the caller meant it to take.
+    return refuseFlash(flashOptions, lockProblem + "; unset it or give it such a name");
+  }
+  return RunFlash(flashOptions);
 }
 
 int RunCommandLine(std::vector<std::string> arguments) {

@@ -1,5 +1,6 @@
 #include "cli/console_front_end.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "text/catalog_keys.h"
@@ -42,11 +43,10 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
   }
   if (settings.waitedSeconds > 0 && std::strcmp(key, KEY_NO_DEVICE) == 0) {
     // The catalog's text would tell the user to wait, which was done already.
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "No GPS receiver came within %g s. Plug it in with its USB cable, then run "
-                  "the update again.",
-                  settings.waitedSeconds);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", settings.waitedSeconds);
+    const std::string text =
+        FillIn(settings.lookup(KEY_NO_DEVICE_WITHIN_WAIT), {{"seconds", seconds}});
     lastMessageText = text;
     progress.Say(settings.err, KeyedText(key, [&text](const char*) { return std::string(text); }),
                  ConsoleProgress::LineKind::Error);
@@ -75,7 +75,7 @@ bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
   // start.
   if (pendingNote != nullptr && !settings.quiet && noteShown != pendingNote) {
     noteShown = pendingNote;
-    progress.Say(settings.out, "note: " + KeyedText(pendingNote, settings.lookup));
+    progress.Say(settings.out, NoteLine(KeyedText(pendingNote, settings.lookup), settings.lookup));
   }
   return worker.Start(job, progress);
 }

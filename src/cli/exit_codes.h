@@ -3,6 +3,7 @@
 #define OSVANE_CLI_EXIT_CODES_H
 
 #include <cstddef>
+#include <string>
 
 #include "device/presence_check.h"
 #include "update/transfer.h"
@@ -31,12 +32,20 @@ int ExitCodeFor(Presence presence);
 // same file.
 int ExitCodeFor(HeaderVerdict verdict);
 
-// One line of the exit-code list in --help.
+// One line of the exit-code table: its meaning in the whole table of `osvane-cli --help`, and
+// in each command's own help, where nullptr leaves out a code that the command never gives.
 struct ExitCodeDescription {
   int code;
   const char* meaning;
+  const char* inspect;
+  const char* probe;
+  const char* flash;
 };
 extern const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[];
 extern const std::size_t EXIT_CODE_DESCRIPTION_COUNT;
+
+// "Exit codes:" and one aligned line per code: the whole table for an empty `command`, else
+// the codes of that command alone ("inspect", "probe", "flash").
+std::string ExitCodeList(const std::string& command = std::string());
 
 #endif

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "cli/json_text.h"
-#include "version.h"
+#include "cli/record_fields.h"
 
 std::string FlashRecordJson(const FlashRecord& record) {
   JsonObject json;
+  BeginRecord(json, RECORD_FLASH, record.timeMs);
   json.Field("outcome", record.outcome);
   json.Field("key", record.key);
   json.Field("text", record.text);
@@ -19,9 +20,9 @@ std::string FlashRecordJson(const FlashRecord& record) {
     json.Null("fileSha256");
   }
   if (record.payloadKnown) {
-    json.Field("payloadBytes", record.payloadBytes);
+    json.Field("payloadSize", record.payloadSize);
   } else {
-    json.Null("payloadBytes");
+    json.Null("payloadSize");
   }
   json.Field("bytesSent", record.bytesSent);
   const double seconds = record.seconds > 0 && std::isfinite(record.seconds) ? record.seconds : 0;
@@ -34,6 +35,6 @@ std::string FlashRecordJson(const FlashRecord& record) {
   } else {
     json.Null("bytesPerSecond");
   }
-  json.Field("version", OSVANE_VERSION_STRING);
-  return json.Text();
+  json.Field("exitCode", static_cast<std::int64_t>(record.exitCode));
+  return EndRecord(json);
 }

@@ -21,12 +21,14 @@ struct FlashRecord {
   std::uint64_t fileSize = 0;
   std::string fileSha256;
   bool payloadKnown = false;
-  std::uint64_t payloadBytes = 0;
+  std::uint64_t payloadSize = 0;  // the bytes from HEADER_BLOCK_SIZE to the end
   std::uint64_t bytesSent = 0;
   double seconds = 0;  // from the first look at the receiver to the end
+  int exitCode = 0;
+  std::int64_t timeMs = 0;  // when it was written, ms since 1970 UTC; 0: when it is rendered
 };
 
-// One JSON object, without a line end; the tool's version comes last.
+// One JSON record in the vocabulary of record_schema.json, without a line end.
 std::string FlashRecordJson(const FlashRecord& record);
 
 #endif

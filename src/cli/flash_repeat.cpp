@@ -12,11 +12,9 @@
 #include "device/device_link.h"
 #include "platform/console.h"
 #include "platform/console_text.h"
+#include "text/catalog_keys.h"
 
 namespace {
-
-constexpr const char* NEXT_TEXT =
-    "next: unplug this receiver, then plug in the next one (Ctrl+C ends the bench).";
 
 // The exit code of a refusal of the file itself, which every receiver would meet, or 0.
 int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report) {
@@ -66,7 +64,7 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       return;
     }
     if (!options.quiet) {
-      WriteMessage(stdout, NEXT_TEXT);
+      WriteMessage(stdout, CatalogOrBuiltinText(KEY_NEXT_RECEIVER));
     }
     WaitWhile(device, CheckPresence(device), Presence::Present, NO_DEADLINE, stopRequested,
               display);

@@ -1,6 +1,7 @@
 #include "cli/flash_run.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
@@ -16,30 +17,27 @@
 #include "update/update_command.h"
 #include "update/update_constants.h"
 #include "update/update_file_read.h"
+#include "version.h"
 
 namespace {
 
-// Outcomes that end without a catalog message: say in plain words what failed.
-const char* FailureText(UpdateOutcome outcome) {
+// Outcomes that end without a catalog message: say in plain words what failed. Empty for the
+// others.
+std::string FailureText(UpdateOutcome outcome) {
   switch (outcome) {
     case UpdateOutcome::LoadFailed:
       return "the update file could not be loaded into memory; nothing was sent.";
     case UpdateOutcome::WorkerNotStarted:
       return "the transfer could not be started; nothing was sent.";
     case UpdateOutcome::Busy:
-      return "internal failure: a transfer still owns the transfer record.";
+      return std::string("internal failure: a transfer still owns the transfer record") +
+             REPORT_INTERNAL_FAILURE;
     default:
-      return nullptr;
+      return std::string();
   }
 }
 
-constexpr const char* STOPPED_TEXT = "The update was stopped on request.";
 constexpr const char* STOPPED_READING = "while the update file was read";
-
-// The cut-short text blames the receiver: a stop on request shows the key alone.
-std::string NoText(const char*) {
-  return std::string();
-}
 
 // A file that cannot be opened or read, refused as the update command refuses it.
 int RefuseUnreadableFile(FlashRun& run, const std::string& path, const FileError& error) {
@@ -63,13 +61,24 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const Updat
     return RefuseUnreadableFile(run, options.path, read.error);
   }
   // Read whole, but the platform could not hash it: never send a file that was not checked.
-  const std::string failure = "internal failure: the update file's SHA-256 could not be computed.";
+  const std::string failure =
+      std::string("internal failure: the update file's SHA-256 could not be computed") +
+      REPORT_INTERNAL_FAILURE;
   PrintError(failure);
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
 
 void SayTrace(const char* line, void* progress) {
   static_cast<ConsoleProgress*>(progress)->Say(stderr, line, ConsoleProgress::LineKind::Raw);
+}
+
+// True the first time that a guard's shortfall of this kind is told in this process; from any
+// thread, since the worker may meet one too.
+bool FirstShortfallOfItsKind(const char* key) {
+  static std::atomic<bool> toldMaySleep{false};
+  static std::atomic<bool> toldLockUnusable{false};
+  std::atomic<bool>& told = std::strcmp(key, KEY_MAY_SLEEP) == 0 ? toldMaySleep : toldLockUnusable;
+  return !told.exchange(true);
 }
 
 bool WantsRecord(const FlashOptions& options) {
@@ -101,7 +110,7 @@ UpdateHeaderRead FlashRun::DigestFile() {
     record.fileSize = read.size;
     record.fileSha256 = read.fileSha256;
     record.payloadKnown = true;
-    record.payloadBytes = read.size > HEADER_BLOCK_SIZE ? read.size - HEADER_BLOCK_SIZE : 0;
+    record.payloadSize = read.size > HEADER_BLOCK_SIZE ? read.size - HEADER_BLOCK_SIZE : 0;
   }
   return read;
 }
@@ -115,16 +124,17 @@ int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
 }
 
 int FlashRun::StopBeforeTransfer(const char* during) {
-  PrintError(std::string("stopped on request ") + during + "; nothing was sent.");
+  PrintError(KeyedText(KEY_STOPPED_BEFORE_TRANSFER) + " (" + during + ")");
   record.outcome = FLASH_STOPPED;
-  record.key = KEY_TRANSFER_CUT_SHORT;
-  record.text = STOPPED_TEXT;
+  record.key = KEY_STOPPED_BEFORE_TRANSFER;
+  record.text = CatalogOrBuiltinText(KEY_STOPPED_BEFORE_TRANSFER);
   return Finish(EXIT_CUT_SHORT);
 }
 
 int FlashRun::Finish(int exitCode) {
+  record.exitCode = exitCode;
   if (!report.Finish(record)) {
-    PrintError("the record could not be appended to the log file.");
+    PrintError("the record could not be appended to the log file; check that its disk has room");
   }
   return exitCode;
 }
@@ -134,8 +144,10 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
   if (report.OpenLog(&error)) {
     return true;
   }
+  // A usage error like the others: the words named a file that cannot take the records.
   PrintError("the log file cannot be opened for appending (" + logPath + ": " +
-             FileFailureText(error) + ")");
+             FileFailureText(error) + "); name one that can be written" +
+             "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.");
   return false;
 }
 
@@ -201,8 +213,14 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   // Before the front-end, whose worker gives the lock back through it. Its lines may come from
   // the worker too: they go through the drawing as well.
   MachineGuards guards(
-      [&progress](const std::string& line) {
-        progress.Say(stderr, line, ConsoleProgress::LineKind::Error);
+      [&progress, &options](const GuardShortfall& shortfall) {
+        // No error: a note, once a process (a bench would repeat it for every receiver), and
+        // none beside a record on standard output. The trace has it whenever it is not told.
+        if (options.json || !FirstShortfallOfItsKind(shortfall.key)) {
+          Trace("%s", shortfall.line.c_str());
+          return;
+        }
+        progress.Say(stderr, NoteLine(KeyedText(shortfall.key) + " (" + shortfall.reason + ")"));
       },
       &stopRequested);
   ConsoleFrontEnd frontEnd(settings, progress, stopRequested);
@@ -220,25 +238,34 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
         command.LastFileError().failure != FileFailure::None) {
       text = LoadFailureText(options.path, command.LastFileError()) + "; nothing was sent.";
       PrintError(text);
-    } else if (const char* failure = FailureText(outcome)) {
-      text = failure;
-      PrintError(failure);
+    } else if (!FailureText(outcome).empty()) {
+      text = FailureText(outcome);
+      PrintError(text);
     }
     return run.Refuse(ExitCodeFor(outcome), MessageKeyFor(outcome), text);
   }
 
   frontEnd.JoinWorker();
   if (!progress.Finished()) {
-    PrintError("internal failure: the transfer ended without a result.");
-    return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr,
-                      "internal failure: the transfer ended without a result.");
+    const std::string failure =
+        std::string("internal failure: the transfer ended without a result") +
+        REPORT_INTERNAL_FAILURE;
+    PrintError(failure);
+    return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
   }
   const TransferOutcome transfer = progress.Outcome();
   const bool complete = transfer == TransferOutcome::Complete;
   const bool stopped = !complete && stopRequested.load(std::memory_order_acquire);
-  const char* key = complete ? KEY_TRANSFER_COMPLETE : KEY_TRANSFER_CUT_SHORT;
-  WriteMessage(stdout, FormatFinalLine(transfer, progress.BytesSent(), progress.PayloadLength(),
-                                       stopped, stopped ? KeyedText(key, NoText) : KeyedText(key)));
+  // A stop on request has its own end: the cut-short text blames the receiver.
+  const char* const key = complete  ? KEY_TRANSFER_COMPLETE
+                          : stopped ? KEY_STOPPED_IN_TRANSFER
+                                    : KEY_TRANSFER_CUT_SHORT;
+  const char* const countsKey = complete  ? KEY_COMPLETE_COUNTS
+                                : stopped ? KEY_STOPPED_COUNTS
+                                          : KEY_CUT_SHORT_COUNTS;
+  WriteMessage(stdout,
+               FormatFinalLine(CatalogOrBuiltinText(countsKey), progress.BytesSent(),
+                               progress.PayloadLength(), progress.ElapsedMs(), KeyedText(key)));
 
   FlashRecord& record = run.record;
   // The file as it was sent, never as an earlier look saw it.
@@ -248,9 +275,9 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   record.fileSha256 = loaded.sha256;
   record.outcome = complete ? FLASH_COMPLETE : stopped ? FLASH_STOPPED : FLASH_CUT_SHORT;
   record.key = key;
-  record.text = stopped ? std::string(STOPPED_TEXT) : CatalogOrBuiltinText(key);
+  record.text = CatalogOrBuiltinText(key);
   record.payloadKnown = true;
-  record.payloadBytes = progress.PayloadLength();
+  record.payloadSize = progress.PayloadLength();
   record.bytesSent = progress.BytesSent();
   record.seconds = static_cast<double>(progress.ElapsedMs()) / 1000.0;
   return run.Finish(ExitCodeFor(transfer));

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/exit_codes.h"
 #include "cli/json_text.h"
+#include "cli/record_fields.h"
 #include "update/update_command.h"
 #include "update/update_constants.h"
 #include "update/update_file_read.h"
@@ -72,6 +74,39 @@ const char* FlashKindName(std::uint8_t flashKind) {
   }
 }
 
+const char* FailedTestName(HeaderVerdict verdict) {
+  switch (verdict) {
+    case HeaderVerdict::TooShort:
+      return "length";
+    case HeaderVerdict::NotAnUpdateFile:
+      return "magic";
+    case HeaderVerdict::MadeForUart:
+      return "port";
+    case HeaderVerdict::Passes:
+      break;
+  }
+  return nullptr;
+}
+
+std::string FailedTestText(const InspectReport& report) {
+  switch (report.verdict) {
+    case HeaderVerdict::TooShort:
+      return Format("length %" PRIu32 " bytes, expected at least %" PRIu32, report.failedFound,
+                    report.failedWanted);
+    case HeaderVerdict::NotAnUpdateFile:
+      return Format("magic byte 0x%02" PRIx32 " at offset %" PRIu32 ", expected 0x%02" PRIx32
+                    " ('$')",
+                    report.failedFound, report.failedOffset, report.failedWanted);
+    case HeaderVerdict::MadeForUart:
+      return Format("port kind %" PRIu32 " (UART) at offset %" PRIu32
+                    ", expected a USB port kind (any value but %" PRIu32 ")",
+                    report.failedFound, report.failedOffset, report.failedWanted);
+    case HeaderVerdict::Passes:
+      break;
+  }
+  return std::string();
+}
+
 InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
   *report = InspectReport{};
   report->path = path;
@@ -91,6 +126,9 @@ InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
   }
   report->verdict = read.judged.verdict;
   report->noteKey = read.judged.noteKey;
+  report->failedOffset = read.judged.offset;
+  report->failedFound = read.judged.found;
+  report->failedWanted = read.judged.wanted;
   report->payloadLength =
       report->actualSize > HEADER_BLOCK_SIZE ? report->actualSize - HEADER_BLOCK_SIZE : 0;
   report->chunkCount = (report->payloadLength + CHUNK_SIZE - 1) / CHUNK_SIZE;
@@ -138,16 +176,38 @@ std::string RenderInspectText(const InspectReport& report, const MessageLookup& 
               report.digestOk ? report.fileSha256 : std::string("(could not be computed)"));
   const char* const refusalKey = RefusalKey(report);
   text += Row("verdict", refusalKey == nullptr ? std::string("pass: ") + PASS_TEXT
-                                               : "refused: " + KeyedText(refusalKey, lookup));
+                                               : "refused: " + FailedTestText(report));
+  text +=
+      Row("message", refusalKey == nullptr ? std::string("(none)") : KeyedText(refusalKey, lookup));
   text += Row("note", report.noteKey == nullptr ? std::string("(none)")
                                                 : KeyedText(report.noteKey, lookup));
   return text;
 }
 
 std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup) {
+  const char* const refusalKey = RefusalKey(report);
   JsonObject json;
+  BeginRecord(json, RECORD_INSPECT, report.timeMs);
+  json.Field("outcome", refusalKey == nullptr ? "pass" : "refused");
+  json.Field("key", refusalKey);
+  json.Field("text", refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
+  if (refusalKey != nullptr) {
+    JsonObject failed;
+    failed.Field("name", FailedTestName(report.verdict))
+        .Field("offset", static_cast<std::uint64_t>(report.failedOffset))
+        .Field("found", static_cast<std::uint64_t>(report.failedFound))
+        .Field("wanted", static_cast<std::uint64_t>(report.failedWanted))
+        .Field("text", FailedTestText(report));
+    json.Field("failedTest", failed);
+  } else {
+    json.Null("failedTest");
+  }
   json.Field("file", report.path);
-  json.Field("actualSize", report.actualSize);
+  json.Field("fileSize", report.actualSize);
+  json.Field("fileSha256", report.digestOk ? report.fileSha256.c_str() : nullptr);
+  json.Field("payloadSize", report.payloadLength);
+  json.Field("payloadSha256", report.digestOk ? report.payloadSha256.c_str() : nullptr);
+  json.Field("chunkCount", report.chunkCount);
   json.Field("headerBytesRead", static_cast<std::uint64_t>(report.headerBytesRead));
   if (report.fieldsPresent) {
     const UpdateFileHeader& header = report.header;
@@ -159,8 +219,8 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
         .Field("flashKindName", FlashKindName(header.flashKind))
         .Field("startAddress", static_cast<std::uint64_t>(header.startAddress))
         .Field("startByteAddress", StartByteAddress(header))
-        .Field("fileSize", static_cast<std::int64_t>(header.fileSize))
-        .Field("packetCount", static_cast<std::int64_t>(header.packetCount));
+        .Field("declaredFileSize", static_cast<std::int64_t>(header.fileSize))
+        .Field("declaredPacketCount", static_cast<std::int64_t>(header.packetCount));
     json.Field("header", fields);
     json.Field("sizeMatchesDeclared",
                static_cast<std::int64_t>(report.actualSize) == header.fileSize);
@@ -168,18 +228,12 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
     json.Null("header");
     json.Null("sizeMatchesDeclared");
   }
-  json.Field("payloadLength", report.payloadLength);
-  json.Field("chunkCount", report.chunkCount);
-  json.Field("payloadSha256", report.digestOk ? report.payloadSha256.c_str() : nullptr);
-  json.Field("fileSha256", report.digestOk ? report.fileSha256.c_str() : nullptr);
-  const char* const refusalKey = RefusalKey(report);
-  json.Field("verdict", refusalKey == nullptr ? "pass" : refusalKey);
-  json.Field("verdictText", refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
   json.Field("noteKey", report.noteKey);
   if (report.noteKey != nullptr) {
     json.Field("noteText", lookup(report.noteKey));
   } else {
     json.Null("noteText");
   }
-  return json.Text();
+  json.Field("exitCode", static_cast<std::int64_t>(ExitCodeFor(report.verdict)));
+  return EndRecord(json);
 }

@@ -21,6 +21,11 @@ struct InspectReport {
   std::string fileSha256;     // of the whole file, header block included; set with digestOk
   HeaderVerdict verdict = HeaderVerdict::Passes;
   const char* noteKey = nullptr;
+  // What the failing test saw (HeaderJudgement's offset, found and wanted).
+  std::uint32_t failedOffset = 0;
+  std::uint32_t failedFound = 0;
+  std::uint32_t failedWanted = 0;
+  std::int64_t timeMs = 0;  // the record's time, ms since 1970 UTC; 0: when it is rendered
 };
 
 enum class InspectRead {
@@ -36,8 +41,13 @@ InspectRead ReadInspectReport(const std::string& path, InspectReport* report);
 const char* PortKindName(std::uint8_t portKind);
 const char* FlashKindName(std::uint8_t flashKind);
 
+// The header test that failed, "length", "magic" or "port"; nullptr for a pass.
+const char* FailedTestName(HeaderVerdict verdict);
+// What it saw and wanted: "magic byte 0x23 at offset 0, expected 0x24 ('$')"; "" for a pass.
+std::string FailedTestText(const InspectReport& report);
+
 std::string RenderInspectText(const InspectReport& report, const MessageLookup& lookup);
-// One JSON object on one line.
+// One JSON record on one line, in the vocabulary of record_schema.json.
 std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup);
 
 #endif

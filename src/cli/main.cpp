@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/message_text.h"
 #include "platform/command_arguments.h"
 #include "platform/dynamic_library.h"
 #include "platform/standard_streams.h"
@@ -19,9 +20,10 @@ int main(int argc, char** argv) {
   try {
     return RunCommandLine(CommandArgumentsUtf8(argc, argv));
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: internal failure: %s\n", OSVANE_CLI_NAME, failure.what());
+    std::fprintf(stderr, "%s: internal failure: %s%s\n", OSVANE_CLI_NAME, failure.what(),
+                 REPORT_INTERNAL_FAILURE);
   } catch (...) {
-    std::fprintf(stderr, "%s: internal failure\n", OSVANE_CLI_NAME);
+    std::fprintf(stderr, "%s: internal failure%s\n", OSVANE_CLI_NAME, REPORT_INTERNAL_FAILURE);
   }
   return EXIT_INTERNAL_FAILURE;
 }

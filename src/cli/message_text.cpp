@@ -12,13 +12,38 @@
 #include "version.h"
 
 std::string CatalogOrBuiltinText(const char* key) {
+  // A key names one entry whatever its section: the command line's own words are in "console".
+  const char* const sections[] = {SECTION_MESSAGE, SECTION_CONSOLE};
   TextCatalog catalog;
-  const CatalogText found = catalog.GetLangText(SECTION_MESSAGE, key);
-  if (*found.text != '\0') {
-    return found.encoding == TextEncoding::Ansi ? AnsiToUtf8(found.text) : found.text;
+  for (const char* section : sections) {
+    const CatalogText found = catalog.GetLangText(section, key);
+    if (*found.text != '\0') {
+      return found.encoding == TextEncoding::Ansi ? AnsiToUtf8(found.text) : found.text;
+    }
   }
-  const char* text = BuiltinText(SECTION_MESSAGE, key);
-  return text != nullptr ? text : "";
+  for (const char* section : sections) {
+    const char* text = BuiltinText(section, key);
+    if (text != nullptr && *text != '\0') {
+      return text;
+    }
+  }
+  return std::string();
+}
+
+std::string FillIn(std::string text, std::initializer_list<Placeholder> values) {
+  for (const Placeholder& value : values) {
+    const std::string mark = std::string("{") + value.name + "}";
+    for (std::size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + value.text.size())) {
+      text.replace(at, mark.size(), value.text);
+    }
+  }
+  return text;
+}
+
+std::string NoteLine(const std::string& keyedText, const MessageLookup& lookup) {
+  const std::string label = lookup(KEY_NOTE_LABEL);
+  return label.empty() ? keyedText : label + " " + keyedText;
 }
 
 std::string KeyedText(const char* key, const MessageLookup& lookup) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/file_io.h"
@@ -13,9 +14,23 @@
 // Gives the text of a "message" key; the commands take one so that tests can fix the texts.
 using MessageLookup = std::function<std::string(const char* key)>;
 
-// The catalog (lang.ini beside the executable), then the built-in text, then "". Always
-// UTF-8: an ANSI catalog's text is converted from the system's ANSI code page.
+// The catalog (lang.ini beside the executable), then the built-in text, then "", of a key of
+// section "message" or "console". Always UTF-8: an ANSI catalog's text is converted from the
+// system's ANSI code page.
 std::string CatalogOrBuiltinText(const char* key);
+
+// A value for a {name} in a catalog text.
+struct Placeholder {
+  const char* name;
+  std::string text;
+};
+// `text` with each {name} of `values` replaced by its value; any other braces stay as they are,
+// and a translation may leave a value out.
+std::string FillIn(std::string text, std::initializer_list<Placeholder> values);
+
+// "note: [1027] ..." for a line that is no error: the catalog's label, then `keyedText`.
+std::string NoteLine(const std::string& keyedText,
+                     const MessageLookup& lookup = CatalogOrBuiltinText);
 
 // "[1021] No GPS receiver is connected. ..." or "[1021]" when no text is known.
 std::string KeyedText(const char* key, const MessageLookup& lookup = CatalogOrBuiltinText);
@@ -34,6 +49,10 @@ std::string LoadFailureText(const std::string& path, const FileError& error);
 // wider than the terminal is wrapped at word boundaries, one column short of its width so that
 // the terminal never wraps by itself; to a file or a pipe the text goes as it is.
 void WriteMessage(std::FILE* stream, const std::string& text);
+
+// What to do after an internal failure, which no user can mend: what follows its "what".
+constexpr const char* REPORT_INTERNAL_FAILURE =
+    "; report it, with the version (--version) and the lines of a run with OSVANE_TRACE=1";
 
 // Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does.
 void PrintError(const std::string& text, std::FILE* err = stderr);

@@ -16,8 +16,8 @@ constexpr std::uint32_t WAIT_POLL_MS = 200;
 }  // namespace
 
 std::string PresenceLine(bool present) {
-  return present ? "present: " + KeyedText(KEY_DEVICE_PRESENT)
-                 : "absent: " + KeyedText(KEY_DEVICE_ABSENT);
+  // The key says which; the text says it in the user's language.
+  return KeyedText(present ? KEY_DEVICE_PRESENT : KEY_DEVICE_ABSENT);
 }
 
 void PresenceLines::Show(Presence presence) {

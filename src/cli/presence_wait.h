@@ -9,7 +9,7 @@
 
 #include "device/presence_check.h"
 
-// "present: [1024] ..." or "absent: [1025] ...": the receiver's status line.
+// "[1024] ..." or "[1025] ...": the receiver's status line.
 std::string PresenceLine(bool present);
 
 // The status lines, as probe gives them, each only when the status differs from the one shown

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/message_text.h"
+
 namespace {
 
 constexpr int BAR_MAX_WIDTH = 40;
@@ -133,20 +135,12 @@ bool StepTracker::Due(int position) {
   return true;
 }
 
-std::string FormatFinalLine(TransferOutcome outcome, std::uint32_t bytesSent,
-                            std::uint32_t payloadLength, bool stopRequested,
+std::string FormatFinalLine(const std::string& countsText, std::uint32_t bytesSent,
+                            std::uint32_t payloadLength, std::uint64_t elapsedMs,
                             const std::string& keyedText) {
-  char text[160];
-  if (outcome == TransferOutcome::Complete) {
-    std::snprintf(text, sizeof text, "complete: the whole image was sent (%lu bytes). ",
-                  static_cast<unsigned long>(payloadLength));
-  } else if (stopRequested) {
-    std::snprintf(text, sizeof text,
-                  "stopped on request: %lu of %lu payload bytes were sent before the stop. ",
-                  static_cast<unsigned long>(bytesSent), static_cast<unsigned long>(payloadLength));
-  } else {
-    std::snprintf(text, sizeof text, "cut short: %lu of %lu payload bytes were sent. ",
-                  static_cast<unsigned long>(bytesSent), static_cast<unsigned long>(payloadLength));
-  }
-  return text + keyedText;
+  const std::string counts = FillIn(countsText, {{"sent", std::to_string(bytesSent)},
+                                                 {"total", std::to_string(payloadLength)},
+                                                 {"time", FormatDuration(elapsedMs)},
+                                                 {"rate", FormatRate(bytesSent, elapsedMs)}});
+  return counts.empty() ? keyedText : counts + " " + keyedText;
 }

@@ -64,11 +64,11 @@ class StepTracker {
   int lastStep = 0;
 };
 
-// The last line of a transfer: "complete: the whole image was sent (N bytes). ", "cut short:
-// X of N payload bytes were sent. " or, when a stop was asked for, "stopped on request: X of N
-// payload bytes were sent before the stop. ", then `keyedText` (the key and its text).
-std::string FormatFinalLine(TransferOutcome outcome, std::uint32_t bytesSent,
-                            std::uint32_t payloadLength, bool stopRequested,
+// The last line of a transfer: `countsText`, the catalog's words for how it ended with
+// {sent}, {total}, {time} and {rate} filled in ("complete: 8388608 bytes in 8.4 s (1.0
+// MiB/s)."), then `keyedText`, the end's key and its text, once.
+std::string FormatFinalLine(const std::string& countsText, std::uint32_t bytesSent,
+                            std::uint32_t payloadLength, std::uint64_t elapsedMs,
                             const std::string& keyedText);
 
 #endif

@@ -6,7 +6,7 @@
 #include "cli/flash_record.h"
 #include "cli/json_text.h"
 #include "cli/progress_format.h"
-#include "version.h"
+#include "cli/record_fields.h"
 
 namespace {
 
@@ -110,13 +110,12 @@ std::string RepeatSummaryLine(const RepeatSummary& summary) {
 
 std::string RepeatSummaryJson(const RepeatSummary& summary) {
   JsonObject json;
-  json.Field("summary", "repeat");
+  BeginRecord(json, RECORD_SUMMARY, summary.timeMs);
   json.Field("flashed", static_cast<std::uint64_t>(summary.flashed));
   json.Field("complete", static_cast<std::uint64_t>(summary.complete));
   json.Field("cutShort", static_cast<std::uint64_t>(summary.cutShort));
   json.Field("seconds", static_cast<double>(summary.elapsedMs) / 1000.0, 3);
   json.Field("end", EndName(summary.end));
   json.Field("exitCode", static_cast<std::int64_t>(RepeatExitCode(summary)));
-  json.Field("version", OSVANE_VERSION_STRING);
-  return json.Text();
+  return EndRecord(json);
 }

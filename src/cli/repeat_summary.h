@@ -21,7 +21,8 @@ struct RepeatSummary {
   std::uint64_t elapsedMs = 0;
   std::uint64_t waitLimitMs = 0;  // the --wait limit per receiver, if one was given
   RepeatEnd end = RepeatEnd::Stopped;
-  int endCode = 0;  // the exit code of the run that ended the bench
+  int endCode = 0;          // the exit code of the run that ended the bench
+  std::int64_t timeMs = 0;  // its record's time, ms since 1970 UTC; 0: when it is rendered
 
   // Counts a run on a receiver by its record's outcome and its exit code; false when the bench
   // ends with it (then `end` and `endCode` say why).
@@ -38,8 +39,8 @@ int RepeatExitCode(const RepeatSummary& summary);
 // "summary: 3 receivers flashed, 2 complete, 1 cut short, in 12.4 s; ended on request."
 std::string RepeatSummaryLine(const RepeatSummary& summary);
 
-// {"summary":"repeat","flashed":3,"complete":2,"cutShort":1,"seconds":12.4,"end":"stopped",
-//  "exitCode":8,"version":"..."}, without a line end.
+// {"schema":1,"record":"summary","time":"...","flashed":3,"complete":2,"cutShort":1,
+//  "seconds":12.4,"end":"stopped","exitCode":8,"version":"..."}, without a line end.
 std::string RepeatSummaryJson(const RepeatSummary& summary);
 
 #endif

@@ -1,6 +1,7 @@
 #include "update/machine_guards.h"
 
 #include "platform/trace.h"
+#include "text/catalog_keys.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ bool MachineGuards::TakeLock() {
   }
   if (taken == UpdateLockTake::Unusable) {
     // Refusing would stop every update for a fault of the lock's place alone.
-    Tell("the update lock cannot be used (" + lock.Problem() +
-         "); this update goes on, but another one could run at the same time.");
+    Tell(KEY_LOCK_UNUSABLE, lock.Problem(),
+         "the update lock cannot be used (" + lock.Problem() +
+             "); this update goes on, but another one could run at the same time.");
   } else if (!lock.Problem().empty()) {
     Trace("the update lock's first place cannot be used (%s); another place served",
           lock.Problem().c_str());
@@ -38,13 +40,14 @@ void MachineGuards::HoldAwake() {
 }
 
 void MachineGuards::TellNotAwake() {
-  Tell("the computer may go to sleep during this update: " + awake.Problem() + ".");
+  Tell(KEY_MAY_SLEEP, awake.Problem(),
+       "the computer may go to sleep during this update: " + awake.Problem() + ".");
 }
 
-void MachineGuards::Tell(const std::string& line) {
+void MachineGuards::Tell(const char* key, const std::string& reason, const std::string& line) {
   // A front-end that tells it has its own line; the window has the trace alone.
   if (notice != nullptr) {
-    notice(line);
+    notice(GuardShortfall{key, reason, line});
   } else {
     Trace("%s", line.c_str());
   }

@@ -11,8 +11,14 @@
 #include "platform/update_lock.h"
 #include "update/update_guards.h"
 
-// Told, in one line, of a guard that could not be had while the update goes on without it.
-using GuardNotice = std::function<void(const std::string& line)>;
+// A guard that could not be had while the update goes on without it: the catalog key that says
+// so, the system's reason, and the whole of it in one line for the trace.
+struct GuardShortfall {
+  const char* key;
+  std::string reason;
+  std::string line;
+};
+using GuardNotice = std::function<void(const GuardShortfall& shortfall)>;
 
 class MachineGuards : public UpdateGuards {
  public:
@@ -28,7 +34,7 @@ class MachineGuards : public UpdateGuards {
   void ReleaseAwake() override { awake.End(); }
 
  private:
-  void Tell(const std::string& line);
+  void Tell(const char* key, const std::string& reason, const std::string& line);
   void TellNotAwake();
 
   GuardNotice notice;

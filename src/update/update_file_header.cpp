@@ -45,15 +45,17 @@ std::uint64_t StartByteAddress(const UpdateFileHeader& header) {
 
 HeaderJudgement JudgeHeader(const std::uint8_t* bytes, std::uint32_t bytesRead) {
   if (bytesRead < HEADER_READ_SIZE) {
-    return {HeaderVerdict::TooShort, nullptr};
+    return {HeaderVerdict::TooShort, nullptr, 0, bytesRead,
+            static_cast<std::uint32_t>(HEADER_READ_SIZE)};
   }
   const UpdateFileHeader header = DecodeUpdateFileHeader(bytes);
   if (static_cast<std::uint8_t>(header.magic) != UPDATE_FILE_MAGIC) {
-    return {HeaderVerdict::NotAnUpdateFile, nullptr};
+    return {HeaderVerdict::NotAnUpdateFile, nullptr, 0, static_cast<std::uint8_t>(header.magic),
+            UPDATE_FILE_MAGIC};
   }
   const char* const note = ChooseFlashNote(header);
   if (header.portKind == PORT_KIND_UART) {
-    return {HeaderVerdict::MadeForUart, note};
+    return {HeaderVerdict::MadeForUart, note, 1, header.portKind, PORT_KIND_UART};
   }
   return {HeaderVerdict::Passes, note};
 }

@@ -46,9 +46,16 @@ enum class HeaderVerdict : std::uint8_t {
 // The note is chosen once the magic test has passed, before the port test: a file made for
 // the UART port is shown its note before it is refused. Only byte 5 of the file (bits 16 to
 // 23 of the start address) tells the two serial-flash notes apart.
+//
+// A failed test also says what it saw: the byte offset it looked at, the value found there and
+// the value it wants. The length test counts the bytes read (offset 0) and wants at least
+// `wanted`; the magic test wants exactly `wanted`; the port test refuses `wanted` (UART) alone.
 struct HeaderJudgement {
   HeaderVerdict verdict;
   const char* noteKey;
+  std::uint32_t offset = 0;
+  std::uint32_t found = 0;
+  std::uint32_t wanted = 0;
 };
 
 // Judges the bytes that the header read delivered; `bytes` holds at least `bytesRead` bytes,

@@ -79,7 +79,8 @@ TEST_F(FrontEndFixture, TheNoteComesOnlyBeforeATransferThatStarts) {
     pipe.ReadToEnd(5000);
     started.JoinWorker();
   }
-  EXPECT_EQ(out.Text(), "note: [1027] TEXT-1027\n");
+  // The label before the note is the catalog's too.
+  EXPECT_EQ(out.Text(), "TEXT-1100 [1027] TEXT-1027\n");
 }
 
 TEST_F(FrontEndFixture, QuietHidesTheNoteButNotTheRefusal) {
@@ -88,6 +89,22 @@ TEST_F(FrontEndFixture, QuietHidesTheNoteButNotTheRefusal) {
   frontEnd.ShowMessage("1022");
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(err.Text(), "osvane-cli: [1022] TEXT-1022\n");
+}
+
+// After a --wait that no receiver came in, 1021 says so in the catalog's words, the wait filled
+// in; every other refusal keeps its own text.
+TEST_F(FrontEndFixture, NoReceiverAfterAWaitSaysHowLongItWaited) {
+  ConsoleFrontEndSettings settings;
+  settings.err = err.Stream();
+  settings.waitedSeconds = 2.5;
+  settings.lookup = [](const char* key) {
+    return std::strcmp(key, "1105") == 0 ? std::string("none within {seconds} s") : FixedText(key);
+  };
+  ConsoleFrontEnd frontEnd(settings, progress, stop);
+  frontEnd.ShowMessage("1021");
+  frontEnd.ShowMessage("1031");
+  EXPECT_EQ(err.Text(), "osvane-cli: [1021] none within 2.5 s\nosvane-cli: [1031] TEXT-1031\n");
+  EXPECT_EQ(frontEnd.LastMessageText(), "TEXT-1031");
 }
 
 TEST_F(FrontEndFixture, RefusalWithoutTextStillShowsItsKey) {

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
-
-#include "cli/command_line.h"
 
 // Every outcome of the update command, the key the core shows for it and the exit code.
 TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
@@ -74,6 +73,39 @@ TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {
   EXPECT_EQ(seen.size(), 11u);
   const std::string list = ExitCodeList();
   EXPECT_EQ(list.rfind("Exit codes:\n", 0), 0u);
-  EXPECT_NE(list.find("\n  5  no receiver is connected [1021]\n"), std::string::npos) << list;
-  EXPECT_NE(list.find("\n  8  the transfer was cut short [1032]\n"), std::string::npos) << list;
+  // The codes right-aligned, so that 0 and 10 start their texts in one column.
+  EXPECT_NE(list.find("\n   5  no receiver is connected [1021]\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("\n   8  the transfer was cut short [1032] or stopped on request [1104]\n"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("\n  10  another update is running"), std::string::npos) << list;
+}
+
+// Each command's help names the codes that the command can give, and only those.
+TEST(ExitCodes, EachCommandsHelpNamesItsOwnCodes) {
+  const struct {
+    const char* command;
+    std::set<int> codes;
+    const char* zero;
+  } cases[] = {
+      {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "flash: the whole image was sent; inspect: "},
+      {"inspect", {0, 1, 2, 3, 4, 9}, "the header passes every test"},
+      {"probe", {0, 1, 2, 5, 6}, "the receiver is connected"},
+      {"flash", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "the whole image was sent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string list = ExitCodeList(c.command);
+    std::set<int> listed;
+    std::size_t at = list.find('\n');
+    while (at != std::string::npos && at + 1 < list.size()) {
+      listed.insert(std::atoi(list.c_str() + at + 1));
+      EXPECT_EQ(list.compare(at + 5, 2, "  "), 0) << list;  // four columns for the code
+      at = list.find('\n', at + 1);
+    }
+    EXPECT_EQ(listed, c.codes) << list;
+    EXPECT_NE(list.find("   0  " + std::string(c.zero)), std::string::npos) << list;
+  }
+  EXPECT_NE(ExitCodeList("flash").find("stopped on request"), std::string::npos);
+  EXPECT_EQ(ExitCodeList("probe").find("[1020]"), std::string::npos);
 }

@@ -23,33 +23,39 @@ FlashRecord CompleteRecord() {
   record.fileSize = 6024;
   record.fileSha256 = std::string(64, 'a');
   record.payloadKnown = true;
-  record.payloadBytes = 5000;
+  record.payloadSize = 5000;
   record.bytesSent = 5000;
   record.seconds = 2.0;
+  record.timeMs = 1797663600123;  // 2026-12-19T07:00:00.123Z
   return record;
 }
 
 }  // namespace
 
 TEST(FlashRecordJson, EveryFieldInItsOrder) {
-  EXPECT_EQ(
-      FlashRecordJson(CompleteRecord()),
-      "{\"outcome\":\"complete\",\"key\":\"1030\",\"text\":\"Update complete: the whole image "
-      "was sent.\",\"file\":\"C:\\\\fw\\\\\\\"new\\\".osv\",\"fileSize\":6024,"
-      "\"fileSha256\":\"" +
-          std::string(64, 'a') +
-          "\",\"payloadBytes\":5000,\"bytesSent\":5000,\"seconds\":2.000,"
-          "\"bytesPerSecond\":2500,\"version\":\"" OSVANE_VERSION_STRING "\"}");
+  EXPECT_EQ(FlashRecordJson(CompleteRecord()),
+            "{\"schema\":1,\"record\":\"flash\",\"time\":\"2026-12-19T07:00:00.123Z\","
+            "\"outcome\":\"complete\",\"key\":\"1030\",\"text\":\"Update complete: the whole image "
+            "was sent.\",\"file\":\"C:\\\\fw\\\\\\\"new\\\".osv\",\"fileSize\":6024,"
+            "\"fileSha256\":\"" +
+                std::string(64, 'a') +
+                "\",\"payloadSize\":5000,\"bytesSent\":5000,\"seconds\":2.000,"
+                "\"bytesPerSecond\":2500,\"exitCode\":0,\"version\":\"" OSVANE_VERSION_STRING
+                "\"}");
 }
 
 TEST(FlashRecordJson, ARefusalBeforeTheFileWasReadHasNullsWhereNothingIsKnown) {
   FlashRecord record;
   record.text = "bad\narguments";
   record.file = "missing.osv";
+  record.exitCode = 3;
+  record.timeMs = 86399999;  // the last millisecond of the first day
   EXPECT_EQ(FlashRecordJson(record),
-            "{\"outcome\":\"refused\",\"key\":null,\"text\":\"bad\\narguments\","
-            "\"file\":\"missing.osv\",\"fileSize\":null,\"fileSha256\":null,\"payloadBytes\":null,"
-            "\"bytesSent\":0,\"seconds\":0.000,\"bytesPerSecond\":null,\"version\":"
+            "{\"schema\":1,\"record\":\"flash\",\"time\":\"1970-01-01T23:59:59.999Z\","
+            "\"outcome\":\"refused\",\"key\":null,\"text\":\"bad\\narguments\","
+            "\"file\":\"missing.osv\",\"fileSize\":null,\"fileSha256\":null,\"payloadSize\":null,"
+            "\"bytesSent\":0,\"seconds\":0.000,\"bytesPerSecond\":null,\"exitCode\":3,"
+            "\"version\":"
             "\"" OSVANE_VERSION_STRING "\"}");
 }
 
@@ -114,6 +120,7 @@ TEST_F(FlashLogFixture, TwoRunsAppendTwoLinesToAnExistingFile) {
   StreamCapture out;
   FlashRecord refused;
   refused.file = "x.osv";
+  refused.timeMs = 1797663600456;
   ASSERT_TRUE(Run(CompleteRecord(), false, out.Stream()));
   ASSERT_TRUE(Run(refused, false, out.Stream()));
   // A record never starts after a line left without its end: that line is ended first.

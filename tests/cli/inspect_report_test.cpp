@@ -10,6 +10,7 @@
 #include "support/update_file_builder.h"
 #include "update/update_command.h"
 #include "update/update_file_read.h"
+#include "version.h"
 
 namespace {
 
@@ -151,16 +152,21 @@ TEST(InspectRender, JsonHasStableFieldsAndEscapesThePath) {
   report.payloadSha256 = std::string(64, 'f');
   report.fileSha256 = std::string(64, 'e');
   report.noteKey = "1026";
+  report.timeMs = 1797663600123;
   EXPECT_EQ(RenderInspectJson(report, FixedText),
-            "{\"file\":\"C:\\\\updates\\\\\\\"odd\\\".osv\",\"actualSize\":11024,"
-            "\"headerBytesRead\":1028,\"header\":{\"magic\":36,\"portKind\":1,"
-            "\"portKindName\":\"USB\",\"flashKind\":3,\"flashKindName\":\"NAND flash\","
-            "\"startAddress\":8393268,\"startByteAddress\":4297353216,\"fileSize\":999,"
-            "\"packetCount\":7},\"sizeMatchesDeclared\":false,\"payloadLength\":10000,"
-            "\"chunkCount\":5,\"payloadSha256\":\"" +
-                std::string(64, 'f') + "\",\"fileSha256\":\"" + std::string(64, 'e') +
-                "\",\"verdict\":\"pass\",\"verdictText\":\"the header passes every test\","
-                "\"noteKey\":\"1026\",\"noteText\":\"TEXT-1026\"}");
+            "{\"schema\":1,\"record\":\"inspect\",\"time\":\"2026-12-19T07:00:00.123Z\","
+            "\"outcome\":\"pass\",\"key\":null,\"text\":\"the header passes every test\","
+            "\"failedTest\":null,\"file\":\"C:\\\\updates\\\\\\\"odd\\\".osv\",\"fileSize\":11024,"
+            "\"fileSha256\":\"" +
+                std::string(64, 'e') + "\",\"payloadSize\":10000,\"payloadSha256\":\"" +
+                std::string(64, 'f') +
+                "\",\"chunkCount\":5,\"headerBytesRead\":1028,\"header\":{\"magic\":36,"
+                "\"portKind\":1,\"portKindName\":\"USB\",\"flashKind\":3,"
+                "\"flashKindName\":\"NAND flash\",\"startAddress\":8393268,"
+                "\"startByteAddress\":4297353216,\"declaredFileSize\":999,"
+                "\"declaredPacketCount\":7},\"sizeMatchesDeclared\":false,"
+                "\"noteKey\":\"1026\",\"noteText\":\"TEXT-1026\",\"exitCode\":0,"
+                "\"version\":\"" OSVANE_VERSION_STRING "\"}");
 }
 
 TEST(InspectRender, JsonOfAFileTooShortForFields) {
@@ -169,13 +175,62 @@ TEST(InspectRender, JsonOfAFileTooShortForFields) {
   report.actualSize = 9;
   report.headerBytesRead = 9;
   report.verdict = HeaderVerdict::TooShort;
+  report.failedFound = 9;
+  report.failedWanted = 1028;
   const std::string json = RenderInspectJson(report, FixedText);
-  EXPECT_NE(json.find("\"header\":null,\"sizeMatchesDeclared\":null,"), std::string::npos);
-  EXPECT_NE(json.find("\"payloadSha256\":null,\"fileSha256\":null,"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"verdict\":\"1023\",\"verdictText\":\"TEXT-1023\","
-                      "\"noteKey\":null,\"noteText\":null}"),
+  EXPECT_NE(json.find("\"outcome\":\"refused\",\"key\":\"1023\",\"text\":\"TEXT-1023\","
+                      "\"failedTest\":{\"name\":\"length\",\"offset\":0,\"found\":9,"
+                      "\"wanted\":1028,\"text\":\"length 9 bytes, expected at least 1028\"},"),
             std::string::npos)
       << json;
+  EXPECT_NE(json.find("\"header\":null,\"sizeMatchesDeclared\":null,"), std::string::npos);
+  EXPECT_NE(json.find("\"fileSha256\":null,\"payloadSize\":0,\"payloadSha256\":null,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"noteKey\":null,\"noteText\":null,\"exitCode\":4,"), std::string::npos)
+      << json;
+}
+
+// Which test failed and what it saw, in the text and in the JSON alike.
+TEST_F(InspectFixture, TheFailedTestSaysWhereWhatItFoundAndWhatItWanted) {
+  struct Case {
+    const char* name;
+    std::uint8_t magic;
+    std::uint8_t portKind;
+    std::uint32_t totalSize;
+    const char* verdictRow;
+    const char* failedJson;
+  };
+  const Case cases[] = {
+      {"wrong magic", '#', 1, 2048,
+       "verdict           refused: magic byte 0x23 at offset 0, expected 0x24 ('$')\n",
+       "{\"name\":\"magic\",\"offset\":0,\"found\":35,\"wanted\":36,"},
+      {"UART", '$', 0, 2048,
+       "verdict           refused: port kind 0 (UART) at offset 1, expected a USB port kind (any "
+       "value but 0)\n",
+       "{\"name\":\"port\",\"offset\":1,\"found\":0,\"wanted\":0,"},
+      {"one byte short", '$', 1, 1027,
+       "verdict           refused: length 1027 bytes, expected at least 1028\n",
+       "{\"name\":\"length\",\"offset\":0,\"found\":1027,\"wanted\":1028,"},
+      {"a damaged header: magic and port both wrong", 0xFF, 0xFF, 2048,
+       "verdict           refused: magic byte 0xff at offset 0, expected 0x24 ('$')\n",
+       "{\"name\":\"magic\",\"offset\":0,\"found\":255,\"wanted\":36,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateFileRecipe recipe;
+    recipe.magic = c.magic;
+    recipe.portKind = c.portKind;
+    recipe.totalSize = c.totalSize;
+    const InspectReport report = Read(BuildUpdateFile(recipe));
+    const std::string text = RenderInspectText(report, FixedText);
+    EXPECT_NE(text.find(c.verdictRow), std::string::npos) << text;
+    const std::string key = MessageKeyFor(OutcomeFor(report.verdict));
+    EXPECT_NE(text.find("message           [" + key + "] TEXT-" + key + "\n"), std::string::npos)
+        << text;
+    const std::string json = RenderInspectJson(report, FixedText);
+    EXPECT_NE(json.find(std::string("\"failedTest\":") + c.failedJson), std::string::npos) << json;
+  }
 }
 
 TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
@@ -191,6 +246,7 @@ TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
   report.payloadSha256 = "ab";
   report.fileSha256 = "cd";
   report.verdict = HeaderVerdict::MadeForUart;
+  report.failedOffset = 1;
   const std::string text = RenderInspectText(report, FixedText);
   for (const char* row : {
            "file              a.osv\n",
@@ -203,7 +259,9 @@ TEST(InspectRender, TextShowsEveryFieldWithKeysAndTheNandByteAddress) {
            "payload           2048 bytes in 1 chunks of up to 2048\n",
            "payload SHA-256   ab\n",
            "file SHA-256      cd\n",
-           "verdict           refused: [1022] TEXT-1022\n",
+           "verdict           refused: port kind 0 (UART) at offset 1, expected a USB port "
+           "kind (any value but 0)\n",
+           "message           [1022] TEXT-1022\n",
            "note              (none)\n",
        }) {
     EXPECT_NE(text.find(row), std::string::npos) << row << "in:\n" << text;
@@ -260,13 +318,13 @@ TEST(InspectRender, LongestCatalogTextsAndALongPathComeOutWhole) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   const std::vector<std::string> lines = Lines(text);
-  ASSERT_EQ(lines.size(), 12u) << text;  // one line per row: none ran on into the next
+  ASSERT_EQ(lines.size(), 13u) << text;  // one line per row: none ran on into the next
   EXPECT_EQ(lines.front(), "file              " + path);
-  EXPECT_EQ(lines[10], "verdict           refused: [1022] " + verdictText);
-  EXPECT_EQ(lines[11], "note              [1027] " + noteText);
+  EXPECT_EQ(lines[11], "message           [1022] " + verdictText);
+  EXPECT_EQ(lines[12], "note              [1027] " + noteText);
 
   const std::string json = RenderInspectJson(report, lookup);
-  EXPECT_EQ(json.rfind("{\"file\":\"" + path + "\",", 0), 0u) << json;
-  EXPECT_NE(json.find("\"verdictText\":\"" + verdictText + "\","), std::string::npos) << json;
-  EXPECT_NE(json.find("\"noteText\":\"" + noteText + "\"}"), std::string::npos) << json;
+  EXPECT_NE(json.find(",\"file\":\"" + path + "\","), std::string::npos) << json;
+  EXPECT_NE(json.find("\"text\":\"" + verdictText + "\","), std::string::npos) << json;
+  EXPECT_NE(json.find("\"noteText\":\"" + noteText + "\","), std::string::npos) << json;
 }

@@ -32,8 +32,8 @@ class ScriptedDevice : public DeviceAccess {
   void CloseHandle(PlatformHandle) override {}
 };
 
-const std::string ABSENT = "absent: [1025]";
-const std::string PRESENT = "present: [1024]";
+const std::string ABSENT = "[1025] ";
+const std::string PRESENT = "[1024] ";
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/message_text.h"
+#include "text/builtin_texts.h"
+
 #include <string>
 
 TEST(FormatRate, PicksTheUnitAndNeedsElapsedTime) {
@@ -161,15 +164,36 @@ TEST(StepTracker, OneLinePerTenPercentStepReached) {
   EXPECT_TRUE(steps.Due(100));
 }
 
-TEST(FormatFinalLine, SaysPlainlyHowTheTransferEnded) {
-  EXPECT_EQ(FormatFinalLine(TransferOutcome::Complete, 1048576, 1048576, false, "[1030] Done."),
-            "complete: the whole image was sent (1048576 bytes). [1030] Done.");
-  EXPECT_EQ(FormatFinalLine(TransferOutcome::CutShort, 133120, 1048576, false, "[1032] Cut."),
-            "cut short: 133120 of 1048576 payload bytes were sent. [1032] Cut.");
-  // A stop on request says so, and does not blame the receiver.
-  EXPECT_EQ(FormatFinalLine(TransferOutcome::CutShort, 0, 4, true, "[1032]"),
-            "stopped on request: 0 of 4 payload bytes were sent before the stop. [1032]");
-  EXPECT_EQ(
-      FormatFinalLine(TransferOutcome::CutShort, 1099776, 8388608, true, "[1032]"),
-      "stopped on request: 1099776 of 8388608 payload bytes were sent before the stop. [1032]");
+// The end, its counts, time and rate, then the catalog's text once: with the built-in English
+// words, nothing is said twice.
+TEST(FormatFinalLine, SaysHowTheTransferEndedWithItsCountsThenTheTextOnce) {
+  const auto console = [](const char* key) { return std::string(BuiltinText("console", key)); };
+  const struct {
+    const char* countsKey;
+    std::uint32_t sent, total;
+    std::uint64_t ms;
+    const char* keyed;
+    const char* expected;
+  } cases[] = {
+      {"1101", 8388608, 8388608, 8000, "[1030] Update complete: the whole image was sent.",
+       "complete: 8388608 bytes in 8.0 s (1.0 MiB/s). [1030] Update complete: the whole image "
+       "was sent."},
+      {"1102", 1099776, 8388608, 2000, "[1032] Cut.",
+       "cut short: 1099776 of 8388608 bytes in 2.0 s (537.0 KiB/s). [1032] Cut."},
+      // A stop on request has its own words, and its own text after the key.
+      {"1103", 0, 4, 0, "[1104] Replug.",
+       "stopped on request: 0 of 4 bytes in 0.0 s (-- B/s). [1104] Replug."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatFinalLine(console(c.countsKey), c.sent, c.total, c.ms, c.keyed), c.expected);
+  }
+  // A translation puts the values where its words want them, or leaves one out.
+  EXPECT_EQ(FormatFinalLine("\u4e2d\u65ad: {total} \u4e2d {sent} ({time})", 5, 9, 61000, "[1032]"),
+            "\u4e2d\u65ad: 9 \u4e2d 5 (1:01) [1032]");
+  EXPECT_EQ(FormatFinalLine("", 5, 9, 100, "[1030] Done."), "[1030] Done.");
+}
+
+TEST(FillIn, ReplacesEachNamedValueAndLeavesOtherBraces) {
+  EXPECT_EQ(FillIn("{a}+{a}={b} {c} {", {{"a", "1"}, {"b", "{a}"}}), "1+1={a} {c} {");
+  EXPECT_EQ(FillIn("none", {{"a", "1"}}), "none");
 }

@@ -106,11 +106,13 @@ TEST(RepeatSummary, TheLineAndTheObjectGiveTheFiguresAndTheEnd) {
                                  {FLASH_COMPLETE, 0},
                                  {FLASH_STOPPED, EXIT_CUT_SHORT}});
   summary.elapsedMs = 12440;
+  summary.timeMs = 1797663600123;
   EXPECT_EQ(RepeatSummaryLine(summary),
             "summary: 4 receivers flashed, 2 complete, 2 cut short, in 12.4 s; ended on request "
             "during a transfer.");
   const std::string json = RepeatSummaryJson(summary);
-  EXPECT_EQ(json.rfind("{\"summary\":\"repeat\",\"flashed\":4,\"complete\":2,\"cutShort\":2,"
+  EXPECT_EQ(json.rfind("{\"schema\":1,\"record\":\"summary\",\"time\":\"2026-12-19T07:00:00.123Z\","
+                       "\"flashed\":4,\"complete\":2,\"cutShort\":2,"
                        "\"seconds\":12.440,\"end\":\"stopped-in-transfer\",\"exitCode\":8,"
                        "\"version\":\"",
                        0),

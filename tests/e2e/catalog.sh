@@ -31,6 +31,20 @@ case_catalog() {
   run_copy "$work/translated" flash "$(host_path "$work/missing.osv")"
   expect_rc 3 "translated catalog without 1020"
   grep -qE '^osvane-cli: \[1020\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
+
+  # A shipped translation beside the program: the words around its messages are its own too.
+  copy_program "$work/german" "$library"
+  cp "$top/lang/de.ini" "$work/german/lang.ini"
+  sim_control attach || fail "attach: $(cat "$work/control.out")"
+  run_copy "$work/german" flash "$(host_path "$file")"
+  expect_rc 0 "German catalog, a receiver"
+  grep -q '^Hinweis: \[1027\] ' "$work/out" || fail "German note: $(cat "$work/out")"
+  last_line out | grep -qE '^abgeschlossen: 3000 Bytes in [0-9.:]+( s)? \([^)]+\)\. \[1030\] Update abgeschlossen' ||
+    fail "German last line: $(last_line out)"
+  sim_control detach || fail "detach: $(cat "$work/control.out")"
+  run_copy "$work/german" flash --wait 0.2 "$(host_path "$file")"
+  expect_rc 5 "German catalog, no receiver within the wait"
+  expect_in err "osvane-cli: [1021] Innerhalb von 0.2 s wurde kein GPS-Empfänger angeschlossen."
   stop_sim
 }
 
@@ -43,7 +57,7 @@ case_catalog_fifo() {
   grep -qE '^osvane-cli: \[1020\] [A-Za-z].+' "$work/err" || fail "stderr: $(cat "$work/err")"
   run_within 20 "$work/app/osvane-cli$exe" probe
   expect_rc 5 "catalog FIFO, probe without a receiver"
-  grep -qE '^absent: \[1025\] [A-Za-z].+' "$work/out" || fail "stdout: $(cat "$work/out")"
+  grep -qE '^\[1025\] [A-Za-z].+' "$work/out" || fail "stdout: $(cat "$work/out")"
 }
 
 case_unicode_catalog() {
@@ -60,12 +74,12 @@ case_unicode_catalog() {
     cp "$fixtures/korean_$encoding.ini" "$work/$encoding/lang.ini"
     run_copy "$work/$encoding" probe
     expect_rc 5 "probe, $encoding catalog"
-    expected="absent: [1025] $absent"
+    expected="[1025] $absent"
     if [ "$encoding" = cp949 ]; then
       if [ "$mode" = wine ]; then
-        expected="absent: [1025] $(printf '%s' "$absent" | iconv -f UTF-8 -t CP949 | iconv -f CP1252 -t UTF-8)"
+        expected="[1025] $(printf '%s' "$absent" | iconv -f UTF-8 -t CP949 | iconv -f CP1252 -t UTF-8)"
       else
-        expected="absent: [1025] $(printf '%s' "$absent" | iconv -f UTF-8 -t CP949)"
+        expected="[1025] $(printf '%s' "$absent" | iconv -f UTF-8 -t CP949)"
       fi
     fi
     [ "$(cat "$work/out")" = "$expected" ] ||
@@ -95,9 +109,9 @@ case_unicode_folder() {
     LANG=C.UTF-8 LC_ALL=C.UTF-8 run_copy "$dir" probe
     expect_rc 5 "probe, ANSI catalog in $folder"
     if [ "$mode" = wine ]; then
-      expected='absent: [1025] Empfänger fehlt: Prüfung'
+      expected='[1025] Empfänger fehlt: Prüfung'
     else
-      expected=$(printf 'absent: [1025] Empf\xe4nger fehlt: Pr\xfcfung')
+      expected=$(printf '[1025] Empf\xe4nger fehlt: Pr\xfcfung')
     fi
     [ "$(cat "$work/out")" = "$expected" ] ||
       fail "ANSI catalog in $folder: stdout $(xxd "$work/out" | head -n 4)"
@@ -107,7 +121,7 @@ case_unicode_folder() {
     cp "$fixtures/korean_utf8_bom.ini" "$dir/lang.ini"
     LANG=C.UTF-8 LC_ALL=C.UTF-8 run_copy "$dir" probe
     expect_rc 5 "probe, UTF-8 catalog in $folder"
-    [ "$(cat "$work/out")" = "absent: [1025] $absent" ] ||
+    [ "$(cat "$work/out")" = "[1025] $absent" ] ||
       fail "UTF-8 catalog in $folder: stdout $(xxd "$work/out" | head -n 4)"
   done
   # The device library beside it loads too, and the end is told in the catalog's words.

@@ -32,7 +32,7 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   library-missing library-incomplete catalog refusals arguments inspect closed-streams
   simulator-closed-output inspect-long-rows wide-names not-regular refusal-causes shared-reading
   replaced-while-read catalog-fifo stop-stalled stop-signals unplug-near-end trace
-  unicode-catalog unicode-folder flash-json flash-log log-torn log-is-update-file expect-sha256
+  unicode-catalog unicode-folder flash-json flash-log record-schema log-torn log-is-update-file expect-sha256
   misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops
   repeat-refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed
   lock-runtime-dir lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-lean

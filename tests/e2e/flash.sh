@@ -14,7 +14,7 @@ case_complete() {
   expect_rc 0 "complete transfer"
   wait_idle
   local payload=$((3 * 1024 * 1024 + 1000))
-  last_line out | grep -qF "complete: the whole image was sent ($payload bytes). [1030] " ||
+  last_line out | grep -qE "$(complete_line $payload)" ||
     fail "last line: $(last_line out)"
   expect_in out "note: [1027] "
   [ "$(grep -c '^progress ' "$work/out")" = 10 ] || fail "expected 10 progress steps: $(cat "$work/out")"
@@ -37,7 +37,7 @@ case_quiet() {
   expect_rc 0 "quiet complete transfer"
   wait_idle
   [ "$(wc -l <"$work/out")" = 1 ] || fail "quiet output has more than one line: $(cat "$work/out")"
-  expect_in out "complete: the whole image was sent (5000 bytes). [1030]"
+  grep -qE "$(complete_line 5000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
   expected_stream "$file" | cmp -s - "$work/record" || fail "record differs"
   # Without --quiet the same file shows its note once.
   cli flash "$(host_path "$file")"
@@ -63,7 +63,7 @@ case_unplug() {
   cmp -s <(expected_stream "$file" | head -c "$recorded") "$work/record" ||
     fail "the recorded bytes are not the start of the stream"
   line=$(last_line out)
-  sent=$(printf '%s\n' "$line" | sed -n 's/^cut short: \([0-9]*\) of 1048576 payload bytes were sent\. \[1032\] .*/\1/p')
+  sent=$(printf '%s\n' "$line" | sed -n 's/^cut short: \([0-9]*\) of 1048576 bytes in .*\. \[1032\] .*/\1/p')
   # Everything recorded was sent, give or take a chunk that failed part-way and so was not
   # counted.
   if [ -z "$sent" ]; then
@@ -86,7 +86,7 @@ case_interrupt() {
   wait "$pid"
   rc=$?
   expect_rc 8 "interrupted"
-  last_line out | grep -qE '^stopped on request: [0-9]+ of 1048576 payload bytes were sent before the stop\. \[1032\]$' ||
+  last_line out | grep -qE '^stopped on request: [0-9]+ of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' ||
     fail "last line: $(last_line out)"
   wait_idle
   stop_sim
@@ -203,7 +203,7 @@ case_unread_output() {
     wait_idle
     expected_stream "$file" | cmp -s - "$work/record" || fail "record differs with a held $kind"
     grep -q "^note: \[1027\] " "$work/held.txt" || fail "a held $kind: no note: $(head -c 600 "$work/held.txt")"
-    grep -qF "complete: the whole image was sent ($payload bytes). [1030]" "$work/held.txt" ||
+    grep -qE "$(complete_line $payload)" "$work/held.txt" ||
       fail "a held $kind: no final line: $(tail -c 600 "$work/held.txt")"
     if [ "$kind" = pipe ]; then
       [ "$(grep -c '^progress ' "$work/held.txt")" = 10 ] || fail "a held pipe: not every step: $(cat "$work/held.txt")"
@@ -224,12 +224,12 @@ case_absent() {
   [ ! -s "$work/out" ] || fail "stdout before the refusal: $(cat "$work/out")"
   cli probe
   expect_rc 5 "probe, detached"
-  expect_in out "absent: [1025]"
+  expect_in out "[1025] "
   # Attached again, the same simulator takes the file.
   sim_control attach || fail "attach: $(cat "$work/control.out")"
   cli probe
   expect_rc 0 "probe, attached"
-  expect_in out "present: [1024]"
+  expect_in out "[1024] "
   cli flash --quiet "$(host_path "$file")"
   expect_rc 0 "after attach"
   stop_sim
@@ -351,7 +351,7 @@ case_closed_streams() {
     expected_stream "$file" | cmp -s - "$work/record" ||
       fail "$stream closed: record differs from bytes 0..19 + 1024..end ($(stat -c %s "$work/record") bytes recorded, $((20 + payload)) expected; text in it: $(grep -ac 'progress' "$work/record") progress lines)"
     if [ $stream != stdout ]; then
-      last_line out | grep -qF "complete: the whole image was sent ($payload bytes). [1030] " ||
+      last_line out | grep -qE "$(complete_line $payload)" ||
         fail "$stream closed, last line: $(last_line out)"
     fi
     [ $stream = stderr ] || [ ! -s "$work/err" ] || fail "$stream closed, stderr: $(cat "$work/err")"
@@ -418,7 +418,7 @@ case_terminal() {
   python3 - "$work/tty" >"$work/tty.check" <<'PY'
 import sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
-want = "absent: [1025] No GPS receiver found. Plug it in with its USB cable."
+want = "[1025] No GPS receiver found. Plug it in with its USB cable."
 if " ".join(lines) != want:
     print("joined lines: %r" % lines)
 if len(lines) < 2 or any(len(line) > 39 for line in lines):

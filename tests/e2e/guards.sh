@@ -17,7 +17,7 @@ start_holder() {  # start_holder SEED
 expect_next_flash_completes() {  # expect_next_flash_completes FILE WHEN: a 30000-byte payload
   cli flash "$(host_path "$1")"
   expect_rc 0 "the next update, $2"
-  last_line out | grep -qF "complete: the whole image was sent (30000 bytes)." || fail "last line: $(last_line out)"
+  last_line out | grep -qE "$(complete_line 30000)" || fail "last line: $(last_line out)"
 }
 
 case_one_update_at_a_time() {
@@ -137,7 +137,7 @@ case_lock_name_refused() {
   for name in "a/b" ".." "with space" "x$(printf '%064d' 0)"; do
     OSVANE_UPDATE_LOCK=$name cli flash --json "$(host_path "$file")"
     expect_rc 2 "OSVANE_UPDATE_LOCK='$name'"
-    grep -qxF "osvane-cli: OSVANE_UPDATE_LOCK may hold up to 64 letters, digits, '.', '_' and '-', and not dots alone, not '$name'" "$work/err" ||
+    grep -qxF "osvane-cli: OSVANE_UPDATE_LOCK may hold up to 64 letters, digits, '.', '_' and '-', and not dots alone, not '$name'; unset it or give it such a name" "$work/err" ||
       fail "OSVANE_UPDATE_LOCK='$name': stderr: $(cat "$work/err")"
     record_checks out <<'END'
 j["outcome"] == "refused" and j["bytesSent"] == 0
@@ -162,9 +162,9 @@ case_lock_unusable() {
   rmdir "$fallback"
   expect_rc 0 "an update without a usable lock"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
-  grep -qE "^osvane-cli: the update lock cannot be used \($shared: .*; .*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\); this update goes on, but another one could run at the same time\.$" "$work/err" ||
+  grep -qE "^note: \[1108\] Another update could run at the same time: the update lock cannot be used\. \($shared: .*; .*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\)$" "$work/err" ||
     fail "stderr: $(cat "$work/err")"
-  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
   # Where /run/lock cannot serve, a usable runtime directory holds it, and /tmp is left alone.
   mkdir -m 700 "$work/runtime"
   XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
@@ -196,9 +196,28 @@ case_stay_awake() {
   DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash "$file"
   expect_rc 0 "an update without a login manager"
   [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
-  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .+\.$' "$work/err.raw" ||
+  grep -qE '^note: \[1107\] This computer may go to sleep during the update\. \(the system bus cannot be reached: .+\)$' "$work/err.raw" ||
     fail "stderr: $(cat "$work/err.raw")"
-  last_line out | grep -qF "complete: the whole image was sent (20000 bytes)." || fail "last line: $(last_line out)"
+  last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
+  # Beside a record on standard output it is not told at all.
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash --json "$file"
+  expect_rc 0 "an update with --json without a login manager"
+  [ ! -s "$work/err.raw" ] || fail "--json: stderr: $(cat "$work/err.raw")"
+  stop_sim
+  # A bench tells it once, not for every receiver.
+  start_sim --detached || return
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus start_repeat "$file"
+  local receiver
+  for receiver in 1 2; do
+    wait_for_count out.raw '^\[1025\] ' "$receiver" 30 || { end_repeat KILL; return; }
+    sim_control attach
+    wait_for_count out.raw '^complete: ' "$receiver" 60 || { end_repeat KILL; return; }
+    wait_idle
+    sim_control detach
+  done
+  end_repeat INT
+  expect_rc 0 "a bench of two receivers without a login manager"
+  [ "$(grep -c '^note: \[1107\] ' "$work/err.raw")" = 1 ] || fail "the bench's notes: $(cat "$work/err.raw")"
   stop_sim
 }
 
@@ -244,7 +263,7 @@ case_stay_awake_lean() {
 0|no-bus
 EOF
   expected_stream "$file" | cmp -s - "$work/record" || fail "the flash's record differs"
-  grep -qF 'the system bus cannot be reached: No such file or directory.' "$work/err.raw" ||
+  grep -qF 'note: [1107] This computer may go to sleep during the update. (the system bus cannot be reached: No such file or directory)' "$work/err.raw" ||
     fail "the flash with no bus: $(cat "$work/err.raw")"
   stop_sim
 }
@@ -264,7 +283,7 @@ case_stay_awake_no_library() {
     "$empty" "$library" "$cli_program" flash "$file"
   expect_rc 0 "a flash without libsystemd"
   [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err.raw")"
-  grep -qE '^osvane-cli: the computer may go to sleep during this update: the system bus cannot be reached: .*libsystemd\.so\.0.*\.$' "$work/err.raw" ||
+  grep -qE '^note: \[1107\] This computer may go to sleep during the update\. \(the system bus cannot be reached: .*libsystemd\.so\.0.*\)$' "$work/err.raw" ||
     fail "stderr: $(cat "$work/err.raw")"
   expected_stream "$file" | cmp -s - "$work/record" || fail "the record differs"
   stop_sim
@@ -379,7 +398,7 @@ while True:
     echo "$wedge: $took ms, against $baseline ms without a bus (fastest of 3)"
     [ $((took - baseline)) -lt 300 ] || fail "$wedge held the update up by $((took - baseline)) ms"
     [ "$(wc -l <"$work/err.raw")" = 1 ] || fail "$wedge: expected one line on stderr: $(cat "$work/err.raw")"
-    grep -qE '^osvane-cli: the computer may go to sleep during this update: the (system bus|login manager) did not answer within 250 ms\.$' "$work/err.raw" ||
+    grep -qE '^note: \[1107\] This computer may go to sleep during the update\. \(the (system bus|login manager) did not answer within 250 ms\)$' "$work/err.raw" ||
       fail "$wedge: stderr: $(cat "$work/err.raw")"
     expected_stream "$file" | cmp -s - "$work/record" || fail "$wedge: the record differs"
   done
@@ -405,7 +424,7 @@ while True:
   rc=$?
   expect_rc 8 "Ctrl+C while the bus is asked"
   [ "$ended" -lt 500 ] || fail "Ctrl+C acted after $ended ms"
-  last_line out | grep -qE '^stopped on request: 0 of 1048576 payload bytes were sent before the stop\. \[1032\]$' ||
+  last_line out | grep -qE '^stopped on request: 0 of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' ||
     fail "last line: $(last_line out)"
   kill "$silent_pid"
   wait "$silent_pid" 2>/dev/null

@@ -32,11 +32,12 @@ j['header']['portKind'] == 1 and j['header']['portKindName'] == 'USB'
 j['header']['flashKind'] == 3 and j['header']['flashKindName'] == 'NAND flash'
 j['header']['startAddress'] == 0x00801234
 j['header']['startByteAddress'] == 0x00801234 << 9
-j['header']['fileSize'] == 999 and j['header']['packetCount'] == 7
-j['actualSize'] == 11024 and j['sizeMatchesDeclared'] is False
-j['payloadLength'] == 10000 and j['chunkCount'] == 5
+j['header']['declaredFileSize'] == 999 and j['header']['declaredPacketCount'] == 7
+j['fileSize'] == 11024 and j['sizeMatchesDeclared'] is False
+j['payloadSize'] == 10000 and j['chunkCount'] == 5
 j['payloadSha256'] == '$sha'
-j['verdict'] == 'pass' and j['noteKey'] is None and j['noteText'] is None
+j['outcome'] == 'pass' and j['key'] is None and j['failedTest'] is None
+j['noteKey'] is None and j['noteText'] is None and j['exitCode'] == 0
 EOF
 
   # The notes of the other flash kinds, the UART refusal, and a file too short for fields.
@@ -50,24 +51,34 @@ EOF
   cli inspect "$(host_path "$work/uart.osv")"
   expect_rc 4 "inspect UART"
   grep -qE '^port kind +0 \(UART\)$' "$work/out" || fail "UART port: $(cat "$work/out")"
-  grep -qE '^verdict +refused: \[1022\] .+' "$work/out" || fail "UART verdict: $(cat "$work/out")"
+  grep -qE '^verdict +refused: port kind 0 \(UART\) at offset 1, expected a USB port kind' "$work/out" ||
+    fail "UART verdict: $(cat "$work/out")"
+  grep -qE '^message +\[1022\] .+' "$work/out" || fail "UART message: $(cat "$work/out")"
   grep -qE '^note +\[1027\] .+' "$work/out" || fail "UART note: $(cat "$work/out")"
+  make_file magic.osv --magic 0x23 --payload 100 >/dev/null
+  cli inspect "$(host_path "$work/magic.osv")"
+  expect_rc 4 "inspect magic"
+  grep -qxF "verdict           refused: magic byte 0x23 at offset 0, expected 0x24 ('\$')" \
+    "$work/out" || fail "magic verdict: $(cat "$work/out")"
   make_file short.osv --total 1026 --flash 3 >/dev/null
   cli inspect --json "$(host_path "$work/short.osv")"
   expect_rc 4 "inspect short"
   json_checks <<'EOF'
-j['verdict'] == '1023' and len(j['verdictText']) > 0 and j['header']['flashKind'] == 3
-j['payloadLength'] == 2 and j['chunkCount'] == 1 and j['actualSize'] == 1026
+j['outcome'] == 'refused' and j['key'] == '1023' and len(j['text']) > 0 and j['header']['flashKind'] == 3
+j['failedTest'] == {'name': 'length', 'offset': 0, 'found': 1026, 'wanted': 1028, 'text': 'length 1026 bytes, expected at least 1028'}
+j['payloadSize'] == 2 and j['chunkCount'] == 1 and j['fileSize'] == 1026
 EOF
   make_file tiny.osv --total 9 >/dev/null
   cli inspect --json "$(host_path "$work/tiny.osv")"
   expect_rc 4 "inspect tiny"
   json_checks <<'EOF'
-j['verdict'] == '1023' and j['header'] is None and j['sizeMatchesDeclared'] is None
-j['payloadLength'] == 0 and j['chunkCount'] == 0 and j['headerBytesRead'] == 9
+j['key'] == '1023' and j['header'] is None and j['sizeMatchesDeclared'] is None
+j['payloadSize'] == 0 and j['chunkCount'] == 0 and j['headerBytesRead'] == 9
 EOF
   cli inspect "$(host_path "$work/tiny.osv")"
-  grep -qE '^verdict +refused: \[1023\] .+' "$work/out" || fail "tiny text: $(cat "$work/out")"
+  grep -qE '^verdict +refused: length 9 bytes, expected at least 1028$' "$work/out" ||
+    fail "tiny text: $(cat "$work/out")"
+  grep -qE '^message +\[1023\] .+' "$work/out" || fail "tiny message: $(cat "$work/out")"
 
   # Strings in the JSON are escaped: a path with a quote, a backslash and a tab (POSIX only).
   if [ "$mode" = native ]; then
@@ -101,15 +112,15 @@ case_inspect_long_rows() {
   shown=$(host_path "$file")
   run_copy "$work/long" inspect "$shown"
   expect_rc 4 "inspect with long rows"
-  [ "$(wc -l <"$work/out")" = 12 ] || fail "not 12 rows: $(cat "$work/out")"
+  [ "$(wc -l <"$work/out")" = 13 ] || fail "not 13 rows: $(cat "$work/out")"
   grep -qxF -- "file              $shown" "$work/out" || fail "file row: $(head -n 1 "$work/out")"
-  grep -qxF -- "verdict           refused: [1022] $verdict" "$work/out" ||
-    fail "verdict row: $(grep '^verdict' "$work/out")"
+  grep -qxF -- "message           [1022] $verdict" "$work/out" ||
+    fail "message row: $(grep '^message' "$work/out")"
   grep -qxF -- "note              [1027] $note" "$work/out" || fail "note row: $(grep '^note' "$work/out")"
   run_copy "$work/long" inspect --json "$shown"
   expect_rc 4 "inspect --json with long rows"
   python3 -c 'import json, sys
 j = json.load(open(sys.argv[1]))
-sys.exit(not (j["file"] == sys.argv[2] and j["verdictText"] == sys.argv[3] and j["noteText"] == sys.argv[4]))' \
+sys.exit(not (j["file"] == sys.argv[2] and j["text"] == sys.argv[3] and j["noteText"] == sys.argv[4]))' \
     "$work/out" "$shown" "$verdict" "$note" || fail "JSON: $(cat "$work/out")"
 }

@@ -40,9 +40,9 @@ host_path() {
 
 # Lines on standard error that tell of the machine, not of the case: Wine's complaint about
 # the root drive, and the line of a computer whose login manager keeps no sleep inhibitor
-# (case stay-awake looks at that one).
+# in any language (case stay-awake looks at that one).
 not_ours() {
-  grep -av -e 'Read access denied for device' -e '^osvane-cli: the computer may go to sleep during this update: '
+  grep -av -e 'Read access denied for device' -e '^[^[]*\[1107\] '
 }
 
 # run PROGRAM ARGS...: runs with stdout in $work/out, stderr in $work/err (line ends made
@@ -72,6 +72,11 @@ expect_not_in() {
 }
 
 last_line() { tail -n 1 "$work/$1"; }
+
+# complete_line PAYLOAD: the pattern (grep -E) of a flash's last line after a complete transfer.
+complete_line() {
+  printf '^complete: %s bytes in [0-9.:]+( s)? \\([^)]+\\)\\. \\[1030\\] ' "$1"
+}
 
 # Sample update files, in $work.
 make_file() {  # make_file NAME ARGS...
@@ -115,21 +120,31 @@ cli_within() {  # cli_within SECONDS ARGS...
   run_within "$limit" "$cli_program" "$@"
 }
 
+# Every record that the checks below look at is held to src/cli/record_schema.json too.
+schema_check='
+sys.path.insert(0, sys.argv[-1])
+import record_schema
+def schema_faults(record, where=""):
+    for fault in record_schema.record_faults(record):
+        print("schema%s: %s" % (where, fault))
+'
+
 # json_checks: each line of stdin is a Python expression over `j`, the JSON object in
 # $work/out; every one that is not true is a failure.
 json_checks() {
   local failed
   failed=$(python3 -c '
-import json, sys
+import json, sys'"$schema_check"'
 try:
     j = json.load(open(sys.argv[1]))
 except ValueError as error:
     print("not JSON: %s" % error)
     sys.exit()
+schema_faults(j)
 for check in sys.stdin.read().splitlines():
     if check.strip() and eval(check) is not True:
         print(check)
-' "$work/out")
+' "$work/out" "$here")
   [ -z "$failed" ] || fail "JSON checks failed: $failed; JSON: $(cat "$work/out")"
 }
 
@@ -140,17 +155,18 @@ now_ns() { date +%s%N; }
 record_checks() {
   local failed
   failed=$(python3 -c '
-import json, sys
+import json, sys'"$schema_check"'
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 try:
     j = json.loads(lines[-1])
 except (ValueError, IndexError) as error:
     print("last line not JSON: %s" % error)
     sys.exit()
+schema_faults(j)
 for check in sys.stdin.read().splitlines():
     if check.strip() and eval(check) is not True:
         print(check)
-' "$work/$1")
+' "$work/$1" "$here")
   [ -z "$failed" ] || fail "record checks failed: $failed; last line: $(tail -n 1 "$work/$1")"
 }
 
@@ -172,7 +188,7 @@ wait_for_line() {  # wait_for_line FILE TEXT SECONDS: until $work/FILE holds TEX
 log_checks() {
   local failed
   failed=$(python3 -c '
-import json, sys
+import json, sys'"$schema_check"'
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 if len(lines) != int(sys.argv[2]):
     print("%d lines, expected %s" % (len(lines), sys.argv[2]))
@@ -183,6 +199,7 @@ for n, line in enumerate(lines, 1):
     except ValueError as error:
         print("line %d not JSON: %s" % (n, error))
         sys.exit()
+    schema_faults(records[-1], " of line %d" % n)
 for check in sys.stdin.read().splitlines():
     if not check.strip():
         continue
@@ -190,7 +207,7 @@ for check in sys.stdin.read().splitlines():
     for at, j in enumerate(records, 1):
         if int(n) in (0, at) and eval(expression) is not True:
             print("line %d: %s" % (at, expression))
-' "$1" "$2")
+' "$1" "$2" "$here")
   [ -z "$failed" ] || fail "log checks failed: $failed; log: $(head -c 1500 "$1")"
 }
 

@@ -8,12 +8,12 @@ case_flash_json() {
   start_sim || return
   cli flash --json "$(host_path "$file")"
   expect_rc 0 "complete with --json"
-  expect_in out "complete: the whole image was sent (70000 bytes). [1030]"
+  grep -qE "$(complete_line 70000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
   record_checks out <<END
-list(j) == ["outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadBytes", "bytesSent", "seconds", "bytesPerSecond", "version"]
+list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "exitCode", "version"]
 j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
 j["fileSize"] == 71024 and j["fileSha256"] == "$sha"
-j["payloadBytes"] == 70000 and j["bytesSent"] == 70000
+j["payloadSize"] == 70000 and j["bytesSent"] == 70000
 j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)
 j["version"] == "1.1.0.0"
 END
@@ -29,7 +29,7 @@ END
   expect_rc 8 "cut short with --json"
   record_checks out <<'END'
 j["outcome"] == "cut-short" and j["key"] == "1032"
-0 < j["bytesSent"] < 70000 and j["payloadBytes"] == 70000
+0 < j["bytesSent"] < 70000 and j["payloadSize"] == 70000
 END
   stop_sim
   start_sim --detached || return
@@ -98,9 +98,85 @@ for r in records:
   sim_control attach || fail "attach: $(cat "$work/control.out")"
   cli flash --log "$(host_path "$work/no-such-dir/flash.log")" "$(host_path "$file")"
   expect_rc 2 "log in a missing directory"
-  expect_in err "log file cannot be opened"
+  expect_in err "osvane-cli: the log file cannot be opened for appending ($(host_path "$work/no-such-dir/flash.log"): "
+  expect_in err "); name one that can be written"
+  [ "$(tail -n 1 "$work/err")" = "Run 'osvane-cli flash --help' for the usage." ] ||
+    fail "no pointer to the usage: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "the run went on without its log: $(cat "$work/out")"
   stop_sim
+}
+
+case_record_schema() {
+  # Every kind of record that the commands write, held to src/cli/record_schema.json: inspect
+  # (a pass and each failed test), flash (complete, cut short, refused, stopped by bad
+  # arguments) on standard output and in the log, and flash --repeat with its summary. The
+  # checker itself turns away records that break the schema.
+  local file log=$work/schema.log all=$work/all.json each
+  file=$(make_file schema.osv --payload 9000 --seed 23)
+  make_file uart.osv --port 0 --payload 100 >/dev/null
+  make_file magic.osv --magic 0x23 --payload 100 >/dev/null
+  make_file short.osv --total 1000 >/dev/null
+  : >"$all"
+  for each in "$file" "$work/uart.osv" "$work/magic.osv" "$work/short.osv"; do
+    cli inspect --json "$(host_path "$each")"
+    cat "$work/out" >>"$all"
+  done
+  start_sim || return
+  for each in "$file" "$work/uart.osv" "$work/missing.osv"; do
+    cli flash --json --log "$(host_path "$log")" "$(host_path "$each")"
+    cat "$work/out" >>"$all"
+  done
+  cli flash --json --log "$(host_path "$log")" --wait 1h "$(host_path "$file")"
+  expect_rc 2 "a bad --wait"
+  cat "$work/out" >>"$all"
+  wait_idle
+  stop_sim
+  start_sim --vanish-after 3000 || return
+  cli flash --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 8 "cut short"
+  cat "$work/out" >>"$all"
+  stop_sim
+  start_sim --detached || return
+  cli flash --repeat --wait 0.2 --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 5 "a bench that no receiver came to"
+  cat "$work/out" >>"$all"
+  stop_sim
+  python3 "$here/record_schema.py" "$all" "$log" >"$work/faults" ||
+    fail "records outside the schema: $(head -c 2000 "$work/faults")"
+  # Each kind is there: 4 inspect, 5 flash records on standard output and 5 in the log, 1 summary.
+  [ "$(grep -c '^{"schema":1,"record":"inspect",' "$all")" = 4 ] || fail "inspect records: $(cat "$all")"
+  [ "$(grep -c '^{"schema":1,"record":"flash",' "$all")" = 5 ] || fail "flash records: $(cat "$all")"
+  [ "$(grep -c '^{"schema":1,"record":"summary",' "$all")" = 1 ] || fail "summary: $(cat "$all")"
+  [ "$(grep -c '^{"schema":1,"record":"flash",' "$log")" = 5 ] || fail "log: $(cat "$log")"
+  # A record that breaks the schema in any one way is turned away.
+  python3 - "$here" "$all" <<'END' || fail "the checker let a broken record pass"
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import record_schema
+records = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8") if line.startswith("{")]
+flash = next(r for r in records if r["record"] == "flash" and r["outcome"] == "complete")
+inspect = next(r for r in records if r["record"] == "inspect" and r["outcome"] == "refused")
+def broken(record, change):
+    copy = json.loads(json.dumps(record))
+    change(copy)
+    return copy
+bad = [
+    broken(flash, lambda r: r.pop("time")),
+    broken(flash, lambda r: r.update(time="2026-12-19T07:00:00Z")),
+    broken(flash, lambda r: r.update(time="2026-12-19 07:00:00.123")),
+    broken(flash, lambda r: r.update(payloadBytes=1)),
+    broken(flash, lambda r: r.update(fileSize="6024")),
+    broken(flash, lambda r: r.update(schema=2)),
+    broken(flash, lambda r: r.update(outcome="done")),
+    broken(flash, lambda r: r.update(key=1030)),
+    broken(inspect, lambda r: r["failedTest"].pop("wanted")),
+    broken(inspect, lambda r: r["header"].update(fileSize=1)),
+    broken(inspect, lambda r: r.update(record="flash")),
+]
+good = [flash, inspect]
+sys.exit(any(record_schema.record_faults(r) for r in good) or
+         not all(record_schema.record_faults(r) for r in bad))
+END
 }
 
 case_log_torn() {
@@ -230,6 +306,11 @@ case_misspelled() {
     cli $typed
     expect_rc 2 "'$typed'"
     [ "$(head -n 1 "$work/err")" = "osvane-cli: $expected" ] || fail "'$typed': $(cat "$work/err")"
+    # Then where the usage is: of the command when one was named, else of the program.
+    case $typed in
+      flash\ *|inspect\ *) [ "$(sed -n 2p "$work/err")" = "Run 'osvane-cli ${typed%% *} --help' for the usage." ] ;;
+      *) [ "$(sed -n 2p "$work/err")" = "Run 'osvane-cli --help' for the usage." ] ;;
+    esac || fail "'$typed' points elsewhere: $(sed -n 2p "$work/err")"
     [ ! -s "$work/out" ] || fail "'$typed' wrote to stdout: $(cat "$work/out")"
   done <<'END'
 fLash a.osv|unknown command 'fLash'; did you mean 'flash'?
@@ -240,7 +321,7 @@ bogus|unknown command 'bogus'; the commands are inspect, probe and flash
 flash --jsno a.osv|unknown option '--jsno' of flash; did you mean '--json'?
 flash --expect-sha265=00 a.osv|unknown option '--expect-sha265' of flash; did you mean '--expect-sha256'?
 inspect --jsn a.osv|unknown option '--jsn' of inspect; did you mean '--json'?
-flash --log --json a.osv|--log takes a file name, not '--json' (write ./--json for a file so named)
+flash --log --json a.osv|--log takes a file name, not '--json'; write ./--json for a file so named
 END
   [ ! -e "$work/--json" ] && [ ! -e ./--json ] || fail "a log named --json was created"
   # A misspelled option of a flash that asked for its record still gets it.
@@ -258,15 +339,15 @@ case_wait() {
   # Detached at the start: the wait shows the status, the receiver comes, the update runs.
   "${wine_run[@]}" "$cli_program" flash --wait 60 "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
   local pid=$!
-  wait_for_line out.raw "absent: [1025] " 30
+  wait_for_line out.raw "[1025] " 30
   sim_control attach || fail "attach: $(cat "$work/control.out")"
   wait "$pid"
   rc=$?
   tr -d '\r' <"$work/out.raw" >"$work/out"
   expect_rc 0 "a receiver that came while waiting"
-  [ "$(grep -n '^absent: \[1025\] \|^present: \[1024\] ' "$work/out" | cut -d: -f2 | tr '\n' ' ')" = "absent present " ] ||
+  [ "$(grep -o '^\[102[45]\] ' "$work/out" | tr -d '\n')" = "[1025] [1024] " ] ||
     fail "status lines: $(cat "$work/out")"
-  last_line out | grep -qF "complete: the whole image was sent (20000 bytes). [1030]" || fail "last line: $(last_line out)"
+  last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
   wait_idle
   expected_stream "$file" | cmp -s - "$work/record" || fail "record differs after the wait"
   # Present from the start: no status line, no waiting.
@@ -281,7 +362,7 @@ case_wait() {
   expect_rc 5 "no receiver came"
   [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
     fail "the wait took $((SECONDS - started)) s"
-  expect_in out "absent: [1025] "
+  expect_in out "[1025] "
   # The refusal says that the wait ran out, not to wait, and it is the last line.
   [ "$(cat "$work/err")" = "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." ] ||
     fail "stderr after the wait: $(cat "$work/err")"
@@ -306,17 +387,10 @@ END
     expect_in out "summary: 0 receivers flashed"
   done
   # Only a plain finite number of seconds, a day at most.
-  local problem
-  for each in -1:range abc:number 86401:range :number nan:number inf:number 1,5:number 0x10:number 1e999:number; do
-    problem=${each##*:}
-    each=${each%:*}
+  for each in -1 abc 86401 "" nan inf 1,5 0x10 1e999; do
     cli flash --wait "$each" "$(host_path "$file")"
     expect_rc 2 "--wait '$each'"
-    if [ "$problem" = number ]; then
-      expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each': not a number"
-    else
-      expect_in err "not '$each': not in the range 0 to 86400"
-    fi
+    expect_in err "--wait takes a number of seconds from 0 to 86400, not '$each'; write it plainly"
   done
   stop_sim
 }
@@ -332,7 +406,7 @@ case_wait_file_changes() {
   "${wine_run[@]}" "$cli_program" flash --json --log "$(host_path "$work/changes.log")" --wait 60 \
     "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
   local pid=$!
-  wait_for_line out.raw "absent: [1025] " 30
+  wait_for_line out.raw "[1025] " 30
   cp "$second" "$work/next.osv"
   mv "$work/next.osv" "$file"
   sim_control attach || fail "attach: $(cat "$work/control.out")"
@@ -343,7 +417,7 @@ case_wait_file_changes() {
   wait_idle
   expected_stream "$second" | cmp -s - "$work/record" || fail "the receiver did not get the file as it was at the load"
   record_checks out <<END
-j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadBytes"] == 30000
+j["outcome"] == "complete" and j["fileSize"] == 31024 and j["payloadSize"] == 30000
 j["fileSha256"] == "$(file_sha "$second")" and j["bytesSent"] == 30000
 END
   tr -d '\r' <"$work/changes.log" >"$work/changes.out"
@@ -391,18 +465,18 @@ case_record_stopped() {
   rc=$?
   expect_rc 8 "stopped transfer"
   record_checks out <<'END'
-j["outcome"] == "stopped" and j["key"] == "1032" and 0 < j["bytesSent"] < 1048576
+j["outcome"] == "stopped" and j["key"] == "1104" and 0 < j["bytesSent"] < 1048576
 END
   wait_idle
   sim_control detach || fail "detach: $(cat "$work/control.out")"
   "$cli_program" flash --json --log "$log" --wait 60 "$file" >"$work/out" 2>"$work/err" &
   pid=$!
-  wait_for_line out "absent: [1025] " 30
+  wait_for_line out "[1025] " 30
   kill -INT "$pid"
   wait "$pid"
   rc=$?
   expect_rc 8 "stopped wait"
-  expect_in err "stopped on request while waiting"
+  expect_in err "osvane-cli: [1106] Stopped on request; nothing was sent. (while waiting for a receiver)"
   record_checks out <<'END'
 j["outcome"] == "stopped" and j["bytesSent"] == 0
 END
@@ -422,9 +496,9 @@ END
   wait "$pid"
   rc=$?
   expect_rc 8 "stopped while the file was hashed"
-  expect_in err "stopped on request while the update file was read; nothing was sent."
+  expect_in err "osvane-cli: [1106] Stopped on request; nothing was sent. (while the update file was read)"
   record_checks out <<'END'
-j["outcome"] == "stopped" and j["key"] == "1032" and j["bytesSent"] == 0
+j["outcome"] == "stopped" and j["key"] == "1106" and j["bytesSent"] == 0
 END
   cp "$log" "$work/log.out"
   [ "$(wc -l <"$log")" = 3 ] || fail "expected three logged stops: $(cat "$log")"

@@ -14,7 +14,7 @@ case_refusals() {
     expect_in err "osvane-cli: [$key] "
     cli inspect --json "$(host_path "$work/$name")"
     expect_rc "$expected" "inspect $name"
-    expect_in out "\"verdict\":\"$key\""
+    expect_in out "\"outcome\":\"refused\",\"key\":\"$key\""
   done <<'EOF'
 short.osv|4|1023|--total 1027
 tiny.osv|4|1023|--total 10
@@ -44,33 +44,49 @@ EOF
 }
 
 case_arguments() {
-  local args
-  while IFS= read -r args; do
+  # Every refusal of the arguments, the parser's own included, in the tool's words: what is
+  # wrong and what to do, then where the usage of the command being read is (exit 2).
+  local args what command
+  while IFS='|' read -r args what command; do
     # shellcheck disable=SC2086
     cli $args
     expect_rc 2 "arguments: '$args'"
-    expect_in err "osvane-cli: "
     [ ! -s "$work/out" ] || fail "'$args' wrote to stdout: $(cat "$work/out")"
+    printf 'osvane-cli: %s\nRun '"'"'osvane-cli%s --help'"'"' for the usage.\n' "$what" \
+      "${command:+ $command}" >"$work/expected"
+    cmp -s "$work/expected" "$work/err" || fail "'$args': $(cat "$work/err")"
   done <<'EOF'
-
-bogus
-flash
-inspect
-flash --bogus x.osv
-inspect --json
-probe extra
-flash a.osv b.osv
---quiet flash
+|no command given; name one: inspect, probe or flash|
+bogus|unknown command 'bogus'; the commands are inspect, probe and flash|
+flash|flash needs the update file; name it after flash, as in 'osvane-cli flash fw.osv'|flash
+inspect --json|inspect needs the update file; name it after inspect, as in 'osvane-cli inspect fw.osv'|inspect
+flash --bogus x.osv|'--bogus' is no option of flash; leave it out or check its spelling|flash
+inspect -v x.osv|'-v' is no option of inspect; leave it out or check its spelling|inspect
+-x|'-x' is no option of osvane-cli; put the command first, then its options|
+probe extra|probe takes no file or other word, not 'extra'; leave it out|probe
+flash a.osv b.osv|flash takes one update file, not also 'b.osv'; name one file|flash
+flash x.osv --wait|--wait needs a value; write it after the option, as in '--wait SECONDS'|flash
+flash x.osv --wait 1h|--wait takes a number of seconds from 0 to 86400, not '1h'; write it plainly, as in --wait 30|flash
+flash x.osv --wait 86401|--wait takes a number of seconds from 0 to 86400, not '86401'; write it plainly, as in --wait 30|flash
+flash x.osv --log|--log needs a value; write it after the option, as in '--log FILE'|flash
+flash x.osv --expect-sha256 abc|--expect-sha256 takes a SHA-256 of 64 hex digits, not 'abc'; copy it whole from sha256sum or inspect|flash
 EOF
   cli --help
   expect_rc 0 "--help"
   local word
-  for word in "Usage: osvane-cli" inspect probe flash "Exit codes:" "  0  " "  9  "; do
+  for word in "Usage: osvane-cli" inspect probe flash "Exit codes:" "   0  flash: " "  10  "; do
     expect_in out "$word"
   done
+  # The whole table is in the program's help alone; each command names only its own codes.
   cli flash --help
   expect_rc 0 "flash --help"
   expect_in out "--quiet"
+  expect_in out "   8  the transfer was cut short [1032] or stopped on request [1104]"
+  expect_not_in out "inspect: the header passes"
+  cli probe --help
+  expect_rc 0 "probe --help"
+  [ "$(grep -cE '^ +[0-9]+  ' "$work/out")" = 5 ] || fail "probe's codes: $(cat "$work/out")"
+  expect_not_in out "[1020]"
   cli --version
   expect_rc 0 "--version"
   [ "$(cat "$work/out")" = "osvane-cli 1.1.0.0" ] || fail "--version: $(cat "$work/out")"
@@ -115,7 +131,7 @@ EOF
   [ "${#long}" -gt 300 ] || fail "the long path has only ${#long} characters"
   cli_within 30 inspect --json "$long"
   expect_rc 0 "inspect of a long path"
-  json_checks <<<"j['payloadSha256'] == '$sha' and j['verdict'] == 'pass'"
+  json_checks <<<"j['payloadSha256'] == '$sha' and j['outcome'] == 'pass'"
   start_sim || return
   cli_within 60 flash --quiet "$long"
   expect_rc 0 "flash of a long path"

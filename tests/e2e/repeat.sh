@@ -46,7 +46,7 @@ end_repeat() {
 
 # The status lines in order, as words: "absent present ...".
 status_sequence() {
-  grep -o '^\(absent\|present\): ' "$work/out" | cut -d: -f1 | tr '\n' ' '
+  grep -o '^\[102[45]\] ' "$work/out" | sed 's/\[1025\] /absent/; s/\[1024\] /present/' | tr '\n' ' '
 }
 
 # A receiver cut short: plugged in, unplugged once SESSION_BYTES have arrived.
@@ -72,37 +72,37 @@ case_repeat() {
   sha=$(file_sha "$file")
   start_sim --detached --rate 300000 || return
   start_repeat --log "$(host_path "$log")" "$(host_path "$file")"
-  wait_for_count out.raw '^absent: ' 1 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 1 30 || { end_repeat KILL; return; }
   # 1: complete.
   sim_control attach
   wait_for_count out.raw '^next: ' 1 60 || { end_repeat KILL; return; }
   sim_control detach
-  wait_for_count out.raw '^absent: ' 2 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 2 30 || { end_repeat KILL; return; }
   # 2: unplugged once a sixth of the image has arrived.
   sim_control attach
   unplug_mid_transfer 100000
   wait_for_count out.raw '^cut short: ' 1 60 || { end_repeat KILL; return; }
-  wait_for_count out.raw '^absent: ' 3 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 3 30 || { end_repeat KILL; return; }
   # 3: complete.
   sim_control attach
   wait_for_count out.raw '^next: ' 3 60 || { end_repeat KILL; return; }
   wait_idle
   expected_stream "$file" | cmp -s - "$work/record" || fail "the third receiver's record differs"
   sim_control detach
-  wait_for_count out.raw '^absent: ' 4 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 4 30 || { end_repeat KILL; return; }
   end_repeat INT
   expect_rc 8 "Ctrl+C between receivers after one was cut short"
   [ "$(status_sequence)" = "absent present absent present absent present absent " ] ||
     fail "status lines: $(status_sequence)"
-  [ "$(grep -c '^complete: the whole image was sent (600000 bytes)\. \[1030\]' "$work/out")" = 2 ] ||
+  [ "$(grep -cE "$(complete_line 600000)" "$work/out")" = 2 ] ||
     fail "complete lines: $(grep '^complete' "$work/out")"
-  grep -qE '^cut short: [0-9]+ of 600000 payload bytes were sent\. \[1032\] ' "$work/out" ||
+  grep -qE '^cut short: [0-9]+ of 600000 bytes in .*\. \[1032\] ' "$work/out" ||
     fail "no cut-short line: $(cat "$work/out")"
   last_line out | grep -qE '^summary: 3 receivers flashed, 2 complete, 1 cut short, in [0-9.:]+( s)?; ended on request\.$' ||
     fail "summary: $(last_line out)"
   expect_not_in err "stopped on request"
   log_checks "$log" 3 <<END
-0 j["file"].endswith("bench.osv") and j["fileSha256"] == "$sha" and j["payloadBytes"] == $payload
+0 j["file"].endswith("bench.osv") and j["fileSha256"] == "$sha" and j["payloadSize"] == $payload
 1 j["outcome"] == "complete" and j["key"] == "1030" and j["bytesSent"] == $payload
 2 j["outcome"] == "cut-short" and j["key"] == "1032" and 100000 - 20 - 4096 <= j["bytesSent"] < $payload
 3 j["outcome"] == "complete" and j["bytesSent"] == $payload and j["seconds"] > 1
@@ -121,12 +121,12 @@ case_repeat_stops() {
   wait_for_count out.raw '^progress ' 1 30 || { end_repeat KILL; return; }
   end_repeat INT
   expect_rc 8 "Ctrl+C during a transfer"
-  grep -qE '^stopped on request: [0-9]+ of 1048576 payload bytes were sent before the stop\. \[1032\]$' "$work/out" ||
+  grep -qE '^stopped on request: [0-9]+ of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' "$work/out" ||
     fail "no stop line: $(cat "$work/out")"
   expect_in out "summary: 1 receiver flashed, 0 complete, 1 cut short, in "
   expect_in out "; ended on request during a transfer."
   record_checks out <<'END'
-j["summary"] == "repeat" and j["flashed"] == 1 and j["complete"] == 0 and j["cutShort"] == 1
+j["record"] == "summary" and j["flashed"] == 1 and j["complete"] == 0 and j["cutShort"] == 1
 j["end"] == "stopped-in-transfer" and j["exitCode"] == 8 and j["seconds"] > 0
 END
   grep '^{' "$work/out" | head -n 1 >"$work/first.json"
@@ -134,12 +134,12 @@ END
 j["outcome"] == "stopped" and 0 < j["bytesSent"] < 1048576
 END
   log_checks "$log" 1 <<'END'
-1 j["outcome"] == "stopped" and j["key"] == "1032"
+1 j["outcome"] == "stopped" and j["key"] == "1104"
 END
   wait_idle
   sim_control detach || fail "detach: $(cat "$work/control.out")"
   start_repeat --log "$(host_path "$log")" "$(host_path "$file")"
-  wait_for_count out.raw '^absent: ' 1 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 1 30 || { end_repeat KILL; return; }
   end_repeat INT
   expect_rc 0 "Ctrl+C before the first receiver"
   last_line out | grep -qE '^summary: 0 receivers flashed, 0 complete, 0 cut short, in [0-9.]+ s; ended on request\.$' ||
@@ -166,7 +166,7 @@ case_repeat_refusals() {
   expect_in err "[1020] "
   expect_not_in out "absent:"
   record_checks out <<'END'
-j["summary"] == "repeat" and j["flashed"] == 0 and j["end"] == "file-refused" and j["exitCode"] == 3
+j["record"] == "summary" and j["flashed"] == 0 and j["end"] == "file-refused" and j["exitCode"] == 3
 END
   grep '^{' "$work/out" | head -n 1 >"$work/first.json"
   record_checks first.json <<'END'
@@ -187,7 +187,7 @@ END
   cli_within 30 flash --repeat --wait 1 "$(host_path "$good")"
   expect_rc 5 "no receiver within the --wait limit"
   [ $((SECONDS - started)) -le 15 ] || fail "the wait took $((SECONDS - started)) s"
-  expect_in out "absent: [1025] "
+  expect_in out "[1025] "
   last_line out | grep -qF "; ended: no receiver came within 1.0 s." || fail "summary: $(last_line out)"
   # No device library: no receiver could ever be flashed.
   sim_control attach
@@ -222,20 +222,20 @@ case_repeat_file_changes() {
   cp "$first" "$file"
   start_sim --detached || return
   start_repeat --log "$(host_path "$log")" "$(host_path "$file")"
-  wait_for_count out.raw '^absent: ' 1 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 1 30 || { end_repeat KILL; return; }
   sim_control attach
   wait_for_count out.raw '^next: ' 1 60 || { end_repeat KILL; return; }
   wait_idle
   expected_stream "$first" | cmp -s - "$work/record" || fail "the first receiver did not get the first file"
   cp "$second" "$file"
   sim_control detach
-  wait_for_count out.raw '^absent: ' 2 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 2 30 || { end_repeat KILL; return; }
   sim_control attach
   wait_for_count out.raw '^next: ' 2 60 || { end_repeat KILL; return; }
   wait_idle
   expected_stream "$second" | cmp -s - "$work/record" || fail "the second receiver did not get the second file"
   sim_control detach
-  wait_for_count out.raw '^absent: ' 3 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 3 30 || { end_repeat KILL; return; }
   cp "$work/uart.osv" "$file"
   sim_control attach
   end_repeat
@@ -261,17 +261,17 @@ case_repeat_twenty() {
   local started_ns
   started_ns=$(now_ns)
   start_repeat --log "$(host_path "$log")" "$(host_path "$file")"
-  wait_for_count out.raw '^absent: ' 1 30 || { end_repeat KILL; return; }
+  wait_for_count out.raw '^\[1025\] ' 1 30 || { end_repeat KILL; return; }
   for n in $(seq 20); do
     sim_control attach
     wait_for_count out.raw '^next: ' "$n" 60 || { end_repeat KILL; return; }
     sim_control detach
-    wait_for_count out.raw '^absent: ' $((n + 1)) 30 || { end_repeat KILL; return; }
+    wait_for_count out.raw '^\[1025\] ' $((n + 1)) 30 || { end_repeat KILL; return; }
   done
   end_repeat INT
   local total_ms=$((($(now_ns) - started_ns) / 1000000))
   expect_rc 0 "twenty complete receivers"
-  [ "$(grep -c "^complete: the whole image was sent ($payload bytes)\. \[1030\]" "$work/out")" = 20 ] ||
+  [ "$(grep -cE "$(complete_line $payload)" "$work/out")" = 20 ] ||
     fail "complete lines: $(grep -c '^complete' "$work/out")"
   last_line out | grep -qE '^summary: 20 receivers flashed, 20 complete, 0 cut short, in [0-9.:]+( s)?; ended on request\.$' ||
     fail "summary: $(last_line out)"
@@ -280,7 +280,7 @@ case_repeat_twenty() {
   expected_stream "$file" | cmp -s - "$work/record" || fail "the last receiver's record differs"
   log_checks "$log" 20 <<END
 0 j["outcome"] == "complete" and j["key"] == "1030" and j["bytesSent"] == $payload
-0 j["fileSha256"] == "$sha" and j["payloadBytes"] == $payload and j["seconds"] >= 0
+0 j["fileSha256"] == "$sha" and j["payloadSize"] == $payload and j["seconds"] >= 0
 END
   python3 -c '
 import json, statistics, sys

@@ -50,7 +50,7 @@ stop_on_signal() {
   tr -d '\r' <"$work/out.raw" >"$work/out"
   tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   expect_rc 8 "$count x SIG$signal on a stalled receiver"
-  last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 payload bytes were sent before the stop\. \[1032\]$' ||
+  last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' ||
     fail "last line: $(last_line out)"
   if [ -z "$line_at" ]; then
     fail "no last line after SIG$signal"
@@ -94,8 +94,8 @@ unplug_flash() {
   cmp -s <(expected_stream "$file" | head -c "$stream") "$work/record" ||
     fail "the $stream recorded bytes are not the start of the stream"
   complete=0
-  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload payload bytes were sent\. \[1032\] .*/\1/p")
-  if printf '%s\n' "$line" | grep -qF "complete: the whole image was sent ($payload bytes). [1030] "; then
+  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload bytes in .*\. \[1032\] .*/\1/p")
+  if printf '%s\n' "$line" | grep -qE "$(complete_line $payload)"; then
     complete=1 sent=$payload
     expect_rc 0 "a complete transfer"
   elif [ -n "$sent" ]; then
@@ -165,7 +165,7 @@ case_unplug_near_end() {
   wait_idle
   stream=$(stat -c %s "$work/record")
   recorded=$((stream - 20))
-  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload payload bytes were sent\. \[1032\] .*/\1/p")
+  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload bytes in .*\. \[1032\] .*/\1/p")
   if [ "$recorded" -lt "$payload" ]; then
     expect_rc 8 "unplugged by detach"
     [ -n "$sent" ] || fail "last line after the detach: $line"

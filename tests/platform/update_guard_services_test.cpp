@@ -27,6 +27,7 @@
 #include "platform/update_lock.h"
 #include "platform/worker_thread.h"
 #include "support/trace_capture.h"
+#include "text/catalog_keys.h"
 #include "update/machine_guards.h"
 
 namespace {
@@ -129,8 +130,10 @@ TEST(UpdateLock, ANameThatCannotBeOneTakesTheDefaultLockAndSaysWhy) {
 }
 
 std::vector<std::string> notices;
-void Collect(const std::string& line) {
-  notices.push_back(line);
+GuardShortfall lastShortfall{nullptr, "", ""};  // the key and reason of the last notice
+void Collect(const GuardShortfall& shortfall) {
+  notices.push_back(shortfall.line);
+  lastShortfall = shortfall;
 }
 
 TEST(MachineGuards, RefusesOnlyForALockHeldElsewhere) {
@@ -329,6 +332,8 @@ TEST_F(LockPlaces, NoPlaceAtAllIsUnusableAndNamesEach) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].rfind("the update lock cannot be used (" + shared, 0), 0u) << notices[0];
   EXPECT_NE(notices[0].find("this update goes on"), std::string::npos) << notices[0];
+  EXPECT_STREQ(lastShortfall.key, KEY_LOCK_UNUSABLE);
+  EXPECT_EQ(lastShortfall.reason.rfind(shared, 0), 0u) << lastShortfall.reason;
   // Without a front-end's line, the trace has it.
   CapturedTrace trace;
   MachineGuards window;
@@ -438,6 +443,8 @@ TEST(StayAwake, ASilentBusHoldsTheAskNoLongerThanItsDeadline) {
   EXPECT_EQ(notices[0],
             "the computer may go to sleep during this update: the system bus did not answer "
             "within 250 ms.");
+  EXPECT_STREQ(lastShortfall.key, KEY_MAY_SLEEP);
+  EXPECT_EQ(lastShortfall.reason, "the system bus did not answer within 250 ms");
   guards.ReleaseAwake();
 }
 

@@ -79,11 +79,18 @@ TEST(UpdateFileHeaderTest, TheVerdictNamesTheFirstTestThatFails) {
     std::uint32_t bytesRead;
     HeaderVerdict verdict;
     const char* note;
+    // What the failing test saw: where, what was there, what it wants.
+    std::uint32_t offset, found, wanted;
   } cases[] = {
-      {"short, wrong magic, UART", Recipe('#', 0, 1, 0), 1027, HeaderVerdict::TooShort, nullptr},
-      {"wrong magic, UART", Recipe('#', 0, 1, 0), 1028, HeaderVerdict::NotAnUpdateFile, nullptr},
-      {"UART e-flash", Recipe('$', 0, 1, 0), 1028, HeaderVerdict::MadeForUart, "1027"},
-      {"USB serial flash", Recipe('$', 2, 2, 0), 1028, HeaderVerdict::Passes, "1028"},
+      {"short, wrong magic, UART", Recipe('#', 0, 1, 0), 1027, HeaderVerdict::TooShort, nullptr, 0,
+       1027, 1028},
+      {"nothing read", Recipe('$', 1, 1, 0), 0, HeaderVerdict::TooShort, nullptr, 0, 0, 1028},
+      {"wrong magic, UART", Recipe('#', 0, 1, 0), 1028, HeaderVerdict::NotAnUpdateFile, nullptr, 0,
+       0x23, 0x24},
+      {"high-bit magic", Recipe(0xA4, 1, 1, 0), 1028, HeaderVerdict::NotAnUpdateFile, nullptr, 0,
+       0xA4, 0x24},
+      {"UART e-flash", Recipe('$', 0, 1, 0), 1028, HeaderVerdict::MadeForUart, "1027", 1, 0, 0},
+      {"USB serial flash", Recipe('$', 2, 2, 0), 1028, HeaderVerdict::Passes, "1028", 0, 0, 0},
   };
   for (const auto& c : cases) {
     UpdateFileRecipe recipe = c.recipe;
@@ -91,6 +98,11 @@ TEST(UpdateFileHeaderTest, TheVerdictNamesTheFirstTestThatFails) {
     const HeaderJudgement judged = JudgeHeader(BuildUpdateFile(recipe).data(), c.bytesRead);
     EXPECT_EQ(judged.verdict, c.verdict) << c.name;
     EXPECT_EQ(KeyText(judged.noteKey), KeyText(c.note)) << c.name;
+    if (c.verdict != HeaderVerdict::Passes) {
+      EXPECT_EQ(judged.offset, c.offset) << c.name;
+      EXPECT_EQ(judged.found, c.found) << c.name;
+      EXPECT_EQ(judged.wanted, c.wanted) << c.name;
+    }
   }
 }
 
