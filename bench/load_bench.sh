@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The load in front of the transfer, at high speed: `osvane-cli flash`, plain and with --json
+# (whose record carries the file's SHA-256), against `dd bs=2048` of the same payload through
+# the same unthrottled simulator, at 64 and 256 MiB, in interleaved rounds.
+# OSVANE_BENCH_BEFORE=DIR adds a second osvane-cli (DIR/osvane-cli, an earlier build, say) to
+# the same rounds, so that before and after are measured side by side.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+# The set-up is the two README commands' part; this one only says what is missing.
+bash scripts/setup.sh --check
+build=build/release
+rounds=${OSVANE_BENCH_ROUNDS:-7}
+sizes=${OSVANE_BENCH_SIZES:-64 256}
+before=${OSVANE_BENCH_BEFORE:-}
+cmake --preset release >/dev/null
+cmake --build --preset release --target osvane-cli devsim NorvekUSB >/dev/null
+bin="$top/$build/bin"
+if [ -n "$before" ] && [ ! -x "$before/osvane-cli" ]; then
+  echo "load_bench: no osvane-cli in $before" >&2
+  exit 2
+fi
+
+work=$(mktemp -d /tmp/osvane-load-bench.XXXXXX)
+cleanup() {
+  "$bin/devsim" stop --endpoint "$work/device.sock" >/dev/null 2>&1 || true
+  rm -rf "$work"
+  rm -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock" "/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock"
+}
+trap cleanup EXIT
+export OSVANE_DEVSIM="$work/device.sock"
+# A lock of its own: the rounds neither wait for nor refuse another update on this computer.
+export OSVANE_UPDATE_LOCK="load-bench-$$"
+# The record goes nowhere: the sink costs the same for every writer and measures no disk.
+"$bin/devsim" serve --record /dev/null --ready-file "$work/ready" >/dev/null &
+for _ in $(seq 100); do [ -e "$work/ready" ] && break; sleep 0.05; done
+
+now() { date +%s%N; }
+# timed NAME COMMAND...: one round of COMMAND, its wall time until the simulator is idle again
+# appended to $work/NAME.
+timed() {
+  local name=$1 start
+  shift
+  start=$(now)
+  "$@" >/dev/null
+  "$bin/devsim" wait-idle >/dev/null
+  echo $(($(now) - start)) >>"$work/$name"
+}
+
+for mib in $sizes; do
+  python3 tools/make_update_file.py "$work/big.osv" --payload $((mib << 20)) >/dev/null
+  tail -c +1025 "$work/big.osv" >"$work/payload.bin"
+  names=(cli cli-json dd)
+  [ -z "$before" ] || names+=(before before-json)
+  rm -f "${names[@]/#/$work/}"
+  for _ in $(seq "$rounds"); do
+    timed cli "$bin/osvane-cli" flash "$work/big.osv" --quiet
+    timed dd "$bin/devsim" feed -- dd if="$work/payload.bin" bs=2048 status=none
+    timed cli-json "$bin/osvane-cli" flash "$work/big.osv" --quiet --json
+    if [ -n "$before" ]; then
+      timed before "$before/osvane-cli" flash "$work/big.osv" --quiet
+      timed before-json "$before/osvane-cli" flash "$work/big.osv" --quiet --json
+    fi
+  done
+  echo "== $mib MiB to the unthrottled simulator, $rounds interleaved rounds"
+  python3 - "$work" "$mib" "${names[@]}" <<'PY'
+import os, statistics, sys
+work, mib, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+times = {n: [int(l) / 1e9 for l in open(os.path.join(work, n))] for n in names}
+labels = {"cli": "osvane-cli", "cli-json": "osvane-cli --json", "dd": "dd bs=2048",
+          "before": "before", "before-json": "before --json"}
+for n in names:
+    t = times[n]
+    print(f"  {labels[n]:18} fastest {min(t):6.3f} s ({mib / min(t):6.1f} MiB/s), "
+          f"median {statistics.median(t):6.3f} s")
+def ratio(a, b, goal=""):
+    ta, tb = times[a], times[b]
+    print(f"  {labels[a]} / {labels[b]}: fastest {min(ta) / min(tb):.3f}, "
+          f"median {statistics.median(ta) / statistics.median(tb):.3f}{goal}")
+ratio("cli", "dd", " (goal: at most 1.05)")
+ratio("cli-json", "dd", " (goal: at most 1.05)")
+ratio("cli-json", "cli", " (goal: at most 1.00)")
+if "before" in times:
+    ratio("before", "dd")
+    ratio("before-json", "dd")
+    ratio("cli", "before")
+    ratio("cli-json", "before-json")
+PY
+done
