@@ -35,17 +35,28 @@ export OSVANE_UPDATE_LOCK="load-bench-$$"
 "$bin/devsim" serve --record /dev/null --ready-file "$work/ready" >/dev/null &
 for _ in $(seq 100); do [ -e "$work/ready" ] && break; sleep 0.05; done
 
-now() { date +%s%N; }
-# timed NAME COMMAND...: one round of COMMAND, its wall time until the simulator is idle again
-# appended to $work/NAME.
+# timed NAME COMMAND...: one round of COMMAND, until the simulator is idle again; appends its
+# wall seconds, processor seconds (user + system, of COMMAND and its children) and minor page
+# faults to $work/NAME.
 timed() {
-  local name=$1 start
+  local name=$1
   shift
-  start=$(now)
-  "$@" >/dev/null
-  "$bin/devsim" wait-idle >/dev/null
-  echo $(($(now) - start)) >>"$work/$name"
+  # The warning of a computer that may sleep (no system bus here) is no failure.
+  if ! python3 -c '
+import os, subprocess, sys, time
+start = time.monotonic()
+child = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=open(sys.argv[1], "w"))
+_, status, usage = os.wait4(child.pid, 0)
+idle = subprocess.run([os.environ["DEVSIM"], "wait-idle"], stdout=subprocess.DEVNULL)
+wall = time.monotonic() - start
+print(wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt)
+sys.exit(1 if os.waitstatus_to_exitcode(status) != 0 or idle.returncode != 0 else 0)
+' "$work/stderr" "$@" >>"$work/$name"; then
+    echo "load_bench: $name failed: $(cat "$work/stderr")" >&2
+    return 1
+  fi
 }
+export DEVSIM="$bin/devsim"
 
 for mib in $sizes; do
   python3 tools/make_update_file.py "$work/big.osv" --payload $((mib << 20)) >/dev/null
@@ -66,13 +77,16 @@ for mib in $sizes; do
   python3 - "$work" "$mib" "${names[@]}" <<'PY'
 import os, statistics, sys
 work, mib, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-times = {n: [int(l) / 1e9 for l in open(os.path.join(work, n))] for n in names}
+rows = {n: [tuple(float(f) for f in l.split()) for l in open(os.path.join(work, n))] for n in names}
+times = {n: [r[0] for r in rows[n]] for n in names}
 labels = {"cli": "osvane-cli", "cli-json": "osvane-cli --json", "dd": "dd bs=2048",
           "before": "before", "before-json": "before --json"}
 for n in names:
     t = times[n]
+    cpu = statistics.median(r[1] for r in rows[n])
+    faults = statistics.median(r[2] for r in rows[n])
     print(f"  {labels[n]:18} fastest {min(t):6.3f} s ({mib / min(t):6.1f} MiB/s), "
-          f"median {statistics.median(t):6.3f} s")
+          f"median {statistics.median(t):6.3f} s; median cpu {cpu:6.3f} s, {faults:7.0f} minor faults")
 def ratio(a, b, goal=""):
     ta, tb = times[a], times[b]
     print(f"  {labels[a]} / {labels[b]}: fastest {min(ta) / min(tb):.3f}, "

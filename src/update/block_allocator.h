@@ -16,7 +16,7 @@ class BlockAllocator {
 
 // Blocks of this size and more come from the system in one piece, their pages made at once
 // (an update file is loaded into one); smaller ones from the C heap.
-constexpr std::size_t LARGE_BLOCK_SIZE = 1024 * 1024;
+constexpr std::size_t LARGE_BLOCK_SIZE = std::size_t{1024} * 1024;
 
 class HeapBlockAllocator : public BlockAllocator {
  public:

@@ -27,8 +27,7 @@ class MemoryFile : public FileAccess {
     *size = bytes.size();
     return true;
   }
-  bool Read(PlatformHandle, void* buffer, std::uint32_t length,
-            std::uint32_t* bytesRead) override {
+  bool Read(PlatformHandle, void* buffer, std::uint32_t length, std::uint32_t* bytesRead) override {
     if (++reads == failingRead) {
       return false;
     }
@@ -72,13 +71,14 @@ TEST(LoadFileInto, BringsTheWholeFileAndItsDigestWhateverTheReadsGive) {
   for (const std::uint32_t size : sizes) {
     for (const std::uint32_t cap : {0u, 1000u}) {
       for (const bool withDigest : {false, true}) {
-        SCOPED_TRACE(testing::Message() << size << " bytes, cap " << cap << ", digest "
-                                        << withDigest);
+        SCOPED_TRACE(testing::Message()
+                     << size << " bytes, cap " << cap << ", digest " << withDigest);
         MemoryFile file(FileOf(size));
         std::vector<std::uint8_t> block(size + 1, 0xEE);
         Sha256 digest;
         std::uint32_t got = 12345;
-        ASSERT_TRUE(LoadFileInto(file, 1, block.data(), size, withDigest ? &digest : nullptr, &got));
+        ASSERT_TRUE(
+            LoadFileInto(file, 1, block.data(), size, withDigest ? &digest : nullptr, &got));
         ASSERT_EQ(got, size);
         EXPECT_EQ(std::memcmp(block.data(), file.bytes.data(), size), 0);
         EXPECT_EQ(block[size], 0xEE);  // nothing past the size
@@ -86,9 +86,9 @@ TEST(LoadFileInto, BringsTheWholeFileAndItsDigestWhateverTheReadsGive) {
           EXPECT_EQ(FinishSha256Hex(digest), Sha256Hex(file.bytes.data(), size));
         }
         if (cap == 0) {
-          const int requests = withDigest ? static_cast<int>((size + LOAD_PIECE_SIZE - 1) /
-                                                             LOAD_PIECE_SIZE)
-                                          : (size != 0 ? 1 : 0);
+          const int requests =
+              withDigest ? static_cast<int>((size + LOAD_PIECE_SIZE - 1) / LOAD_PIECE_SIZE)
+                         : (size != 0 ? 1 : 0);
           EXPECT_EQ(file.reads, requests);
         }
       }
@@ -143,8 +143,8 @@ TEST(HeapBlockAllocator, ALargeBlockIsFilledWithoutAFaultPerPage) {
   heap.Free(block, SIZE);
 
   // Small blocks and the boundary go back to where they came from.
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1028}, LARGE_BLOCK_SIZE - 1,
-                                 LARGE_BLOCK_SIZE}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1028}, LARGE_BLOCK_SIZE - 1, LARGE_BLOCK_SIZE}) {
     void* small = heap.Allocate(size);
     ASSERT_NE(small, nullptr) << size;
     std::memset(small, 0x5A, size);

@@ -243,8 +243,8 @@ TEST(UpdateCommandExpectedFile, OnlyTheExpectedLoadedFileIsHandedOn) {
        UpdateOutcome::Started, true, 1},
       {"one byte over a piece, expected", Expect::TheFile, false, LOAD_PIECE_SIZE + 1, 0, false,
        UpdateOutcome::Started, true, 2},
-      {"short reads, expected", Expect::TheFile, false, PIECES, 4097, false,
-       UpdateOutcome::Started, true, -1},
+      {"short reads, expected", Expect::TheFile, false, PIECES, 4097, false, UpdateOutcome::Started,
+       true, -1},
       {"short reads, changed behind its header", Expect::TheFile, true, PIECES, 4097, true,
        UpdateOutcome::NotExpectedFile, true, -1},
   };
