@@ -36,7 +36,9 @@ class MemoryFile : public FileAccess {
     if (readCap != 0) {
       count = std::min(count, readCap);
     }
-    std::memcpy(buffer, bytes.data() + offset, count);
+    if (count != 0) {
+      std::memcpy(buffer, bytes.data() + offset, count);
+    }
     offset += count;
     *bytesRead = count;
     return true;
@@ -80,7 +82,7 @@ TEST(LoadFileInto, BringsTheWholeFileAndItsDigestWhateverTheReadsGive) {
         ASSERT_TRUE(
             LoadFileInto(file, 1, block.data(), size, withDigest ? &digest : nullptr, &got));
         ASSERT_EQ(got, size);
-        EXPECT_EQ(std::memcmp(block.data(), file.bytes.data(), size), 0);
+        EXPECT_TRUE(std::equal(file.bytes.begin(), file.bytes.end(), block.begin()));
         EXPECT_EQ(block[size], 0xEE);  // nothing past the size
         if (withDigest) {
           EXPECT_EQ(FinishSha256Hex(digest), Sha256Hex(file.bytes.data(), size));
