@@ -4,6 +4,10 @@
 # the same unthrottled simulator, at 64 and 256 MiB, in interleaved rounds.
 # OSVANE_BENCH_BEFORE=DIR adds a second osvane-cli (DIR/osvane-cli, an earlier build, say) to
 # the same rounds, so that before and after are measured side by side.
+# Where strace is installed, rounds of their own then time the load alone, which the
+# simulator's wandering pace does not blur: from the pipe's connect to the start of the worker
+# thread (the load, its digest and checks), and from the program's start to it (the first write
+# follows at once).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -99,5 +103,38 @@ if "before" in times:
     ratio("before-json", "dd")
     ratio("cli", "before")
     ratio("cli-json", "before-json")
+PY
+  command -v strace >/dev/null || continue
+  echo "== the load of $mib MiB, $rounds interleaved rounds (strace of execve, connect, clone)"
+  variants=("$bin/osvane-cli")
+  [ -z "$before" ] || variants+=("$before/osvane-cli")
+  python3 - "$rounds" "$work" "$work/big.osv" "${variants[@]}" <<'PY'
+import os, re, statistics, subprocess, sys
+rounds, work, path, clis = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+log = os.path.join(work, "strace.log")
+spans = {}
+for _ in range(rounds):
+    for cli in clis:
+        for extra in ([], ["--json"]):
+            subprocess.run(["strace", "-f", "--seccomp-bpf", "-ttt", "-o", log, "-e",
+                            "trace=execve,connect,clone,clone3", cli, "flash", path, "--quiet"] + extra,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            subprocess.run([os.environ["DEVSIM"], "wait-idle"], stdout=subprocess.DEVNULL, check=True)
+            started = connected = worker = None
+            for line in open(log):
+                m = re.match(r"\d+\s+([\d.]+)\s+(\w+)\(", line)
+                if not m:
+                    continue
+                at, call = float(m.group(1)), m.group(2)
+                started = at if call == "execve" and started is None else started
+                connected = at if call == "connect" else connected  # the last: the pipe's
+                worker = at if call.startswith("clone") else worker  # the last: the worker's
+            spans.setdefault((cli, bool(extra)), []).append(
+                ((worker - connected) * 1000, (worker - started) * 1000))
+for (cli, json), v in spans.items():
+    name = ("osvane-cli" if cli == clis[0] else "before") + (" --json" if json else "")
+    load = [x[0] for x in v]
+    print(f"  {name:18} load median {statistics.median(load):6.1f} ms (fastest {min(load):6.1f}), "
+          f"first write after {statistics.median(x[1] for x in v):6.1f} ms")
 PY
 done
