@@ -49,8 +49,8 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath);
 
 // Before the receiver is looked at: the digest that --expect-sha256 wants, a file too large to
 // load refused by its size first. A record alone takes the digest from the load, or at a
-// refusal. Returns the exit code of a refusal or a
-// stop (with its record when `recordStop`), or 0 when the run may go on.
+// refusal. Returns the exit code of a refusal or a stop (with its record when `recordStop`),
+// or 0 when the run may go on.
 int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop = true);
 
 // The refusal of a file that the update command would refuse itself, whatever the receiver

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/sha256.h"
-
 #include "text/catalog_keys.h"
 #include "update/update_constants.h"
 #include "update/update_file_header.h"
