@@ -45,7 +45,7 @@ class NullPort : public PipePort {
 class KeepBlock : public BlockAllocator {
  public:
   void* Allocate(std::size_t) override { return nullptr; }
-  void Free(void*) override {}
+  void Free(void*, std::size_t) override {}
 };
 
 class NoObserver : public TransferObserver {

@@ -116,6 +116,9 @@ UpdateHeaderRead FlashRun::DigestFile() {
 }
 
 int FlashRun::Refuse(int exitCode, const char* key, const std::string& text) {
+  if (digestOnRefusal && !record.fileKnown) {
+    DigestFile();
+  }
   record.outcome = FLASH_REFUSED;
   record.key = key;
   record.text = text;
@@ -155,7 +158,18 @@ int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop) 
   if (!WantsRecord(options) && options.expectSha256.empty()) {
     return 0;
   }
-  const UpdateHeaderRead read = run.DigestFile();
+  UpdateHeaderRead read;
+  if (options.expectSha256.empty()) {
+    // The record alone: the load takes the digest as it reads the file, so no pass of its own
+    // comes before the transfer; only the size is judged here.
+    PlatformFileAccess files;
+    const LoadableFile loadable = OpenLoadableFile(files, options.path.c_str(), FileShare::Read);
+    files.Close(loadable.handle);
+    read.error = loadable.error;
+    run.DigestOnRefusal();
+  } else {
+    read = run.DigestFile();
+  }
   if (read.stopped) {
     return recordStop ? run.StopBeforeTransfer(STOPPED_READING) : EXIT_CUT_SHORT;
   }

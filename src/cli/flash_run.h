@@ -27,6 +27,9 @@ class FlashRun {
 
   // Reads the whole file as the load would take it, for its size and digest.
   UpdateHeaderRead DigestFile();
+  // The record wants the file's digest, which no look before the load took: a refusal takes
+  // it then.
+  void DigestOnRefusal() { digestOnRefusal = true; }
 
   // A refusal: its key (or none) and its text.
   int Refuse(int exitCode, const char* key, const std::string& text);
@@ -38,14 +41,16 @@ class FlashRun {
  private:
   FlashReport& report;
   std::uint64_t startedMs;
+  bool digestOnRefusal = false;
 };
 
 // Opens the report's log, naming the failure; false when it cannot be opened.
 bool OpenFlashLog(FlashReport& report, const std::string& logPath);
 
-// Before the receiver is looked at: the digest that the record and --expect-sha256 want, a
-// file too large to load refused by its size first. Returns the exit code of a refusal or a
-// stop (with its record when `recordStop`), or 0 when the run may go on.
+// Before the receiver is looked at: the digest that --expect-sha256 wants, a file too large to
+// load refused by its size first. A record alone takes the digest from the load, or at a
+// refusal. Returns the exit code of a refusal or a stop (with its record when `recordStop`),
+// or 0 when the run may go on.
 int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop = true);
 
 // The refusal of a file that the update command would refuse itself, whatever the receiver

@@ -10,13 +10,18 @@ class BlockAllocator {
   virtual ~BlockAllocator() = default;
   // nullptr when no block of that size can be had.
   virtual void* Allocate(std::size_t size) = 0;
-  virtual void Free(void* block) = 0;
+  // `size`: the one the block was allocated with.
+  virtual void Free(void* block, std::size_t size) = 0;
 };
+
+// Blocks of this size and more come from the system in one piece, their pages made at once
+// (an update file is loaded into one); smaller ones from the C heap.
+constexpr std::size_t LARGE_BLOCK_SIZE = std::size_t{1024} * 1024;
 
 class HeapBlockAllocator : public BlockAllocator {
  public:
   void* Allocate(std::size_t size) override;
-  void Free(void* block) override;
+  void Free(void* block, std::size_t size) override;
 };
 
 // The process's one heap allocator.
@@ -27,10 +32,10 @@ BlockAllocator& GeneralHeap();
 class HeapBlock {
  public:
   HeapBlock(BlockAllocator& heap, std::size_t size)
-      : heap(heap), bytes(static_cast<std::uint8_t*>(heap.Allocate(size))) {}
+      : heap(heap), size(size), bytes(static_cast<std::uint8_t*>(heap.Allocate(size))) {}
   ~HeapBlock() {
     if (bytes != nullptr) {
-      heap.Free(bytes);
+      heap.Free(bytes, size);
     }
   }
   HeapBlock(const HeapBlock&) = delete;
@@ -39,6 +44,7 @@ class HeapBlock {
   // nullptr when the allocation failed.
   std::uint8_t* Bytes() const { return bytes; }
   BlockAllocator& Heap() const { return heap; }
+  std::size_t Size() const { return size; }
   std::uint8_t* HandOn() {
     std::uint8_t* const handed = bytes;
     bytes = nullptr;
@@ -47,6 +53,7 @@ class HeapBlock {
 
  private:
   BlockAllocator& heap;
+  std::size_t size;
   std::uint8_t* bytes;
 };
 

@@ -41,3 +41,24 @@ LoadableFile OpenLoadableFile(FileAccess& files, const char* path, FileShare sha
   loadable.size = size;
   return loadable;
 }
+
+bool LoadFileInto(FileAccess& files, PlatformHandle file, std::uint8_t* block, std::uint32_t size,
+                  Sha256* digest, std::uint32_t* bytesRead) {
+  const std::uint32_t piece = digest != nullptr ? LOAD_PIECE_SIZE : size;
+  std::uint32_t total = 0;
+  bool ok = true;
+  while (total < size) {
+    const std::uint32_t asked = size - total < piece ? size - total : piece;
+    std::uint32_t got = 0;
+    ok = files.Read(file, block + total, asked, &got);
+    if (!ok || got == 0) {
+      break;
+    }
+    if (digest != nullptr) {
+      digest->Update(block + total, got);
+    }
+    total += got;
+  }
+  *bytesRead = total;
+  return ok;
+}

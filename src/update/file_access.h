@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/file_io.h"
+#include "platform/sha256.h"
 
 class FileAccess {
  public:
@@ -41,5 +42,16 @@ struct LoadableFile {
 // Opens `path`, takes its size and judges it as the load needs it. The caller closes
 // `handle` when it is open; on a failure nothing is left open.
 LoadableFile OpenLoadableFile(FileAccess& files, const char* path, FileShare share);
+
+// The pieces that a load with a digest reads: small enough that each is still in the cache
+// when the digest takes it in, large enough that the requests stay few.
+constexpr std::uint32_t LOAD_PIECE_SIZE = 256 * 1024;
+
+// Reads `file` into `block` until `size` bytes are in or the file ends, whichever comes first;
+// `bytesRead` says how many came. Without `digest` (null) in one request; with it, in pieces of
+// LOAD_PIECE_SIZE, each taken into `digest` right after it is read. A short read is followed
+// by another. False on a read error.
+bool LoadFileInto(FileAccess& files, PlatformHandle file, std::uint8_t* block, std::uint32_t size,
+                  Sha256* digest, std::uint32_t* bytesRead);
 
 #endif

@@ -3,6 +3,7 @@
 #define OSVANE_UPDATE_TRANSFER_JOB_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform_handle.h"
@@ -20,6 +21,7 @@ struct TransferJob {
   // The allocator that `file` came from, and the one it goes back to: set together with
   // `file` by HoldFile, cleared by ReleaseFile.
   BlockAllocator* fileHeap = nullptr;
+  std::size_t fileBlockSize = 0;  // as allocated, for its release
   // The guards whose lock the update command took for this transfer: the worker keeps the
   // computer awake through them and gives the lock back after its end steps. Null for none.
   UpdateGuards* guards = nullptr;
@@ -38,6 +40,7 @@ struct TransferJob {
   // Takes over `block` (the whole file, `size` bytes) and the allocator it came from.
   void HoldFile(HeapBlock& block, std::uint32_t size) {
     fileHeap = &block.Heap();
+    fileBlockSize = block.Size();
     file = block.HandOn();
     fileSize = size;
   }
@@ -45,7 +48,7 @@ struct TransferJob {
   // block, until the record is filled anew.
   void ReleaseFile() {
     if (fileHeap != nullptr && file != nullptr) {
-      fileHeap->Free(file);
+      fileHeap->Free(file, fileBlockSize);
     }
     fileHeap = nullptr;
   }

@@ -1,7 +1,9 @@
 #include "update/update_command.h"
 
 #include <cstring>
+#include <optional>
 
+#include "platform/sha256.h"
 #include "text/catalog_keys.h"
 #include "update/update_constants.h"
 #include "update/update_file_header.h"
@@ -183,8 +185,15 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   if (block.Bytes() == nullptr) {
     return endWith(UpdateOutcome::LoadFailed);
   }
+  // The digest is taken while the file comes in, not in a pass over the block of its own.
+  std::optional<Sha256> digest;
+  if (check.digest || !check.expectedSha256.empty()) {
+    digest.emplace();
+  }
+  Sha256* const loadDigest = digest.has_value() ? &*digest : nullptr;
   std::uint32_t bytesRead = 0;
-  if (!services.files.Read(file, block.Bytes(), fileSize, &bytesRead) || bytesRead != fileSize) {
+  if (!LoadFileInto(services.files, file, block.Bytes(), fileSize, loadDigest, &bytesRead) ||
+      bytesRead != fileSize) {
     lastFileError = FileError{FileFailure::ReadError, 0};
     return endWith(UpdateOutcome::LoadFailed);
   }
@@ -196,7 +205,7 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   }
 
   services.files.Close(file);
-  if (!LoadedFileExpected(block.Bytes(), bytesRead)) {
+  if (!LoadedFileExpected(bytesRead, loadDigest)) {
     services.device.CloseHandle(pipe);
     return Refuse(UpdateOutcome::NotExpectedFile);
   }
@@ -220,13 +229,13 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   return UpdateOutcome::Started;
 }
 
-bool UpdateCommand::LoadedFileExpected(const std::uint8_t* block, std::uint32_t size) {
+bool UpdateCommand::LoadedFileExpected(std::uint32_t size, Sha256* digest) {
   // The bytes loaded are the ones that will be sent, whatever the file was at an earlier look.
   loaded.size = size;
-  if (!check.digest && check.expectedSha256.empty()) {
+  if (digest == nullptr) {
     return true;
   }
-  loaded.sha256 = Sha256Hex(block, size);
+  loaded.sha256 = FinishSha256Hex(*digest);
   loaded.known = !loaded.sha256.empty();
   // A file whose digest could not be taken is never sent in place of an expected one.
   return check.expectedSha256.empty() ||

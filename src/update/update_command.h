@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "device/device_link.h"
+#include "platform/sha256.h"
 #include "update/block_allocator.h"
 #include "update/file_access.h"
 #include "update/transfer_job.h"
@@ -88,8 +89,9 @@ class UpdateCommand {
   // `judgedHeader`: the HEADER_READ_SIZE bytes that passed, which the load must find again.
   UpdateOutcome TakeLockLoadAndStart(const std::uint8_t* judgedHeader);
   UpdateOutcome OpenLoadAndStart(const std::uint8_t* judgedHeader);
-  // Whether the loaded `block` of `size` bytes may go out, as `check` asks; takes its digest.
-  bool LoadedFileExpected(const std::uint8_t* block, std::uint32_t size);
+  // Whether the `size` bytes loaded may go out, as `check` asks; `digest` (null when `check`
+  // wants none) has taken them in during the load.
+  bool LoadedFileExpected(std::uint32_t size, Sha256* digest);
   void ReleaseLockIfHeld();
 
   UpdateFrontEnd& frontEnd;

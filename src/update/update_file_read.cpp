@@ -3,23 +3,15 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/sha256.h"
 #include "update/update_constants.h"
 
 namespace {
 
-constexpr std::uint32_t STREAM_BUFFER_SIZE = 64 * 1024;
+// As large as the load's pieces: as few requests, and each still in the cache for the digest.
+constexpr std::uint32_t STREAM_BUFFER_SIZE = LOAD_PIECE_SIZE;
 
 bool StopRaised(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load(std::memory_order_acquire);
-}
-
-std::string FinishHex(Sha256& digest) {
-  std::uint8_t value[SHA256_DIGEST_SIZE];
-  if (!digest.Ok() || !digest.Finish(value)) {
-    return std::string();
-  }
-  return HexText(value, sizeof value);
 }
 
 PlatformHandle OpenForRead(FileAccess& files, const char* path, const HeaderReadWants& wants,
@@ -98,8 +90,8 @@ UpdateHeaderRead ReadUpdateHeader(FileAccess& files, const char* path, std::uint
   if (read.stopped) {
     return read;
   }
-  read.fileSha256 = FinishHex(whole);
-  read.payloadSha256 = FinishHex(payload);
+  read.fileSha256 = FinishSha256Hex(whole);
+  read.payloadSha256 = FinishSha256Hex(payload);
   read.digestOk = !read.fileSha256.empty() && !read.payloadSha256.empty();
   if (!read.digestOk) {
     read.fileSha256.clear();
@@ -119,10 +111,18 @@ std::string HexText(const std::uint8_t* bytes, std::size_t length) {
   return text;
 }
 
+std::string FinishSha256Hex(Sha256& digest) {
+  std::uint8_t value[SHA256_DIGEST_SIZE];
+  if (!digest.Ok() || !digest.Finish(value)) {
+    return std::string();
+  }
+  return HexText(value, sizeof value);
+}
+
 std::string Sha256Hex(const std::uint8_t* bytes, std::size_t length) {
   Sha256 digest;
   digest.Update(bytes, length);
-  return FinishHex(digest);
+  return FinishSha256Hex(digest);
 }
 
 bool IsSha256Hex(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/sha256.h"
 #include "update/file_access.h"
 #include "update/update_file_header.h"
 
@@ -50,6 +51,9 @@ std::string HexText(const std::uint8_t* bytes, std::size_t length);
 
 // Lower-case hex SHA-256 of a block in memory; empty when the platform could not hash it.
 std::string Sha256Hex(const std::uint8_t* bytes, std::size_t length);
+
+// The lower-case hex of what `digest` has taken in; empty when the platform could not hash it.
+std::string FinishSha256Hex(Sha256& digest);
 
 // True for exactly 64 hex digits, of either case.
 bool IsSha256Hex(const std::string& text);

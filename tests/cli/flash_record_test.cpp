@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/flash_report.h"
+#include "cli/flash_run.h"
 #include "stream_capture.h"
 #include "update/update_constants.h"
 #include "update/update_file_read.h"
@@ -167,4 +168,41 @@ TEST_F(FlashLogFixture, WholeFileDigest) {
   EXPECT_EQ(read.size, 3u);
   EXPECT_EQ(read.fileSha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_FALSE(ReadUpdateHeader(files, (path + ".missing").c_str(), header, wants).digestOk);
+}
+
+// The record alone asks for no pass over the file before the receiver: the load takes the
+// digest, or a refusal does. An expected digest is still checked before the receiver.
+TEST_F(FlashLogFixture, OnlyAnExpectedDigestReadsTheFileBeforeTheReceiver) {
+  const std::string file = path + ".osv";
+  const std::string bytes(5000, 'x');
+  if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  const std::string digest =
+      Sha256Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  struct Row {
+    const char* name;
+    std::string expected;
+    bool knownBeforeTheReceiver;
+  };
+  const Row rows[] = {{"record alone", "", false}, {"expected digest", digest, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StreamCapture out;
+    FlashOptions options;
+    options.path = file;
+    options.json = true;
+    options.expectSha256 = row.expected;
+    FlashReport report(FlashReportSettings{true, "", out.Stream()});
+    FlashRun run(options, report);
+    EXPECT_EQ(CheckFileFirst(run, options), 0);
+    EXPECT_EQ(run.record.fileKnown, row.knownBeforeTheReceiver);
+    // Refused at the receiver: the record still names the file's digest and size.
+    run.Refuse(5, "1021", "no receiver");
+    EXPECT_NE(out.Text().find("\"fileSize\":5000,\"fileSha256\":\"" + digest + "\""),
+              std::string::npos)
+        << out.Text();
+  }
+  std::remove(file.c_str());
 }

@@ -480,11 +480,12 @@ END
   record_checks out <<'END'
 j["outcome"] == "stopped" and j["bytesSent"] == 0
 END
-  # SIGTERM while the file is hashed for the record (a sparse file just under 4 GiB, read for
-  # seconds): a stop like any other.
+  # SIGTERM while the file is hashed for its expected digest (a sparse file just under 4 GiB,
+  # read for seconds): a stop like any other.
   truncate -s 4294967295 "$work/sparse.osv"
   dd if="$file" of="$work/sparse.osv" bs=4096 count=1 conv=notrunc status=none
-  "$cli_program" flash --json --log "$log" "$work/sparse.osv" >"$work/out" 2>"$work/err" &
+  "$cli_program" flash --json --log "$log" --expect-sha256 "$(file_sha "$file")" "$work/sparse.osv" \
+    >"$work/out" 2>"$work/err" &
   pid=$!
   local deadline=$((SECONDS + 30)) read_bytes=0
   while [ "$read_bytes" -lt $((64 * 1024 * 1024)) ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do

@@ -3,7 +3,7 @@
 #define OSVANE_TESTS_SUPPORT_COUNTING_HEAP_H
 
 #include <cstdlib>
-#include <set>
+#include <map>
 
 #include "update/block_allocator.h"
 
@@ -15,19 +15,23 @@ class CountingHeap : public BlockAllocator {
       return nullptr;
     }
     void* block = std::malloc(size == 0 ? 1 : size);
-    live.insert(block);
+    live.emplace(block, size);
     return block;
   }
-  void Free(void* block) override {
+  void Free(void* block, std::size_t size) override {
     ++frees;
-    if (live.erase(block) == 0) {
-      ++badFrees;  // freed twice, or never ours
+    const auto found = live.find(block);
+    if (found == live.end() || found->second != size) {
+      ++badFrees;  // freed twice, never ours, or given back with another size
     }
-    std::free(block);
+    if (found != live.end()) {
+      live.erase(found);
+      std::free(block);
+    }
   }
   ~CountingHeap() override {
-    for (void* block : live)
-      std::free(block);
+    for (const auto& block : live)
+      std::free(block.first);
   }
 
   std::size_t Outstanding() const { return live.size(); }
@@ -39,7 +43,7 @@ class CountingHeap : public BlockAllocator {
   int failAllocation = 0;  // 1-based index of the allocation to refuse; 0: none
 
  private:
-  std::set<void*> live;
+  std::map<void*, std::size_t> live;
 };
 
 #endif

@@ -14,6 +14,7 @@ inline void LoadJob(TransferJob& job, CountingHeap& heap, const std::vector<std:
                     PlatformHandle pipe) {
   job.file = static_cast<std::uint8_t*>(heap.Allocate(file.size()));
   job.fileHeap = &heap;
+  job.fileBlockSize = file.size();
   std::memcpy(job.file, file.data(), file.size());
   job.fileSize = static_cast<std::uint32_t>(file.size());
   job.bytesSent = 0;

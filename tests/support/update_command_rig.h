@@ -113,8 +113,13 @@ class FakeFiles : public FileAccess {
     if (f.offset < bytes.size()) {
       count = static_cast<std::uint32_t>(std::min<std::size_t>(length, bytes.size() - f.offset));
     }
-    if (!f.headerRead && shortLoadBy != 0)
-      count -= shortLoadBy;
+    if (!f.headerRead) {
+      ++loadReads;
+      if (loadReadCap != 0)
+        count = std::min(count, loadReadCap);
+      if (shortLoadBy != 0)
+        count -= shortLoadBy;
+    }
     std::memcpy(buffer, bytes.data() + f.offset, count);
     f.offset += count;
     *bytesRead = count;
@@ -142,6 +147,8 @@ class FakeFiles : public FileAccess {
   bool failSize = false;
   std::uint64_t sizeOverride = 0;
   std::uint32_t shortLoadBy = 0;
+  std::uint32_t loadReadCap = 0;  // the most that one read of the load gives; 0: all asked for
+  int loadReads = 0;              // read requests of the load
   std::vector<std::string>* trail = nullptr;  // where the opens are told, in order with others
 };
 

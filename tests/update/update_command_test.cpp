@@ -209,34 +209,65 @@ TEST_F(UpdateCommandTest, AFileThatChangedBehindAnUnchangedHeaderIsLoadedAsItIsN
 // checked against the expected SHA-256 and the one whose digest is told. One that is not the
 // expected file is refused before a worker starts, with the pipe closed and the lock let go.
 TEST(UpdateCommandExpectedFile, OnlyTheExpectedLoadedFileIsHandedOn) {
-  const std::vector<std::uint8_t> file = BuildUpdateFile(FileRecipe('$', 1, 1, 5000));
-  const std::string digest = Sha256Hex(file.data(), file.size());
-  std::string upper = digest;
-  for (char& c : upper) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  enum class Expect { Nothing, TheFile, TheFileInUpperCase, Another };
+  constexpr std::uint32_t PIECES = 3 * LOAD_PIECE_SIZE + 5;  // three whole pieces and a few bytes
   const struct {
     const char* name;
-    LoadedFileCheck check;
+    Expect expect;
+    bool digest;
+    std::uint32_t size;
+    std::uint32_t readCap;      // the most one read of the load gives; 0: all asked for
     bool grownBehindTheHeader;  // changed after the header read, the header kept
     UpdateOutcome outcome;
     bool known;
+    int loadReads;  // read requests of the load
   } rows[] = {
-      {"nothing asked", {"", false}, false, UpdateOutcome::Started, false},
-      {"digest asked alone", {"", true}, false, UpdateOutcome::Started, true},
-      {"the expected file", {digest, false}, false, UpdateOutcome::Started, true},
-      {"expected in upper case", {upper, false}, false, UpdateOutcome::Started, true},
-      {"changed behind its header", {digest, false}, true, UpdateOutcome::NotExpectedFile, true},
-      {"another file expected",
-       {std::string(64, '0'), true},
-       false,
-       UpdateOutcome::NotExpectedFile,
-       true},
+      {"nothing asked", Expect::Nothing, false, 5000, 0, false, UpdateOutcome::Started, false, 1},
+      {"digest asked alone", Expect::Nothing, true, 5000, 0, false, UpdateOutcome::Started, true,
+       1},
+      {"the expected file", Expect::TheFile, false, 5000, 0, false, UpdateOutcome::Started, true,
+       1},
+      {"expected in upper case", Expect::TheFileInUpperCase, false, 5000, 0, false,
+       UpdateOutcome::Started, true, 1},
+      {"changed behind its header", Expect::TheFile, false, 5000, 0, true,
+       UpdateOutcome::NotExpectedFile, true, 1},
+      {"another file expected", Expect::Another, true, 5000, 0, false,
+       UpdateOutcome::NotExpectedFile, true, 1},
+      // Larger files: one request for the whole file when no digest is taken, one per piece
+      // while it is, and the digest the same whatever the reads give.
+      {"several pieces, nothing asked", Expect::Nothing, false, PIECES, 0, false,
+       UpdateOutcome::Started, false, 1},
+      {"several pieces, digest", Expect::Nothing, true, PIECES, 0, false, UpdateOutcome::Started,
+       true, 4},
+      {"exactly one piece, expected", Expect::TheFile, false, LOAD_PIECE_SIZE, 0, false,
+       UpdateOutcome::Started, true, 1},
+      {"one byte over a piece, expected", Expect::TheFile, false, LOAD_PIECE_SIZE + 1, 0, false,
+       UpdateOutcome::Started, true, 2},
+      {"short reads, expected", Expect::TheFile, false, PIECES, 4097, false, UpdateOutcome::Started,
+       true, -1},
+      {"short reads, changed behind its header", Expect::TheFile, true, PIECES, 4097, true,
+       UpdateOutcome::NotExpectedFile, true, -1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    CommandRig t(row.check);
+    UpdateFileRecipe recipe;
+    recipe.flashKind = 1;
+    recipe.totalSize = row.size;
+    const std::vector<std::uint8_t> file = BuildUpdateFile(recipe);
+    std::string expected;
+    if (row.expect == Expect::TheFile || row.expect == Expect::TheFileInUpperCase) {
+      expected = Sha256Hex(file.data(), file.size());
+    } else if (row.expect == Expect::Another) {
+      expected = std::string(64, '0');
+    }
+    if (row.expect == Expect::TheFileInUpperCase) {
+      for (char& c : expected) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+    }
+    CommandRig t(LoadedFileCheck{expected, row.digest});
     t.files.files["update.osv"] = file;
+    t.files.loadReadCap = row.readCap;
     std::vector<std::uint8_t> loaded = file;
     if (row.grownBehindTheHeader) {
       loaded.resize(file.size() + 100, 0x5A);
@@ -247,9 +278,14 @@ TEST(UpdateCommandExpectedFile, OnlyTheExpectedLoadedFileIsHandedOn) {
     EXPECT_EQ(t.command.Loaded().size, loaded.size());
     EXPECT_EQ(t.command.Loaded().sha256,
               row.known ? Sha256Hex(loaded.data(), loaded.size()) : std::string());
+    if (row.loadReads >= 0) {
+      EXPECT_EQ(t.files.loadReads, row.loadReads);
+    }
     t.ExpectNothingHeldUnlessStarted(row.outcome);
     if (row.outcome == UpdateOutcome::Started) {
       EXPECT_EQ(t.frontEnd.events, Then(RESET, {"note:1027", "connected?", "start", "started"}));
+      ASSERT_EQ(t.job.fileSize, loaded.size());
+      EXPECT_EQ(std::memcmp(t.job.file, loaded.data(), loaded.size()), 0);
       continue;
     }
     EXPECT_STREQ(MessageKeyFor(row.outcome), "1036");
