@@ -1,6 +1,6 @@
 // Memory for one large block that is written whole at once (a file loaded into it), taken
 // from the system in one piece and given back whole. On Linux its pages are made before it is
-// returned, so that filling it takes no page fault per page.
+// returned, so that filling it takes no page fault per page; on Windows it is the general heap.
 #ifndef OSVANE_PLATFORM_BLOCK_MEMORY_H
 #define OSVANE_PLATFORM_BLOCK_MEMORY_H
 

@@ -1,15 +1,14 @@
-#include <windows.h>
+#include <cstdlib>
 
 #include "platform/block_memory.h"
 
+// The general heap, as for every block: the system already gives a large heap block a mapping
+// of its own, whose pages come on first touch just as those of a committed mapping of ours
+// would, so a call of our own would save no page fault here.
 void* AllocateBlockMemory(std::size_t size) {
-  // Committed in one call, away from the process heap, and released whole: no heap
-  // segment is left behind a large file.
-  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  return std::malloc(size);
 }
 
 void FreeBlockMemory(void* block, std::size_t /*size*/) {
-  if (block != nullptr) {
-    VirtualFree(block, 0, MEM_RELEASE);
-  }
+  std::free(block);
 }
