@@ -9,16 +9,11 @@
 # thread (the load, its digest and checks), and from the program's start to it (the first write
 # follows at once).
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$top"
-# The set-up is the two README commands' part; this one only says what is missing.
-bash scripts/setup.sh --check
-build=build/release
+source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
 rounds=${OSVANE_BENCH_ROUNDS:-7}
 sizes=${OSVANE_BENCH_SIZES:-64 256}
 before=${OSVANE_BENCH_BEFORE:-}
-cmake --preset release >/dev/null
-cmake --build --preset release --target osvane-cli devsim NorvekUSB >/dev/null
+release_tree osvane-cli devsim NorvekUSB
 bin="$top/$build/bin"
 if [ -n "$before" ] && [ ! -x "$before/osvane-cli" ]; then
   echo "load_bench: no osvane-cli in $before" >&2

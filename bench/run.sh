@@ -8,14 +8,9 @@
 #  3. the start: bench/start_bench.sh, with this script's arguments (LABEL=BIN_DIR of other
 #     builds to set beside this one).
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$top"
-# The set-up is the two README commands' part; this one only says what is missing.
-bash scripts/setup.sh --check
-build=build/release
+source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
 rounds=${OSVANE_BENCH_ROUNDS:-7}
-cmake --preset release >/dev/null
-cmake --build --preset release --target transfer_bench osvane-cli devsim NorvekUSB >/dev/null
+release_tree transfer_bench osvane-cli devsim NorvekUSB
 bin="$build/bin"
 
 echo "== transfer engine against a bare loop, 64 MiB into a sink that does nothing"

@@ -14,12 +14,9 @@
 # device library of another build (an older commit, say) to every round. OSVANE_START_ROUNDS
 # sets the rounds (15).
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$top"
-bash scripts/setup.sh --check
+source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
 command -v dbus-daemon >/dev/null || { echo "start_bench: dbus-daemon is not installed" >&2; exit 1; }
-cmake --preset release >/dev/null
-cmake --build --preset release --target osvane-cli devsim NorvekUSB fake_login_manager >/dev/null
+release_tree osvane-cli devsim NorvekUSB fake_login_manager
 builds=("this=$top/build/release/bin")
 for each in "$@"; do
   [[ $each == *=* ]] || { echo "start_bench: expected LABEL=BIN_DIR, got $each" >&2; exit 2; }
