@@ -1,4 +1,5 @@
-// SHA-256 through the platform's own cryptography (BCrypt on Windows, libcrypto elsewhere).
+// SHA-256 through the platform's own cryptography (BCrypt on Windows, libcrypto elsewhere,
+// loaded at the first digest).
 #ifndef OSVANE_PLATFORM_SHA256_H
 #define OSVANE_PLATFORM_SHA256_H
 

@@ -1,28 +1,82 @@
+#include <dlfcn.h>
 #include <openssl/evp.h>
 
 #include "platform/sha256.h"
 
+namespace {
+
+// libcrypto is loaded at the first digest, not at the start: most runs (--version, probe,
+// inspect without a digest, a flash without a record) take none, and a program that links it
+// pays for its relocation at every start. Its header still types the calls.
+constexpr const char* CRYPTO_LIBRARY = "libcrypto.so.3";
+
+struct Crypto {
+  decltype(&EVP_MD_CTX_new) newContext = nullptr;
+  decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+  decltype(&EVP_sha256) sha256 = nullptr;
+  decltype(&EVP_DigestInit_ex) init = nullptr;
+  decltype(&EVP_DigestUpdate) update = nullptr;
+  decltype(&EVP_DigestFinal_ex) final = nullptr;
+  bool loaded = false;
+};
+
+template <typename Entry>
+bool Resolve(void* library, const char* name, Entry* entry) {
+  *entry = reinterpret_cast<Entry>(dlsym(library, name));
+  return *entry != nullptr;
+}
+
+Crypto LoadCrypto() {
+  Crypto crypto;
+  void* library = dlopen(CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    return crypto;
+  }
+  crypto.loaded = Resolve(library, "EVP_MD_CTX_new", &crypto.newContext) &&
+                  Resolve(library, "EVP_MD_CTX_free", &crypto.freeContext) &&
+                  Resolve(library, "EVP_sha256", &crypto.sha256) &&
+                  Resolve(library, "EVP_DigestInit_ex", &crypto.init) &&
+                  Resolve(library, "EVP_DigestUpdate", &crypto.update) &&
+                  Resolve(library, "EVP_DigestFinal_ex", &crypto.final);
+  // Kept loaded for the life of the process: contexts made by it may outlive any one digest.
+  return crypto;
+}
+
+// Loaded once, by the first digest of the process (thread-safe as a local static).
+const Crypto& TheCrypto() {
+  static const Crypto crypto = LoadCrypto();
+  return crypto;
+}
+
+}  // namespace
+
 Sha256::Sha256() {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  const Crypto& crypto = TheCrypto();
+  if (!crypto.loaded) {
+    return;  // Ok() is false: the digest cannot be computed here
+  }
+  EVP_MD_CTX* context = crypto.newContext();
   if (context == nullptr) {
     return;
   }
-  if (EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
-    EVP_MD_CTX_free(context);
+  if (crypto.init(context, crypto.sha256(), nullptr) != 1) {
+    crypto.freeContext(context);
     return;
   }
   state = context;
 }
 
 Sha256::~Sha256() {
-  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(state));
+  if (state != nullptr) {
+    TheCrypto().freeContext(static_cast<EVP_MD_CTX*>(state));
+  }
 }
 
 void Sha256::Update(const std::uint8_t* data, std::size_t length) {
   if (state == nullptr || failed || length == 0) {
     return;
   }
-  if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(state), data, length) != 1) {
+  if (TheCrypto().update(static_cast<EVP_MD_CTX*>(state), data, length) != 1) {
     failed = true;
   }
 }
@@ -34,6 +88,6 @@ bool Sha256::Finish(std::uint8_t digest[SHA256_DIGEST_SIZE]) {
   unsigned int length = 0;
   // The context is spent after the final step: a second Finish must not reuse it.
   failed = true;
-  return EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(state), digest, &length) == 1 &&
+  return TheCrypto().final(static_cast<EVP_MD_CTX*>(state), digest, &length) == 1 &&
          length == SHA256_DIGEST_SIZE;
 }

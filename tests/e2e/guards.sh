@@ -232,14 +232,15 @@ loaded_by_cli() {
 case_stay_awake_lean() {
   # Only a flash that asks for the sleep inhibitor where a system bus may answer loads
   # libsystemd: every run that ends before the ask starts as lean as one built without it,
-  # and so does a flash on a machine whose system bus socket is not there.
+  # and so does a flash on a machine whose system bus socket is not there. Likewise only a
+  # run that takes a digest (inspect here) loads libcrypto.
   local file uart lockfile
   file=$(make_file lean.osv --payload 4096 --seed 50)
   uart=$(make_file uart.osv --port 0 --payload 4096)
   lockfile=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
   start_sim || return
-  local expected what
-  while IFS='|' read -r expected what; do
+  local expected what crypto
+  while IFS='|' read -r expected what crypto; do
     case $what in
       version) loaded_by_cli --version ;;
       inspect) loaded_by_cli inspect "$file" ;;
@@ -253,14 +254,19 @@ case_stay_awake_lean() {
     expect_rc "$expected" "$what"
     grep -q 'file=' "$work/loaded" || fail "$what: the loader's list is empty"
     ! grep -q 'libsystemd' "$work/loaded" || fail "$what loaded $(grep -m1 libsystemd "$work/loaded")"
+    if [ "$crypto" = digest ]; then
+      grep -q 'file=libcrypto.so.3 .*dynamically loaded' "$work/loaded" || fail "$what did not load libcrypto for its digest"
+    else
+      ! grep -q 'libcrypto' "$work/loaded" || fail "$what loaded $(grep -m1 libcrypto "$work/loaded")"
+    fi
   done <<'EOF'
-0|version
-0|inspect
-0|probe
-4|uart
-5|no-receiver
-10|locked
-0|no-bus
+0|version|none
+0|inspect|digest
+0|probe|none
+4|uart|none
+5|no-receiver|none
+10|locked|none
+0|no-bus|none
 EOF
   expected_stream "$file" | cmp -s - "$work/record" || fail "the flash's record differs"
   grep -qF 'note: [1107] This computer may go to sleep during the update. (the system bus cannot be reached: No such file or directory)' "$work/err.raw" ||
