@@ -67,27 +67,30 @@ Sha256::Sha256() {
 }
 
 Sha256::~Sha256() {
-  if (state != nullptr) {
-    TheCrypto().freeContext(static_cast<EVP_MD_CTX*>(state));
+  const Crypto& crypto = TheCrypto();
+  if (state != nullptr && crypto.freeContext != nullptr) {
+    crypto.freeContext(static_cast<EVP_MD_CTX*>(state));
   }
 }
 
 void Sha256::Update(const std::uint8_t* data, std::size_t length) {
-  if (state == nullptr || failed || length == 0) {
+  const Crypto& crypto = TheCrypto();
+  if (state == nullptr || failed || length == 0 || crypto.update == nullptr) {
     return;
   }
-  if (TheCrypto().update(static_cast<EVP_MD_CTX*>(state), data, length) != 1) {
+  if (crypto.update(static_cast<EVP_MD_CTX*>(state), data, length) != 1) {
     failed = true;
   }
 }
 
 bool Sha256::Finish(std::uint8_t digest[SHA256_DIGEST_SIZE]) {
-  if (state == nullptr || failed) {
+  const Crypto& crypto = TheCrypto();
+  if (state == nullptr || failed || crypto.final == nullptr) {
     return false;
   }
   unsigned int length = 0;
   // The context is spent after the final step: a second Finish must not reuse it.
   failed = true;
-  return TheCrypto().final(static_cast<EVP_MD_CTX*>(state), digest, &length) == 1 &&
+  return crypto.final(static_cast<EVP_MD_CTX*>(state), digest, &length) == 1 &&
          length == SHA256_DIGEST_SIZE;
 }
