@@ -9,6 +9,9 @@ start_holder() {  # start_holder SEED
   first=$(make_file first.osv --payload $((1536 * 1024)) --seed "$1")
   second=$(make_file second.osv --payload 30000 --seed $(($1 + 1)))
   start_sim --rate 150000 || return
+  # The background shell opens (and empties) the output only when it runs: a line left by an
+  # earlier holder must not pass for this one's.
+  rm -f "$work/holder.out.raw" "$work/holder.err.raw"
   "${holder_as[@]}" "${wine_run[@]}" "$cli_program" flash "$(host_path "$first")" >"$work/holder.out.raw" 2>"$work/holder.err.raw" &
   holder_pid=$!
   wait_for_line holder.out.raw "progress " 60

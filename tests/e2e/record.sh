@@ -469,6 +469,9 @@ j["outcome"] == "stopped" and j["key"] == "1104" and 0 < j["bytesSent"] < 104857
 END
   wait_idle
   sim_control detach || fail "detach: $(cat "$work/control.out")"
+  # Emptied here, not by the background shell, which may open it only after the wait below
+  # has read the first run's lines.
+  rm -f "$work/out" "$work/err"
   "$cli_program" flash --json --log "$log" --wait 60 "$file" >"$work/out" 2>"$work/err" &
   pid=$!
   wait_for_line out "[1025] " 30
