@@ -21,6 +21,13 @@ void* LoadLibraryFromSafeDirectories(const char* fileName);
 // The address of an exported entry point, or nullptr when the library has none of that name.
 void* FindLibraryEntry(void* library, const char* entryName);
 
+// FindLibraryEntry as the entry's own function type: false, with *entry null, for none.
+template <typename Entry>
+bool FindLibraryEntryAs(void* library, const char* entryName, Entry* entry) {
+  *entry = reinterpret_cast<Entry>(FindLibraryEntry(library, entryName));
+  return *entry != nullptr;
+}
+
 void UnloadLibrary(void* library);
 
 // The loader's own words for the last load or lookup that failed on this thread, where it has

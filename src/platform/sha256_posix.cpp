@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <openssl/evp.h>
 
+#include "platform/dynamic_library.h"
 #include "platform/sha256.h"
 
 namespace {
@@ -20,24 +21,18 @@ struct Crypto {
   bool loaded = false;
 };
 
-template <typename Entry>
-bool Resolve(void* library, const char* name, Entry* entry) {
-  *entry = reinterpret_cast<Entry>(dlsym(library, name));
-  return *entry != nullptr;
-}
-
 Crypto LoadCrypto() {
   Crypto crypto;
   void* library = dlopen(CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     return crypto;
   }
-  crypto.loaded = Resolve(library, "EVP_MD_CTX_new", &crypto.newContext) &&
-                  Resolve(library, "EVP_MD_CTX_free", &crypto.freeContext) &&
-                  Resolve(library, "EVP_sha256", &crypto.sha256) &&
-                  Resolve(library, "EVP_DigestInit_ex", &crypto.init) &&
-                  Resolve(library, "EVP_DigestUpdate", &crypto.update) &&
-                  Resolve(library, "EVP_DigestFinal_ex", &crypto.final);
+  crypto.loaded = FindLibraryEntryAs(library, "EVP_MD_CTX_new", &crypto.newContext) &&
+                  FindLibraryEntryAs(library, "EVP_MD_CTX_free", &crypto.freeContext) &&
+                  FindLibraryEntryAs(library, "EVP_sha256", &crypto.sha256) &&
+                  FindLibraryEntryAs(library, "EVP_DigestInit_ex", &crypto.init) &&
+                  FindLibraryEntryAs(library, "EVP_DigestUpdate", &crypto.update) &&
+                  FindLibraryEntryAs(library, "EVP_DigestFinal_ex", &crypto.final);
   // Kept loaded for the life of the process: contexts made by it may outlive any one digest.
   return crypto;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/dynamic_library.h"
 #include "platform/stay_awake.h"
 
 #if defined(OSVANE_HAVE_SD_BUS)
@@ -43,9 +44,8 @@ struct SdBus {
 
 template <typename Entry>
 bool Resolve(void* library, const char* name, Entry* entry, std::string* problem) {
-  *entry = reinterpret_cast<Entry>(dlsym(library, name));
-  if (*entry == nullptr && problem->empty()) {
-    const char* text = dlerror();
+  if (!FindLibraryEntryAs(library, name, entry) && problem->empty()) {
+    const char* text = LibraryFailureText();
     *problem = text != nullptr ? text : std::string(SD_BUS_LIBRARY) + " has no " + name;
   }
   return *entry != nullptr;

@@ -129,22 +129,29 @@ def schema_faults(record, where=""):
         print("schema%s: %s" % (where, fault))
 '
 
-# json_checks: each line of stdin is a Python expression over `j`, the JSON object in
-# $work/out; every one that is not true is a failure.
-json_checks() {
-  local failed
-  failed=$(python3 -c '
+# checks_on_json FILE all|last: the failures of the Python expressions on stdin over `j`,
+# the JSON object that is the whole of FILE or its last line, the schema's among them.
+checks_on_json() {
+  python3 -c '
 import json, sys'"$schema_check"'
+text = open(sys.argv[1], encoding="utf-8").read()
 try:
-    j = json.load(open(sys.argv[1]))
-except ValueError as error:
-    print("not JSON: %s" % error)
+    j = json.loads(text) if sys.argv[2] == "all" else json.loads(text.splitlines()[-1])
+except (ValueError, IndexError) as error:
+    print(("not JSON: %s" if sys.argv[2] == "all" else "last line not JSON: %s") % error)
     sys.exit()
 schema_faults(j)
 for check in sys.stdin.read().splitlines():
     if check.strip() and eval(check) is not True:
         print(check)
-' "$work/out" "$here")
+' "$1" "$2" "$here"
+}
+
+# json_checks: each line of stdin is a Python expression over `j`, the JSON object in
+# $work/out; every one that is not true is a failure.
+json_checks() {
+  local failed
+  failed=$(checks_on_json "$work/out" all)
   [ -z "$failed" ] || fail "JSON checks failed: $failed; JSON: $(cat "$work/out")"
 }
 
@@ -154,19 +161,7 @@ now_ns() { date +%s%N; }
 # the last line of $work/FILE; every one that is not true is a failure.
 record_checks() {
   local failed
-  failed=$(python3 -c '
-import json, sys'"$schema_check"'
-lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
-try:
-    j = json.loads(lines[-1])
-except (ValueError, IndexError) as error:
-    print("last line not JSON: %s" % error)
-    sys.exit()
-schema_faults(j)
-for check in sys.stdin.read().splitlines():
-    if check.strip() and eval(check) is not True:
-        print(check)
-' "$work/$1" "$here")
+  failed=$(checks_on_json "$work/$1" last)
   [ -z "$failed" ] || fail "record checks failed: $failed; last line: $(tail -n 1 "$work/$1")"
 }
 
