@@ -132,17 +132,32 @@ class DevsimTest : public ::testing::Test {
     return call.handle;
   }
 
-  // Writes in blocks until done or until a write fails; returns the bytes written.
-  static std::size_t WriteBlocks(PlatformHandle handle, const std::string& data) {
+  // Writes in blocks until done or until a write fails; returns the bytes the device took,
+  // the failed write's part included. `first` is the size of the first block (the tool's
+  // command block), 0 for a whole one.
+  static std::size_t WriteBlocks(PlatformHandle handle, const std::string& data,
+                                 std::size_t first = 0) {
     std::size_t written = 0;
     while (written < data.size()) {
-      std::size_t size = std::min(BLOCK_SIZE, data.size() - written);
-      if (!WriteOnce(handle, data.data() + written, size)) {
+      std::size_t size = std::min(written == 0 && first > 0 ? first : BLOCK_SIZE,
+                                  data.size() - written);
+      std::size_t taken = 0;
+      const bool ok = WriteOnce(handle, data.data() + written, size, &taken);
+      written += taken;
+      if (!ok) {
         break;
       }
-      written += size;
     }
     return written;
+  }
+
+  // What the device holds after an unplug at `at` bytes of writes of `first` bytes, then of
+  // BLOCK_SIZE: all of it, or on a message pipe the writes that fit whole.
+  static std::size_t TakenBefore(std::size_t at, std::size_t first = BLOCK_SIZE) {
+    if (!WholeWritesOnly() || at < first) {
+      return WholeWritesOnly() ? 0 : at;
+    }
+    return first + (at - first) / BLOCK_SIZE * BLOCK_SIZE;
   }
 
   std::string directory;
@@ -274,37 +289,51 @@ TEST_F(DevsimTest, VanishKeepsExactlyTheFirstBytesThenUnplugs) {
   PlatformHandle pipe = OpenPipe();
   ASSERT_TRUE(IsValid(pipe));
   std::size_t written = WriteBlocks(pipe, data);
-  EXPECT_LT(written, data.size()) << "writes go on failing once the device is gone";
-  EXPECT_GE(written, 4096u) << "the two blocks the device took whole";
-  EXPECT_LE(written, 5000 + MaxWriteAhead());
+  EXPECT_EQ(written, TakenBefore(5000)) << "the writes took what the device recorded";
   CloseNative(pipe);
   WaitIdle();
-  EXPECT_TRUE(Record() == data.substr(0, 5000)) << "record has " << Record().size() << " bytes";
+  EXPECT_TRUE(Record() == data.substr(0, TakenBefore(5000)))
+      << "record has " << Record().size() << " bytes";
   EXPECT_FALSE(Probe());
   EXPECT_EQ(Status()["attached"], "0");
   EXPECT_EQ(OpenPipe(), INVALID_PLATFORM_HANDLE);
 }
 
-// A USB write completes only once the device has the data: the writes that completed before
-// an unplug are what the record holds, give or take what the channel's smallest buffers hold.
-TEST_F(DevsimTest, CompletedWritesRunAheadOfTheRecordByAtMostTheBufferedBytes) {
+// A USB write completes only once the device has the data, with the count it took: after an
+// unplug at any byte, the writes took exactly what the record holds. The stream is written as
+// the tool writes it: a 20-byte command block, then 2048-byte chunks, the last one short.
+TEST_F(DevsimTest, AfterAnUnplugAtAnyByteTheWritesTookExactlyWhatTheRecordHolds) {
+  constexpr std::size_t COMMAND = 20;
+  const std::size_t stream = COMMAND + 5 * BLOCK_SIZE + 1000;
+  const std::size_t lastStart = COMMAND + 5 * BLOCK_SIZE;
   const struct {
-    std::int64_t vanishAfter;
+    std::size_t vanishAfter;
     const char* rate;  // nullptr: unthrottled
   } cases[] = {
       {0, nullptr},
       {1, nullptr},
-      {2048, nullptr},
-      {2049, nullptr},
-      {200 * 1024, nullptr},
-      {200 * 1024 + 1000, nullptr},
-      {20 * 1024, "full"},
-      {20 * 1024 + 7, "full"},
-      {300 * 1024 + 1024, "high"},
+      {COMMAND - 1, nullptr},
+      {COMMAND, nullptr},
+      {COMMAND + 1, nullptr},
+      {lastStart - 2 * BLOCK_SIZE - 1, nullptr},
+      {lastStart - 2 * BLOCK_SIZE, nullptr},
+      {lastStart - BLOCK_SIZE - 1024, nullptr},
+      {lastStart - BLOCK_SIZE + 1, nullptr},
+      {lastStart - 1, nullptr},
+      {lastStart, nullptr},
+      {lastStart + 1, nullptr},
+      {lastStart + 500, nullptr},
+      {stream - 1, nullptr},
+      {stream, nullptr},
+      {COMMAND + 7, "full"},
+      {lastStart - BLOCK_SIZE + 7, "full"},
+      {lastStart + 999, "full"},
+      {lastStart - 1, "high"},
   };
-  const std::string data = PatternData(1024 * 1024, 12);
+  const std::string data = PatternData(stream, 12);
   for (const auto& each : cases) {
-    SCOPED_TRACE("vanish after " + std::to_string(each.vanishAfter) + " bytes, rate " +
+    SCOPED_TRACE("vanish after " + std::to_string(each.vanishAfter) + " of " +
+                 std::to_string(stream) + " bytes, rate " +
                  (each.rate != nullptr ? each.rate : "unthrottled"));
     std::vector<std::string> options = {"--vanish-after", std::to_string(each.vanishAfter)};
     if (each.rate != nullptr) {
@@ -313,37 +342,41 @@ TEST_F(DevsimTest, CompletedWritesRunAheadOfTheRecordByAtMostTheBufferedBytes) {
     StartServer(options);
     PlatformHandle pipe = OpenPipe();
     ASSERT_TRUE(IsValid(pipe));
-    std::size_t written = WriteBlocks(pipe, data);
+    std::size_t written = WriteBlocks(pipe, data, COMMAND);
     CloseNative(pipe);
     WaitIdle();
-    const std::size_t taken = static_cast<std::size_t>(each.vanishAfter);
+    const std::size_t taken = TakenBefore(each.vanishAfter, COMMAND);
     EXPECT_TRUE(Record() == data.substr(0, taken)) << "record has " << Record().size() << " bytes";
-    EXPECT_GE(written, taken / BLOCK_SIZE * BLOCK_SIZE) << "a write the device took whole failed";
-    EXPECT_LE(written, taken + MaxWriteAhead());
-    EXPECT_LT(written, data.size());
+    EXPECT_EQ(written, taken);
     StopServer();
   }
 }
 
+// A stalled device holds the write that it does not take: nothing of it counts as taken
+// beyond what the record holds, at a block's boundary and in its middle.
 TEST_F(DevsimTest, StallBlocksTheWriterUntilTheSimulatorStops) {
-  StartServer({"--stall-after", "4096"});
   const std::string data = PatternData(4 * 1024 * 1024, 5);
-  PlatformHandle pipe = OpenPipe();
-  ASSERT_TRUE(IsValid(pipe));
-  {
-    AsyncWriter writer(pipe, data, BLOCK_SIZE);
-    EXPECT_FALSE(writer.WaitDone(600)) << "a write should block on the stalled link";
-    EXPECT_TRUE(AwaitStatus("stalled", "1"));
-    EXPECT_EQ(Status()["bytes"], "4096");
-    EXPECT_TRUE(Probe()) << "the stalled device is still plugged in";
-    ASSERT_EQ(Devsim({"stop"}), 0);
-    EXPECT_EQ(server->Wait(10000), 0) << ServerLog();
-    ASSERT_TRUE(writer.WaitDone(10000)) << "the blocked write is released by the stop";
-    EXPECT_TRUE(writer.Failed());
-    EXPECT_LE(writer.Written(), 4096 + MaxWriteAhead());
+  for (std::size_t stallAfter : {std::size_t{4096}, std::size_t{5000}}) {
+    SCOPED_TRACE("stall after " + std::to_string(stallAfter));
+    StartServer({"--stall-after", std::to_string(stallAfter)});
+    PlatformHandle pipe = OpenPipe();
+    ASSERT_TRUE(IsValid(pipe));
+    {
+      AsyncWriter writer(pipe, data, BLOCK_SIZE);
+      EXPECT_TRUE(AwaitStatus("stalled", "1"));
+      EXPECT_EQ(Status()["bytes"], std::to_string(TakenBefore(stallAfter)));
+      EXPECT_FALSE(writer.WaitDone(0)) << "a write should block on the stalled link";
+      EXPECT_TRUE(Probe()) << "the stalled device is still plugged in";
+      ASSERT_EQ(Devsim({"stop"}), 0);
+      EXPECT_EQ(server->Wait(10000), 0) << ServerLog();
+      ASSERT_TRUE(writer.WaitDone(10000)) << "the blocked write is released by the stop";
+      EXPECT_TRUE(writer.Failed());
+      EXPECT_EQ(writer.Written(), TakenBefore(stallAfter));
+    }
+    CloseNative(pipe);
+    EXPECT_TRUE(Record() == data.substr(0, TakenBefore(stallAfter)))
+        << "record has " << Record().size() << " bytes";
   }
-  CloseNative(pipe);
-  EXPECT_TRUE(Record() == data.substr(0, 4096)) << "record has " << Record().size() << " bytes";
 }
 
 TEST_F(DevsimTest, StalledSessionEndsOnDetach) {
@@ -353,11 +386,11 @@ TEST_F(DevsimTest, StalledSessionEndsOnDetach) {
   ASSERT_TRUE(IsValid(pipe));
   {
     AsyncWriter writer(pipe, data, BLOCK_SIZE);
-    EXPECT_FALSE(writer.WaitDone(300));
+    EXPECT_TRUE(AwaitStatus("stalled", "1"));
     ASSERT_EQ(Devsim({"detach"}), 0);
     ASSERT_TRUE(writer.WaitDone(10000));
     EXPECT_TRUE(writer.Failed());
-    EXPECT_LE(writer.Written(), MaxWriteAhead()) << "the device never read a byte";
+    EXPECT_EQ(writer.Written(), 0u) << "the device never read a byte";
   }
   CloseNative(pipe);
   WaitIdle();
@@ -396,7 +429,7 @@ TEST_F(DevsimTest, FullSpeedRateThrottlesTheWriter) {
   std::uint64_t elapsed = NowMs() - start;
   CloseNative(pipe);
   RecordProperty("elapsed_ms", static_cast<int>(elapsed));
-  // 256 KiB at 1.216 MB/s is about 0.21 s, less what the small buffers hold.
+  // 256 KiB at 1.216 MB/s is about 0.21 s, less the link's burst.
   EXPECT_GE(elapsed, 120u);
   EXPECT_LE(elapsed, 2000u);
   WaitIdle();

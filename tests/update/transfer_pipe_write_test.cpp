@@ -99,37 +99,107 @@ TEST(PipeWriteTest, StopEndsAWriteThatWaitsForAStalledReaderWithinHalfASecond) {
 
 #if !defined(_WIN32)
 
-// What the stopped write took is exactly what the reader gets; the rest, written after it,
-// completes the block. On a socket (the device library's handle) and on a plain pipe.
+// On a plain pipe what the stopped write took is exactly what the reader gets; the rest,
+// written after it, completes the block.
 TEST(PipeWriteTest, StoppedWriteSaysWhatItTookAndTheRestCompletesTheBlock) {
-  for (const TestPipeKind kind : {TestPipeKind::Socket, TestPipeKind::Pipe}) {
-    SCOPED_TRACE(kind == TestPipeKind::Socket ? "socket" : "pipe");
+  TestPipe pipe;
+  ASSERT_TRUE(pipe.Create(TestPipeKind::Pipe));
+  const auto block = Pattern(1024 * 1024, 3);
+  std::atomic<bool> stop{false};
+  PendingWrite write{pipe.writeEnd, &block, &stop};
+  WorkerThread writer;
+  ASSERT_TRUE(writer.Start(PendingWrite::Run, &write));
+  ASSERT_TRUE(pipe.ReadUntil(10000, 5000));
+  StopAndWait(writer, stop);
+  ASSERT_FALSE(write.result);
+  // Taken in part: at least what the reader has, less than the block.
+  EXPECT_GE(write.taken, 10000u);
+  EXPECT_LT(write.taken, block.size());
+
+  stop = false;
+  Drain drain{&pipe};
+  WorkerThread reader;
+  ASSERT_TRUE(reader.Start(Drain::Run, &drain));
+  std::uint32_t rest = 0;
+  const auto restLength = static_cast<std::uint32_t>(block.size()) - write.taken;
+  EXPECT_TRUE(WriteToPipe(pipe.writeEnd, block.data() + write.taken, restLength, &rest, &stop));
+  EXPECT_EQ(rest, restLength);
+  pipe.CloseWriteEnd();
+  reader.Join();
+  EXPECT_EQ(pipe.received, block);
+}
+
+// On the device's socket a write counts what the device confirmed, not what the socket's
+// buffer took: a device that read part of the block and went away, one that read it all but
+// confirmed nothing, one that confirmed more than it was sent.
+TEST(PipeWriteTest, SocketWriteCountsOnlyWhatTheDeviceConfirmed) {
+  const struct {
+    const char* name;
+    std::size_t read;
+    std::uint32_t confirmed;
+  } cases[] = {
+      {"gone after reading part", 3000, 3000},
+      {"gone after reading all, confirming part", 5000, 4999},
+      {"gone after reading all, confirming nothing", 5000, 0},
+      {"gone before reading", 0, 0},
+      {"confirming more than it was sent", 5000, 5001},
+  };
+  const auto block = Pattern(5000, 6);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
     TestPipe pipe;
-    ASSERT_TRUE(pipe.Create(kind));
-    const auto block = Pattern(1024 * 1024, 3);
-    std::atomic<bool> stop{false};
-    PendingWrite write{pipe.writeEnd, &block, &stop};
+    ASSERT_TRUE(pipe.Create(TestPipeKind::Socket));
+    pipe.confirms = false;
+    PendingWrite write{pipe.writeEnd, &block, nullptr};
     WorkerThread writer;
     ASSERT_TRUE(writer.Start(PendingWrite::Run, &write));
-    ASSERT_TRUE(pipe.ReadUntil(10000, 5000));
-    StopAndWait(writer, stop);
-    ASSERT_FALSE(write.result);
-    // Taken in part: at least what the reader has, less than the block.
-    EXPECT_GE(write.taken, 10000u);
-    EXPECT_LT(write.taken, block.size());
-
-    stop = false;
-    Drain drain{&pipe};
-    WorkerThread reader;
-    ASSERT_TRUE(reader.Start(Drain::Run, &drain));
-    std::uint32_t rest = 0;
-    const auto restLength = static_cast<std::uint32_t>(block.size()) - write.taken;
-    EXPECT_TRUE(WriteToPipe(pipe.writeEnd, block.data() + write.taken, restLength, &rest, &stop));
-    EXPECT_EQ(rest, restLength);
-    pipe.CloseWriteEnd();
-    reader.Join();
-    EXPECT_EQ(pipe.received, block);
+    ASSERT_TRUE(pipe.ReadUntil(each.read, 5000));
+    if (each.confirmed != 0)
+      pipe.Confirm(each.confirmed);
+    if (each.confirmed <= block.size()) {
+      EXPECT_FALSE(writer.WaitForEnd(0)) << "done before the device confirmed the block";
+    }
+    pipe.CloseReadEnd();
+    writer.Join();
+    EXPECT_FALSE(write.result);
+    EXPECT_EQ(write.taken, each.confirmed > block.size() ? 0u : each.confirmed);
   }
+}
+
+// A block confirmed in parts, as the device confirms each read, is taken whole.
+TEST(PipeWriteTest, SocketWriteIsDoneOnceTheConfirmationsAddUpToTheBlock) {
+  TestPipe pipe;
+  ASSERT_TRUE(pipe.Create(TestPipeKind::Socket));
+  pipe.confirms = false;
+  const auto block = Pattern(5000, 7);
+  PendingWrite write{pipe.writeEnd, &block, nullptr};
+  WorkerThread writer;
+  ASSERT_TRUE(writer.Start(PendingWrite::Run, &write));
+  ASSERT_TRUE(pipe.ReadUntil(5000, 5000));
+  pipe.Confirm(1);
+  pipe.Confirm(4998);
+  EXPECT_FALSE(writer.WaitForEnd(0)) << "done with a byte unconfirmed";
+  pipe.Confirm(1);
+  writer.Join();
+  EXPECT_TRUE(write.result);
+  EXPECT_EQ(write.taken, 5000u);
+  EXPECT_EQ(pipe.received, block);
+}
+
+// A stop while the device has stalled: the write counts exactly what the device confirmed,
+// not the bytes waiting in the socket's buffer, which the device never took.
+TEST(PipeWriteTest, StoppedSocketWriteCountsWhatTheStalledDeviceConfirmed) {
+  TestPipe pipe;
+  ASSERT_TRUE(pipe.Create(TestPipeKind::Socket));
+  const auto block = Pattern(1024 * 1024, 3);
+  std::atomic<bool> stop{false};
+  PendingWrite write{pipe.writeEnd, &block, &stop};
+  WorkerThread writer;
+  ASSERT_TRUE(writer.Start(PendingWrite::Run, &write));
+  ASSERT_TRUE(pipe.ReadUntil(10000, 5000));
+  StopAndWait(writer, stop);
+  EXPECT_FALSE(write.result);
+  EXPECT_EQ(write.taken, 10000u);
 }
 
 #else

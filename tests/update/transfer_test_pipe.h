@@ -1,6 +1,7 @@
 // A real OS pipe for the transfer's tests, with a reader that can stall and resume: a Unix
-// socket pair (the device library's kind of handle) or a plain pipe on POSIX, an anonymous
-// pipe of a small buffer on Windows.
+// socket pair (the device library's kind of handle, whose reader confirms each read as the
+// device does, see platform/pipe_write.h) or a plain pipe on POSIX, an anonymous pipe of a
+// small buffer on Windows.
 #ifndef OSVANE_TESTS_UNIT_TRANSFER_TEST_PIPE_H
 #define OSVANE_TESTS_UNIT_TRANSFER_TEST_PIPE_H
 
@@ -47,6 +48,7 @@ class TestPipe {
       return false;
     readEnd = fds[kind == TestPipeKind::Socket ? 1 : 0];
     writeEnd = fds[kind == TestPipeKind::Socket ? 0 : 1];
+    confirms = kind == TestPipeKind::Socket;
 #endif
     return true;
   }
@@ -77,7 +79,11 @@ class TestPipe {
     if (poll(&entry, 1, timeoutMs) <= 0)
       return 0;
     const ssize_t got = read(static_cast<int>(readEnd), buffer, size);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0)
+      return 0;
+    if (confirms)
+      Confirm(static_cast<std::uint32_t>(got));
+    return static_cast<std::size_t>(got);
 #endif
   }
 
@@ -106,6 +112,16 @@ class TestPipe {
     }
   }
 
+#if !defined(_WIN32)
+  // Sends the device's confirmation of `count` bytes read.
+  void Confirm(std::uint32_t count) {
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+    send(static_cast<int>(readEnd), bytes, sizeof bytes, MSG_NOSIGNAL);
+  }
+#endif
+
   void CloseWriteEnd() {
     ClosePlatformHandle(writeEnd);
     writeEnd = INVALID_PLATFORM_HANDLE;
@@ -119,6 +135,7 @@ class TestPipe {
   PlatformHandle readEnd = INVALID_PLATFORM_HANDLE;
   PlatformHandle writeEnd = INVALID_PLATFORM_HANDLE;
   std::vector<std::uint8_t> received;
+  bool confirms = false;  // whether each read is confirmed to the writer
 };
 
 #endif

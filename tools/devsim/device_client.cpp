@@ -40,7 +40,6 @@ DeviceNativeHandle OpenSimulatorSession(const char* endpoint) {
   }
   switch (Handshake(handle, REQUEST_SESSION)) {
     case REPLY_ACCEPTED:
-      ShrinkSendBuffer(handle);
       return handle;
     case REPLY_REJECTED: {
       // Wait for the simulator's close so that the caller's first write fails for certain.

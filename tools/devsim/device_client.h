@@ -24,10 +24,6 @@ long ReceiveBytes(DeviceNativeHandle handle, void* data, std::size_t size, unsig
 
 void CloseDeviceHandle(DeviceNativeHandle handle);
 
-// The smallest send buffer the system allows on a data channel, so that a write completes
-// about when the simulator has taken it (see devsim_protocol.h).
-void ShrinkSendBuffer(DeviceNativeHandle handle);
-
 // `open_dev`: a connected handle when the device is attached, else the invalid handle.
 DeviceNativeHandle ProbeSimulator(const char* endpoint);
 

@@ -77,10 +77,4 @@ void CloseDeviceHandle(DeviceNativeHandle handle) {
   }
 }
 
-void ShrinkSendBuffer(DeviceNativeHandle handle) {
-  // The kernel raises any request to its minimum (4608 bytes: room for two 2048-byte writes).
-  int bytes = 1;
-  setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
-}
-
 }  // namespace devsim

@@ -82,7 +82,4 @@ void CloseDeviceHandle(DeviceNativeHandle handle) {
   }
 }
 
-// Named pipes get their buffer sizes from the simulator when it creates the instance.
-void ShrinkSendBuffer(DeviceNativeHandle) {}
-
 }  // namespace devsim

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dynamic_library.h"
 #include "platform/pause.h"
+#include "platform/pipe_write.h"
 
 namespace devsim_test {
 
@@ -69,15 +70,26 @@ LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeNam
                              [pipeName](OpenPipeEntry openFile) { return openFile(pipeName); });
 }
 
+bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size, std::size_t* taken) {
+  std::uint32_t took = 0;
+  const bool ok = WriteToPipe(handle, data, static_cast<std::uint32_t>(size), &took, nullptr);
+  if (taken != nullptr) {
+    *taken = took;
+  }
+  return ok && took == size;
+}
+
 void AsyncWriter::Run(void* raw) {
   AsyncWriter& self = *static_cast<AsyncWriter*>(raw);
   while (self.written < self.data.size()) {
     std::size_t size = std::min(self.blockSize, self.data.size() - self.written);
-    if (!WriteOnce(self.handle, self.data.data() + self.written, size)) {
+    std::size_t taken = 0;
+    const bool ok = WriteOnce(self.handle, self.data.data() + self.written, size, &taken);
+    self.written += taken;
+    if (!ok) {
       self.failed = true;
       return;
     }
-    self.written += size;
   }
 }
 

@@ -69,12 +69,15 @@ struct LibraryCall {
 LibraryCall CallOpenDev(const std::string& libraryFileName);
 LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeName);
 
-// How far the writes that have completed may run ahead of what the simulator recorded: the
-// data channel's smallest buffers hold two 2048-byte writes on Linux, none in a named pipe.
-std::size_t MaxWriteAhead();
+// Whether the device takes each write whole or not at all (a message pipe: Windows), rather
+// than byte by byte with a count of what it took (a socket: Linux). Either way a write's
+// count of what the device took is what the record holds.
+bool WholeWritesOnly();
 
-// One write call of at most one block, the way the tool writes; false when it fails.
-bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size);
+// One write of at most one block, the way the tool writes (WriteToPipe): false when it fails.
+// `*taken` (when not null) says how many bytes the device took.
+bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size,
+               std::size_t* taken = nullptr);
 void CloseNative(PlatformHandle handle);
 
 // Writes `data` in blocks of `blockSize` on a thread of its own, stopping at the first
@@ -88,6 +91,7 @@ class AsyncWriter {
 
   // True once the writer is done; false when it is still writing after `timeoutMs`.
   bool WaitDone(unsigned timeoutMs);
+  // The bytes the device took, the failed write's part included.
   std::size_t Written() const { return written; }
   bool Failed() const { return failed; }
 

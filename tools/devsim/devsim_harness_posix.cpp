@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -139,16 +138,8 @@ void Process::Kill() {
   Wait(5000);
 }
 
-std::size_t MaxWriteAhead() {
-  return 4096;
-}
-
-bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size) {
-  ssize_t sent;
-  do {
-    sent = send(static_cast<int>(handle), data, size, MSG_NOSIGNAL);
-  } while (sent < 0 && errno == EINTR);
-  return sent == static_cast<ssize_t>(size);
+bool WholeWritesOnly() {
+  return false;
 }
 
 void CloseNative(PlatformHandle handle) {

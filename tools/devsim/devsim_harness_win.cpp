@@ -161,15 +161,8 @@ void Process::Kill() {
   Wait(5000);
 }
 
-std::size_t MaxWriteAhead() {
-  return 0;
-}
-
-bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size) {
-  DWORD written = 0;
-  return WriteFile(reinterpret_cast<HANDLE>(handle), data, static_cast<DWORD>(size), &written,
-                   nullptr) &&
-         written == size;
+bool WholeWritesOnly() {
+  return true;
 }
 
 void CloseNative(PlatformHandle handle) {

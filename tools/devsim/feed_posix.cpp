@@ -1,7 +1,13 @@
 // `devsim feed`: a command whose standard output is a data session, as open_file makes it.
+// The command writes as it would to any socket, without waiting for the simulator's
+// confirmations: feed reads them away meanwhile, so that they never fill the socket.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -40,11 +46,31 @@ int RunFeed(const Options& options) {
     std::fprintf(stderr, "devsim: cannot run %s\n", arguments[0]);
     _exit(127);
   }
-  // Only the child holds the session now, so it ends when the child does.
-  close(session);
+  // The child's end shows as readable on its pidfd; without one, look at it every 20 ms.
+  int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  for (;;) {
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) {
+      break;
+    }
+    pollfd entries[2] = {{session, POLLIN, 0}, {childFd, POLLIN, 0}};
+    if (poll(entries, childFd >= 0 ? 2 : 1, childFd >= 0 ? -1 : 20) > 0 &&
+        entries[0].revents != 0) {
+      char confirmations[4096];
+      ssize_t got = recv(session, confirmations, sizeof confirmations, MSG_DONTWAIT);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+        // The simulator's end closed: only the child is left to wait for.
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+    }
   }
+  if (childFd >= 0) {
+    close(childFd);
+  }
+  close(session);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

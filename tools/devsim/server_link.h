@@ -12,7 +12,14 @@ class Link {
   // Blocks until data comes: the count read, 0 when the client closed or the link was
   // interrupted, -1 on an error.
   virtual long Read(void* data, std::size_t size) = 0;
+  // Read for a data session: `more` says that the read ended inside one of the client's
+  // writes (a message pipe, where the write completes only once all of it was read). A byte
+  // stream never sets it.
+  virtual long ReadData(void* data, std::size_t size, bool& more) = 0;
   virtual bool Write(const void* data, std::size_t size) = 0;
+  // Tells a data session's client that `size` more bytes are recorded (see devsim_protocol.h);
+  // nothing to do where the channel's own completion tells it.
+  virtual void Confirm(std::size_t size) = 0;
   // From another thread: a blocked Read returns 0, and the client's writes fail from now on.
   virtual void Interrupt() = 0;
 };

@@ -33,10 +33,24 @@ class SocketLink : public Link {
     return got < 0 ? -1 : static_cast<long>(got);
   }
 
+  long ReadData(void* data, std::size_t size, bool& more) override {
+    more = false;
+    return Read(data, size);
+  }
+
   bool Write(const void* data, std::size_t size) override { return SendBytes(fd, data, size); }
 
-  // A shutdown wakes a blocked read with end-of-file and makes the peer's writes fail.
-  void Interrupt() override { shutdown(fd, SHUT_RDWR); }
+  void Confirm(std::size_t size) override {
+    const unsigned char count[4] = {
+        static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+        static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+    SendBytes(fd, count, sizeof count);  // a client that has gone needs no confirmation
+  }
+
+  // Shutting the receiving side wakes a blocked read with end-of-file and makes the peer's
+  // writes fail; the sending side stays open, so the confirmations already sent still reach
+  // the peer and a read that was under way can still be confirmed.
+  void Interrupt() override { shutdown(fd, SHUT_RD); }
 
  private:
   const int fd;
@@ -144,10 +158,6 @@ int RunServer(const ServeOptions& options, Simulator& simulator) {
       if (fd < 0) {
         continue;
       }
-      // The smallest receive buffer too (the kernel raises the request to its minimum). What
-      // a Unix socket has queued counts against the sender's buffer, which the library shrinks.
-      int size = 1;
-      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
       simulator.Adopt(new SocketLink(fd));
     }
   }

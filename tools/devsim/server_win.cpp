@@ -25,10 +25,15 @@ class PipeLink : public Link {
   }
 
   long Read(void* data, std::size_t size) override {
+    bool more = false;
+    return ReadData(data, size, more);
+  }
+
+  long ReadData(void* data, std::size_t size, bool& more) override {
     for (;;) {
       DWORD got = 0;
-      if (!Transfer(false, data, size, got)) {
-        return GetLastError() == ERROR_BROKEN_PIPE || cancelled ? 0 : -1;
+      if (!Transfer(false, data, size, got, more)) {
+        return error == ERROR_BROKEN_PIPE || cancelled ? 0 : -1;
       }
       if (got > 0) {
         return static_cast<long>(got);
@@ -40,7 +45,8 @@ class PipeLink : public Link {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
       DWORD done = 0;
-      if (!Transfer(true, const_cast<char*>(bytes), size, done)) {
+      bool more = false;
+      if (!Transfer(true, const_cast<char*>(bytes), size, done, more)) {
         return false;
       }
       bytes += done;
@@ -49,13 +55,21 @@ class PipeLink : public Link {
     return true;
   }
 
+  // The client's write completes once the simulator has read all of it.
+  void Confirm(std::size_t) override {}
+
   void Interrupt() override { SetEvent(cancelEvent); }
 
  private:
-  // One overlapped read or write, waited for unless the link is interrupted.
-  bool Transfer(bool write, void* data, std::size_t size, DWORD& done) {
+  // One overlapped read or write, waited for unless the link is interrupted. A transfer that
+  // completes as the interrupt comes still counts: the client's write may have completed with
+  // it. `more` says that a read ended inside the client's write (a message pipe).
+  bool Transfer(bool write, void* data, std::size_t size, DWORD& done, bool& more) {
+    done = 0;
+    more = false;
     if (WaitForSingleObject(cancelEvent, 0) == WAIT_OBJECT_0) {
       cancelled = true;
+      error = ERROR_OPERATION_ABORTED;
       return false;
     }
     OVERLAPPED overlapped{};
@@ -64,23 +78,30 @@ class PipeLink : public Link {
     DWORD count = static_cast<DWORD>(size);
     BOOL ok = write ? WriteFile(pipe, data, count, nullptr, &overlapped)
                     : ReadFile(pipe, data, count, nullptr, &overlapped);
-    if (!ok && GetLastError() != ERROR_IO_PENDING) {
+    error = ok ? ERROR_SUCCESS : GetLastError();
+    if (error == ERROR_IO_PENDING) {
+      HANDLE events[2] = {ioEvent, cancelEvent};
+      if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIoEx(pipe, &overlapped);
+        cancelled = true;
+      }
+    } else if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) {
       return false;
     }
-    HANDLE events[2] = {ioEvent, cancelEvent};
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
-      CancelIoEx(pipe, &overlapped);
-      GetOverlappedResult(pipe, &overlapped, &done, TRUE);
-      cancelled = true;
-      return false;
+    ok = GetOverlappedResult(pipe, &overlapped, &done, TRUE);
+    error = ok ? ERROR_SUCCESS : GetLastError();
+    more = error == ERROR_MORE_DATA;
+    if (ok || more) {
+      return done > 0 || !cancelled;
     }
-    return GetOverlappedResult(pipe, &overlapped, &done, FALSE) != 0;
+    return false;
   }
 
   const HANDLE pipe;
   const HANDLE ioEvent;
   const HANDLE cancelEvent;
   bool cancelled = false;
+  DWORD error = ERROR_SUCCESS;
 };
 
 HANDLE stopEvent = nullptr;
@@ -95,14 +116,16 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 }
 
 HANDLE CreateInstance(const ServeOptions& options, bool first) {
-  // No buffer: a client's write completes only once the simulator has read all of it.
+  // No buffer: a client's write completes only once the simulator has read all of it. Each
+  // write is a message, so that the simulator knows where a write ends and takes one whole or
+  // not at all.
   const DWORD bufferSize = 0;
   DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
   if (first) {
     openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;  // refuse a name another simulator has
   }
   return CreateNamedPipeA(options.endpoint.c_str(), openMode,
-                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
                           bufferSize, bufferSize, 5000, nullptr);
 }
 

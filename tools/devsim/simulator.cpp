@@ -298,26 +298,30 @@ void Simulator::ServeSession(Link& link) {
 void Simulator::Receive(Link& link) {
   std::vector<char> buffer(RECEIVE_BUFFER_SIZE);
   Throttle throttle(options.rate > 0 ? options.rate : 1);
+  // The bytes read of a client's write that is not read whole yet: on a message pipe a write
+  // completes only once all of it was read, so it is recorded whole or, when a fault comes
+  // first, not at all.
+  std::size_t pending = 0;
   for (;;) {
     if (sessionEnding) {
       return;
     }
-    std::uint64_t received = sessionBytes;
-    std::size_t chunk = buffer.size();
+    const std::uint64_t held = sessionBytes + pending;
+    std::size_t chunk = buffer.size() - pending;
     if (options.vanishAfter >= 0) {
       std::uint64_t limit = static_cast<std::uint64_t>(options.vanishAfter);
-      if (received >= limit) {
+      if (held >= limit) {
         // An unplug in the middle of the transfer.
         Locked locked(mutex);
         attached = false;
         link.Interrupt();
         return;
       }
-      chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, limit - received));
+      chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, limit - held));
     }
     if (options.stallAfter >= 0) {
       std::uint64_t limit = static_cast<std::uint64_t>(options.stallAfter);
-      if (received >= limit) {
+      if (held >= limit) {
         Locked locked(mutex);
         stalled = true;
         while (!sessionEnding) {
@@ -325,7 +329,7 @@ void Simulator::Receive(Link& link) {
         }
         return;
       }
-      chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, limit - received));
+      chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, limit - held));
     }
     if (options.rate > 0) {
       std::size_t allowance = throttle.Allowance();
@@ -338,16 +342,25 @@ void Simulator::Receive(Link& link) {
       }
       chunk = std::min(chunk, allowance);
     }
-    long got = link.Read(buffer.data(), chunk);
+    // Never more than the record will take before a fault: what was read is recorded (and
+    // confirmed) before the fault is looked at again.
+    bool more = false;
+    long got = link.ReadData(buffer.data() + pending, chunk, more);
     if (got <= 0) {
       return;
     }
-    if (!record.Write(buffer.data(), static_cast<std::size_t>(got))) {
+    pending += static_cast<std::size_t>(got);
+    throttle.Consume(static_cast<std::size_t>(got));
+    if (more && pending < buffer.size()) {
+      continue;
+    }
+    if (!record.Write(buffer.data(), pending)) {
       std::fprintf(stderr, "devsim: cannot write the record %s\n", options.recordPath.c_str());
       return;
     }
-    sessionBytes += static_cast<std::uint64_t>(got);
-    throttle.Consume(static_cast<std::size_t>(got));
+    sessionBytes += static_cast<std::uint64_t>(pending);
+    link.Confirm(pending);
+    pending = 0;
   }
 }
 
