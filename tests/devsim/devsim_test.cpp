@@ -151,13 +151,15 @@ class DevsimTest : public ::testing::Test {
     return written;
   }
 
-  // What the device holds after an unplug at `at` bytes of writes of `first` bytes, then of
-  // BLOCK_SIZE: all of it, or on a message pipe the writes that fit whole.
-  static std::size_t TakenBefore(std::size_t at, std::size_t first = BLOCK_SIZE) {
-    if (!WholeWritesOnly() || at < first) {
-      return WholeWritesOnly() ? 0 : at;
+  // What the device holds after a fault at `at` bytes of `total` bytes written as WriteBlocks
+  // writes them: the writes that fit whole (the one under way is not taken).
+  static std::size_t TakenBefore(std::size_t at, std::size_t total, std::size_t first = 0) {
+    std::size_t taken = 0;
+    for (std::size_t size = first > 0 ? first : BLOCK_SIZE;
+         taken < total && taken + std::min(size, total - taken) <= at; size = BLOCK_SIZE) {
+      taken += std::min(size, total - taken);
     }
-    return first + (at - first) / BLOCK_SIZE * BLOCK_SIZE;
+    return taken;
   }
 
   std::string directory;
@@ -289,10 +291,10 @@ TEST_F(DevsimTest, VanishKeepsExactlyTheFirstBytesThenUnplugs) {
   PlatformHandle pipe = OpenPipe();
   ASSERT_TRUE(IsValid(pipe));
   std::size_t written = WriteBlocks(pipe, data);
-  EXPECT_EQ(written, TakenBefore(5000)) << "the writes took what the device recorded";
+  EXPECT_EQ(written, TakenBefore(5000, data.size())) << "the writes took what the device recorded";
   CloseNative(pipe);
   WaitIdle();
-  EXPECT_TRUE(Record() == data.substr(0, TakenBefore(5000)))
+  EXPECT_TRUE(Record() == data.substr(0, TakenBefore(5000, data.size())))
       << "record has " << Record().size() << " bytes";
   EXPECT_FALSE(Probe());
   EXPECT_EQ(Status()["attached"], "0");
@@ -345,7 +347,7 @@ TEST_F(DevsimTest, AfterAnUnplugAtAnyByteTheWritesTookExactlyWhatTheRecordHolds)
     std::size_t written = WriteBlocks(pipe, data, COMMAND);
     CloseNative(pipe);
     WaitIdle();
-    const std::size_t taken = TakenBefore(each.vanishAfter, COMMAND);
+    const std::size_t taken = TakenBefore(each.vanishAfter, stream, COMMAND);
     EXPECT_TRUE(Record() == data.substr(0, taken)) << "record has " << Record().size() << " bytes";
     EXPECT_EQ(written, taken);
     StopServer();
@@ -364,17 +366,17 @@ TEST_F(DevsimTest, StallBlocksTheWriterUntilTheSimulatorStops) {
     {
       AsyncWriter writer(pipe, data, BLOCK_SIZE);
       EXPECT_TRUE(AwaitStatus("stalled", "1"));
-      EXPECT_EQ(Status()["bytes"], std::to_string(TakenBefore(stallAfter)));
+      EXPECT_EQ(Status()["bytes"], std::to_string(TakenBefore(stallAfter, data.size())));
       EXPECT_FALSE(writer.WaitDone(0)) << "a write should block on the stalled link";
       EXPECT_TRUE(Probe()) << "the stalled device is still plugged in";
       ASSERT_EQ(Devsim({"stop"}), 0);
       EXPECT_EQ(server->Wait(10000), 0) << ServerLog();
       ASSERT_TRUE(writer.WaitDone(10000)) << "the blocked write is released by the stop";
       EXPECT_TRUE(writer.Failed());
-      EXPECT_EQ(writer.Written(), TakenBefore(stallAfter));
+      EXPECT_EQ(writer.Written(), TakenBefore(stallAfter, data.size()));
     }
     CloseNative(pipe);
-    EXPECT_TRUE(Record() == data.substr(0, TakenBefore(stallAfter)))
+    EXPECT_TRUE(Record() == data.substr(0, TakenBefore(stallAfter, data.size())))
         << "record has " << Record().size() << " bytes";
   }
 }

@@ -69,11 +69,6 @@ struct LibraryCall {
 LibraryCall CallOpenDev(const std::string& libraryFileName);
 LibraryCall CallOpenFile(const std::string& libraryFileName, const char* pipeName);
 
-// Whether the device takes each write whole or not at all (a message pipe: Windows), rather
-// than byte by byte with a count of what it took (a socket: Linux). Either way a write's
-// count of what the device took is what the record holds.
-bool WholeWritesOnly();
-
 // One write of at most one block, the way the tool writes (WriteToPipe): false when it fails.
 // `*taken` (when not null) says how many bytes the device took.
 bool WriteOnce(PlatformHandle handle, const char* data, std::size_t size,

@@ -138,10 +138,6 @@ void Process::Kill() {
   Wait(5000);
 }
 
-bool WholeWritesOnly() {
-  return false;
-}
-
 void CloseNative(PlatformHandle handle) {
   if (handle >= 0) {
     close(static_cast<int>(handle));

@@ -161,10 +161,6 @@ void Process::Kill() {
   Wait(5000);
 }
 
-bool WholeWritesOnly() {
-  return true;
-}
-
 void CloseNative(PlatformHandle handle) {
   if (handle != INVALID_PLATFORM_HANDLE) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));

@@ -13,8 +13,7 @@ class Link {
   // interrupted, -1 on an error.
   virtual long Read(void* data, std::size_t size) = 0;
   // Read for a data session: `more` says that the read ended inside one of the client's
-  // writes (a message pipe, where the write completes only once all of it was read). A byte
-  // stream never sets it.
+  // writes, which the simulator takes whole or not at all.
   virtual long ReadData(void* data, std::size_t size, bool& more) = 0;
   virtual bool Write(const void* data, std::size_t size) = 0;
   // Tells a data session's client that `size` more bytes are recorded (see devsim_protocol.h);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,9 +34,23 @@ class SocketLink : public Link {
     return got < 0 ? -1 : static_cast<long>(got);
   }
 
+  // The client's write is what has come since the last confirmation: the library's writer
+  // sends no more until the simulator has confirmed what it sent.
   long ReadData(void* data, std::size_t size, bool& more) override {
-    more = false;
-    return Read(data, size);
+    char first;
+    ssize_t peeked;
+    do {
+      peeked = recv(fd, &first, 1, MSG_PEEK);
+    } while (peeked < 0 && errno == EINTR);
+    if (peeked <= 0) {
+      return peeked < 0 ? -1 : 0;
+    }
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0 || queued < 1) {
+      queued = 1;
+    }
+    more = static_cast<std::size_t>(queued) > size;
+    return Read(data, more ? size : static_cast<std::size_t>(queued));
   }
 
   bool Write(const void* data, std::size_t size) override { return SendBytes(fd, data, size); }
