@@ -55,22 +55,17 @@ case_unplug() {
   cli flash "$(host_path "$file")"
   expect_rc 8 "unplugged mid-transfer"
   wait_idle
-  # The device took exactly 100000 bytes; the writer may have handed a little more to the
-  # operating system's buffers, never the whole payload.
-  local recorded line sent
+  # The device took the writes that fitted whole in 100000 bytes, and the count on the last
+  # line is exactly their payload.
+  local recorded line sent held
+  held=$(taken_before 100000 $((1024 * 1024)))
   recorded=$(stat -c %s "$work/record")
-  [ "$recorded" = 100000 ] || fail "recorded $recorded bytes"
+  [ "$recorded" = "$held" ] || fail "recorded $recorded bytes, not $held"
   cmp -s <(expected_stream "$file" | head -c "$recorded") "$work/record" ||
     fail "the recorded bytes are not the start of the stream"
   line=$(last_line out)
   sent=$(printf '%s\n' "$line" | sed -n 's/^cut short: \([0-9]*\) of 1048576 bytes in .*\. \[1032\] .*/\1/p')
-  # Everything recorded was sent, give or take a chunk that failed part-way and so was not
-  # counted.
-  if [ -z "$sent" ]; then
-    fail "last line: $line"
-  elif [ "$sent" -ge 1048576 ] || [ "$sent" -lt $((recorded - 20 - 2048)) ]; then
-    fail "sent $sent bytes, recorded $recorded"
-  fi
+  [ "${sent:-x}" = $((recorded - 20)) ] || fail "sent ${sent:-none} bytes, recorded $recorded: $line"
   stop_sim
 }
 

@@ -78,6 +78,19 @@ complete_line() {
   printf '^complete: %s bytes in [0-9.:]+( s)? \\([^)]+\\)\\. \\[1030\\] ' "$1"
 }
 
+# taken_before AT PAYLOAD: the stream bytes that a receiver which vanishes after AT bytes
+# holds: the writes that fit whole (the 20-byte command block, then 2048-byte chunks); the
+# write under way is not taken.
+taken_before() {
+  local at=$1 rest=$2 taken=0 size=20
+  while [ "$size" -gt 0 ] && [ $((taken + size)) -le "$at" ]; do
+    taken=$((taken + size))
+    [ "$taken" -gt 20 ] && rest=$((rest - size))
+    size=$((rest < 2048 ? rest : 2048))
+  done
+  echo "$taken"
+}
+
 # Sample update files, in $work.
 make_file() {  # make_file NAME ARGS...
   local name=$1

@@ -60,10 +60,12 @@ stop_on_signal() {
   local stop_ms=$(((line_at - sent_at) / 1000000)) exit_ms=$(((exit_at - sent_at) / 1000000))
   echo "     $count x SIG$signal: last line after $stop_ms ms, process ended after $exit_ms ms"
   [ "$stop_ms" -lt 500 ] || fail "the stop took $stop_ms ms (SIG$signal)"
-  # The receiver holds the start of the stream, exactly what it took before it stalled (its
-  # session stays open while it stalls).
-  cmp -s <(expected_stream "$file" | head -c 100000) "$work/record" ||
-    fail "the record is not the first 100000 bytes of the stream ($(stat -c %s "$work/record") bytes)"
+  # The receiver holds the start of the stream, exactly the writes it took whole before it
+  # stalled (its session stays open while it stalls).
+  local held
+  held=$(taken_before 100000 $((4 * 1024 * 1024)))
+  cmp -s <(expected_stream "$file" | head -c "$held") "$work/record" ||
+    fail "the record is not the first $held bytes of the stream ($(stat -c %s "$work/record") bytes)"
   stop_sim
 }
 
@@ -80,70 +82,78 @@ case_stop_signals() {
   stop_on_signal HUP 2
 }
 
-# What the tool counts as sent after an unplug near the end, against what the device recorded.
-# unplug_flash FILE PAYLOAD: one flash; sets $sent (the count of the last line), $recorded
-# (the payload bytes in the record) and $complete (1 when the last line says so), and checks
-# what holds after every unplug.
+# What the tool counts as sent after an unplug, against what the device recorded: exactly the
+# same, and "complete" exactly when the receiver has every byte.
+# unplug_flash FILE PAYLOAD AT: one flash with --json against a receiver that vanishes after
+# AT bytes of the stream; sets $sent (bytesSent), $recorded (the payload bytes in the record)
+# and $complete (1 when the outcome is complete).
 unplug_flash() {
-  local file=$1 payload=$2 line stream
-  cli flash --quiet "$(host_path "$file")"
+  local file=$1 payload=$2 at=$3 stream expected outcome
+  cli flash --quiet --json "$(host_path "$file")"
   wait_idle
-  line=$(last_line out)
   stream=$(stat -c %s "$work/record")
   recorded=$((stream < 20 ? 0 : stream - 20))
+  expected=$(taken_before "$at" "$payload")
+  [ "$stream" = "$expected" ] ||
+    fail "unplug at $at: the receiver holds $stream stream bytes, not the $expected of the whole writes before it"
   cmp -s <(expected_stream "$file" | head -c "$stream") "$work/record" ||
-    fail "the $stream recorded bytes are not the start of the stream"
+    fail "unplug at $at: the $stream recorded bytes are not the start of the stream"
+  read -r outcome sent < <(tr -d '\r' <"$work/out" | tail -n 1 |
+    python3 -c 'import json, sys; j = json.load(sys.stdin); print(j["outcome"], j["bytesSent"])' 2>/dev/null)
   complete=0
-  sent=$(printf '%s\n' "$line" | sed -n "s/^cut short: \([0-9]*\) of $payload bytes in .*\. \[1032\] .*/\1/p")
-  if printf '%s\n' "$line" | grep -qE "$(complete_line $payload)"; then
-    complete=1 sent=$payload
-    expect_rc 0 "a complete transfer"
-  elif [ -n "$sent" ]; then
-    expect_rc 8 "a transfer cut short"
+  if [ "$outcome" = complete ]; then
+    complete=1
+    expect_rc 0 "unplug at $at: a complete transfer"
   else
-    fail "last line: $line"
-    sent=0
+    expect_rc 8 "unplug at $at: a transfer cut short ($outcome)"
   fi
-  # The count runs ahead of the record by two chunks at most, and never lags it by a whole one.
-  [ $((sent - recorded)) -le 4096 ] || fail "sent $sent, the device recorded $recorded"
-  [ "$sent" -ge $((recorded / 2048 * 2048)) ] ||
-    fail "sent $sent, yet the device took $recorded whole chunks' worth"
-  # More than two chunks missing is never "complete"; under Wine, where a pipe write completes
-  # only once the device has read it, no missing byte is.
-  if [ "$complete" = 1 ] && [ $((payload - recorded)) -gt 4096 ]; then
-    fail "complete, with $((payload - recorded)) bytes missing"
+  [ "${sent:-x}" = "$recorded" ] || fail "unplug at $at: bytesSent ${sent:-none}, the device recorded $recorded"
+  if [ "$complete" = 1 ] && [ "$recorded" != "$payload" ]; then
+    fail "unplug at $at: complete, with $recorded of $payload bytes recorded"
   fi
-  if [ "$mode" = wine ]; then
-    [ "$sent" -le "$recorded" ] || fail "sent $sent, more than the $recorded bytes recorded"
-    [ "$complete" = 0 ] || [ "$recorded" = "$payload" ] || fail "complete, with $recorded of $payload recorded"
+  if [ "$complete" = 0 ] && [ "$recorded" = "$payload" ]; then
+    fail "unplug at $at: cut short, with every byte recorded"
   fi
 }
 
-case_unplug_near_end() {
-  # Unplugs at the last chunks' starts and in their middles, unthrottled and at USB full
-  # speed; then one timed unplug (devsim detach) during a transfer.
-  local payload=$((12 * 2048 + 1000)) file
-  file=$(make_file near-end.osv --payload "$payload" --seed 17)
-  local stream_end=$((20 + payload)) rate at
-  for rate in unthrottled full; do
-    local points
-    if [ "$rate" = unthrottled ]; then
-      points="$((20 + 12 * 2048)) $((20 + 12 * 2048 + 500)) $((20 + 11 * 2048)) $((20 + 11 * 2048 + 1024)) $((20 + 10 * 2048 + 1)) $((20 + 8 * 2048))"
-    else
-      points="$((20 + 12 * 2048 + 999)) $((20 + 11 * 2048 + 7)) $((20 + 9 * 2048))"
-    fi
-    for at in $points; do
-      local options=(--vanish-after "$at")
-      [ "$rate" = full ] && options+=(--rate full)
-      start_sim "${options[@]}" || return
-      unplug_flash "$file" "$payload"
-      [ "$recorded" = $((at - 20)) ] || fail "unplug at $at of $stream_end ($rate): recorded $recorded"
-      if [ "$at" -lt $((stream_end - 4096)) ] && [ "$complete" = 1 ]; then
-        fail "unplug at $at of $stream_end ($rate) said complete"
-      fi
-      stop_sim
-    done
+# unplug_at RATE AT...: unplug_flash of the near-end file for each AT, unthrottled or at
+# USB full speed. The file has 13 chunks, the last one of 1000 bytes.
+near_end_payload=$((12 * 2048 + 1000))
+near_end_last=$((20 + 12 * 2048))  # where the last chunk starts in the stream
+unplug_at() {
+  local rate=$1 file at
+  shift
+  file=$(make_file near-end.osv --payload "$near_end_payload" --seed 17)
+  for at in "$@"; do
+    local options=(--vanish-after "$at")
+    [ "$rate" = full ] && options+=(--rate full)
+    start_sim "${options[@]}" || return
+    unplug_flash "$file" "$near_end_payload" "$at"
+    stop_sim
   done
+}
+
+case_unplug_near_end() {
+  # Unplugs at the last chunk's start, one byte either side of it, in its middle, one byte
+  # before the end and at the end.
+  local last=$near_end_last
+  unplug_at unthrottled $((last - 1)) "$last" $((last + 1)) $((last + 500)) \
+    $((20 + near_end_payload - 1)) $((20 + near_end_payload))
+}
+
+case_unplug_chunk_boundaries() {
+  # Unplugs at the two chunks before the last: one byte either side of a boundary, on one, and
+  # in a chunk's middle.
+  local last=$near_end_last
+  unplug_at unthrottled $((last - 2 * 2048 - 1)) $((last - 2 * 2048 + 1)) $((last - 2048 - 1)) \
+    $((last - 2048)) $((last - 1024))
+}
+
+case_unplug_full_speed() {
+  # Unplugs at USB full speed in the last three chunks; then one timed unplug (devsim detach)
+  # during a transfer.
+  local last=$near_end_last payload file
+  unplug_at full $((last + 999)) $((last - 2048 + 7)) $((last - 2 * 2048))
 
   # A timed unplug: detached while about a quarter of 2 MiB at full speed has arrived.
   payload=$((2 * 1024 * 1024))
@@ -169,7 +179,19 @@ case_unplug_near_end() {
   if [ "$recorded" -lt "$payload" ]; then
     expect_rc 8 "unplugged by detach"
     [ -n "$sent" ] || fail "last line after the detach: $line"
-    [ $((${sent:-0} - recorded)) -le 4096 ] || fail "detach: sent $sent, the device recorded $recorded"
+    [ "${sent:-x}" = "$recorded" ] || fail "detach: sent $sent, the device recorded $recorded"
   fi
   stop_sim
+}
+
+case_unplug_command_block() {
+  # An unplug within the 20-byte command block leaves nothing in the record; one right after
+  # it leaves the block alone. Neither counts a payload byte as sent.
+  local payload=$((3 * 2048)) file at
+  file=$(make_file command-block.osv --payload "$payload" --seed 29)
+  for at in 19 20; do
+    start_sim --vanish-after "$at" || return
+    unplug_flash "$file" "$payload" "$at"
+    stop_sim
+  done
 }

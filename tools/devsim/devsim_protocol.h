@@ -10,7 +10,7 @@
 //   REQUEST_SESSION  open a data session (what open_file("PIPE00") does). Reply one byte:
 //                      REPLY_ACCEPTED   the simulator records everything the client writes
 //                                       until either side closes (at the link's rate, when
-//                                       it is throttled);
+//                                       it is throttled), and confirms it (below);
 //                      REPLY_REJECTED   accepted, but the simulator closes its end right after
 //                                       the reply: the client waits for that close before it
 //                                       returns the handle, so its first write fails;
@@ -51,12 +51,20 @@ constexpr const char* DATA_PIPE_NAME = "PIPE00";
 constexpr std::uint64_t FULL_SPEED_RATE = 1216000;
 constexpr std::uint64_t HIGH_SPEED_RATE = 53248000;
 
-// A USB bulk write completes only once the device has taken the data. The data channel
-// comes as near to that as the system lets it: the smallest buffers on both ends (the
-// kernel's minimum of a Unix socket, no buffer at all in a named pipe), and the simulator
-// records each read before it reads again. So the tool's writes run ahead of the record by
-// at most what those buffers hold: two 2048-byte writes on Linux, none under Wine.
-
+// A USB bulk write completes only once the device has taken the data, with the count it took.
+// The data session does the same. The simulator takes each of the client's writes whole or
+// not at all: it records a write (RecordFile has no buffer of its own) before it confirms it,
+// and only then looks at a fault (--vanish-after, --stall-after, a detach); the write that a
+// fault comes in is not recorded. So a write that the client counts as done is in the record,
+// and one that failed left nothing there.
+//   Linux: a Unix stream socket. After recording, the simulator sends the count of bytes it
+//          took as 4 bytes, little-endian; the client's write (WriteToPipe) is done once the
+//          counts add up to what it sent, and sends no more before that, so a write is what
+//          has come since the last confirmation. A client that writes on without waiting
+//          (`devsim feed`) has what came meanwhile taken as one write.
+//   Windows: a named pipe without a buffer, in message mode: a write completes only once the
+//          simulator has read all of it, and the simulator reads a message up to a fault and
+//          drops it when the fault comes first. The tool's plain WriteFile needs nothing more.
 // How long a client waits for the handshake reply. A new data session waits for the previous
 // one to drain for SESSION_HANDOVER_MS at most, so this must be longer.
 constexpr unsigned HANDSHAKE_TIMEOUT_MS = 10000;
