@@ -15,6 +15,7 @@
 
 #include "device_client.h"
 #include "devsim_protocol.h"
+#include "devsim_sync.h"
 #include "server.h"
 
 namespace devsim {
@@ -35,22 +36,14 @@ class SocketLink : public Link {
   }
 
   // The client's write is what has come since the last confirmation: the library's writer
-  // sends no more until the simulator has confirmed what it sent.
+  // sends no more until the simulator has confirmed what it sent. A read that fills `size`
+  // ends inside the write when more has come.
   long ReadData(void* data, std::size_t size, bool& more) override {
-    char first;
-    ssize_t peeked;
-    do {
-      peeked = recv(fd, &first, 1, MSG_PEEK);
-    } while (peeked < 0 && errno == EINTR);
-    if (peeked <= 0) {
-      return peeked < 0 ? -1 : 0;
-    }
+    long got = ReadSoon(data, size);
     int queued = 0;
-    if (ioctl(fd, FIONREAD, &queued) != 0 || queued < 1) {
-      queued = 1;
-    }
-    more = static_cast<std::size_t>(queued) > size;
-    return Read(data, more ? size : static_cast<std::size_t>(queued));
+    more = got > 0 && static_cast<std::size_t>(got) == size &&
+           ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+    return got;
   }
 
   bool Write(const void* data, std::size_t size) override { return SendBytes(fd, data, size); }
@@ -68,6 +61,24 @@ class SocketLink : public Link {
   void Interrupt() override { shutdown(fd, SHUT_RD); }
 
  private:
+  // Looks for the next write for a moment before it sleeps in a read: a client that waits for
+  // each confirmation sends again within microseconds, and waking a sleeping reader would
+  // cost it that much again on every write.
+  long ReadSoon(void* data, std::size_t size) {
+    const std::uint64_t until = NowMicros() + SPIN_MICROS;
+    do {
+      ssize_t got = recv(fd, data, size, MSG_DONTWAIT);
+      if (got >= 0) {
+        return static_cast<long>(got);
+      }
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        return -1;
+      }
+    } while (NowMicros() < until);
+    return Read(data, size);
+  }
+
+  static constexpr std::uint64_t SPIN_MICROS = 100;
   const int fd;
 };
 
