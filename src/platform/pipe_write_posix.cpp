@@ -131,8 +131,7 @@ class DeviceSocketWrite {
 
   // Sends what the socket takes now. False when the socket refuses for good.
   bool Send() {
-    const ssize_t put =
-        ::send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t put = ::send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (put > 0) {
       sent += static_cast<std::uint32_t>(put);
       return true;

@@ -139,8 +139,8 @@ class DevsimTest : public ::testing::Test {
                                  std::size_t first = 0) {
     std::size_t written = 0;
     while (written < data.size()) {
-      std::size_t size = std::min(written == 0 && first > 0 ? first : BLOCK_SIZE,
-                                  data.size() - written);
+      std::size_t size =
+          std::min(written == 0 && first > 0 ? first : BLOCK_SIZE, data.size() - written);
       std::size_t taken = 0;
       const bool ok = WriteOnce(handle, data.data() + written, size, &taken);
       written += taken;

@@ -41,8 +41,8 @@ class SocketLink : public Link {
   long ReadData(void* data, std::size_t size, bool& more) override {
     long got = ReadSoon(data, size);
     int queued = 0;
-    more = got > 0 && static_cast<std::size_t>(got) == size &&
-           ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+    more = got > 0 && static_cast<std::size_t>(got) == size && ioctl(fd, FIONREAD, &queued) == 0 &&
+           queued > 0;
     return got;
   }
 

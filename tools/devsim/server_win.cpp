@@ -125,8 +125,8 @@ HANDLE CreateInstance(const ServeOptions& options, bool first) {
     openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;  // refuse a name another simulator has
   }
   return CreateNamedPipeA(options.endpoint.c_str(), openMode,
-                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
-                          bufferSize, bufferSize, 5000, nullptr);
+                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
+                          PIPE_UNLIMITED_INSTANCES, bufferSize, bufferSize, 5000, nullptr);
 }
 
 // Waits for a client on `pipe`; false when the stop event came first (or on an error).
