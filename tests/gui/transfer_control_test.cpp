@@ -142,7 +142,7 @@ TEST_P(CloseDuringTransfer, YesEndsTheTransferAndTheProgram) {
   EXPECT_TRUE(expected.compare(0, record.size(), record) == 0)
       << "the record (" << record.size() << " bytes) is not a prefix of the stream";
   if (c.stallAfter > 0) {
-    EXPECT_EQ(record.size(), c.stallAfter);
+    EXPECT_EQ(record.size(), gui::StreamTakenBefore(c.stallAfter, expected.size()));
   }
   // Nothing arrives once the program has gone.
   gui::SleepMs(300);

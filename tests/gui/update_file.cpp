@@ -29,6 +29,18 @@ std::string ExpectedStream(const std::string& file) {
   return file.substr(0, 20) + file.substr(1024);
 }
 
+std::size_t StreamTakenBefore(std::size_t at, std::size_t streamSize) {
+  std::size_t taken = 0;
+  for (std::size_t size = 20; taken < streamSize; size = 2048) {
+    const std::size_t write = size < streamSize - taken ? size : streamSize - taken;
+    if (taken + write > at) {
+      break;
+    }
+    taken += write;
+  }
+  return taken;
+}
+
 bool WriteBinaryFile(const std::string& path, const std::string& bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) {

@@ -177,7 +177,8 @@ TEST_F(Update, UnplugMidTransferCutsItShortAndKeepsTheBar) {
   EXPECT_EQ(Item(gui::ID_NOTE_LINE), Message(KEY_NOTE_SERIAL_FLASH_HIGH));
   ASSERT_TRUE(simulator->WaitIdle());
   const std::string record = simulator->Record();
-  EXPECT_TRUE(record == gui::ExpectedStream(file).substr(0, VANISH_AFTER))
+  const std::string stream = gui::ExpectedStream(file);
+  EXPECT_TRUE(record == stream.substr(0, gui::StreamTakenBefore(VANISH_AFTER, stream.size())))
       << "record has " << record.size() << " bytes";
   EXPECT_TRUE(AwaitStatusLine(false));
   ExpectBarPicture(last);
