@@ -87,10 +87,15 @@ CLI::App* AddServe(CLI::App& app, Options& options) {
   command->add_flag("--reject", serve.reject, "Let every write fail");
   command->add_flag("--no-channel", serve.noChannel,
                     "Answer the probes as present, but open no data pipe");
-  command->add_option("--vanish-after", serve.vanishAfter, "Unplug after N bytes of a session")
+  command
+      ->add_option("--vanish-after", serve.vanishAfter,
+                   "Unplug after N bytes of a session (a write that goes past N is not taken)")
       ->type_name("N")
       ->check(COUNT);
-  command->add_option("--stall-after", serve.stallAfter, "Stop reading after N bytes of a session")
+  command
+      ->add_option(
+          "--stall-after", serve.stallAfter,
+          "Stop reading after N bytes of a session (a write that goes past N is not taken)")
       ->type_name("N")
       ->check(COUNT);
   command

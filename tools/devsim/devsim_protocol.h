@@ -54,9 +54,9 @@ constexpr std::uint64_t HIGH_SPEED_RATE = 53248000;
 // A USB bulk write completes only once the device has taken the data, with the count it took.
 // The data session does the same. The simulator takes each of the client's writes whole or
 // not at all: it records a write (RecordFile has no buffer of its own) before it confirms it,
-// and only then looks at a fault (--vanish-after, --stall-after, a detach); the write that a
-// fault comes in is not recorded. So a write that the client counts as done is in the record,
-// and one that failed left nothing there.
+// and only then looks at a fault (--vanish-after, --stall-after, a detach); the write under
+// way when a fault comes is not recorded. So a write that the client counts as done is in the
+// record, and one that failed left nothing there.
 //   Linux: a Unix stream socket. After recording, the simulator sends the count of bytes it
 //          took as 4 bytes, little-endian; the client's write (WriteToPipe) is done once the
 //          counts add up to what it sent, and sends no more before that, so a write is what
