@@ -93,6 +93,19 @@ TEST_F(PresenceScenario, StatusLineFollowsTheDeviceAtThePollRhythm) {
   EXPECT_NEAR(Median(present), 1000, TOLERANCE_MS);
 }
 
+// The update starts once the file dialog has returned, the file is loaded and the worker
+// runs: the update button is disabled then, just before the poll is re-armed. (On a display
+// without a window manager, Wine's X11 driver holds the window thread for 2 s in the file
+// dialog's close, waiting for one; the poll cannot run meanwhile, so the re-armed poll is timed
+// from the start, not from the confirmation.)
+std::uint64_t AwaitUpdateStarted(HWND main) {
+  HWND button = GetDlgItem(main, gui::ID_UPDATE_BUTTON);
+  if (!gui::WaitUntil([&] { return !gui::Enabled(button); }, WINDOW_TIMEOUT_MS, 1)) {
+    return 0;
+  }
+  return gui::NowMs();
+}
+
 TEST_F(PresenceScenario, StartingAnUpdateRearmsThePoll) {
   Install();
   StartSimulator({"--rate", "full"});
@@ -116,28 +129,98 @@ TEST_F(PresenceScenario, StartingAnUpdateRearmsThePoll) {
   const std::uint64_t confirmed = gui::NowMs();
   ASSERT_LT(confirmed - lastPoll, 700u)
       << "the file dialog came too late to tell the rhythms apart";
+  const std::uint64_t started = AwaitUpdateStarted(main);
+  ASSERT_NE(started, 0u) << "the update does not start\n" << Windows();
 
   ASSERT_TRUE(gui::WaitUntil(
       [&] {
         const auto probes = simulator->ProbeLog();
-        return !probes.empty() && probes.back().stampMs > confirmed;
+        return !probes.empty() && probes.back().stampMs > started;
       },
-      3000, 5));
+      3000, 5))
+      << "no poll within 3 s of the start";
   std::uint64_t next = 0;
   for (const gui::ProbeLogLine& probe : simulator->ProbeLog()) {
     if (probe.stampMs > lastPoll && next == 0) {
       next = probe.stampMs;
     }
   }
-  std::printf("poll %llu ms after the update started (the old rhythm: %llu ms)\n",
-              static_cast<unsigned long long>(next - confirmed),
-              static_cast<unsigned long long>(lastPoll + 1000 - confirmed));
-  // The update starts once the dialog has closed and the file is read: allow for that.
-  const double afterStart = static_cast<double>(next) - static_cast<double>(confirmed);
+  std::printf(
+      "poll %lld ms after the update started, which was %llu ms after the choice (the "
+      "old rhythm: %lld ms)\n",
+      static_cast<long long>(next - started), static_cast<unsigned long long>(started - confirmed),
+      static_cast<long long>(lastPoll + 1000 - started));
+  const double afterStart = static_cast<double>(next) - static_cast<double>(started);
   EXPECT_GE(afterStart, 1000 - TOLERANCE_MS);
-  EXPECT_LE(afterStart, 1000 + 150);
+  EXPECT_LE(afterStart, 1000 + TOLERANCE_MS);
   EXPECT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
 }
+
+struct TransferRate {
+  const char* name;
+  std::vector<std::string> simulatorOptions;
+  std::uint32_t payloadSize;  // more than the observation takes at that rate
+};
+
+class PollDuringTransfer : public PresenceScenario,
+                           public ::testing::WithParamInterface<TransferRate> {};
+
+// Every chunk reaches the window as a sent message, which the window thread serves before any
+// timer: the poll must still come about once a second through the whole transfer, however
+// fast the chunks come. Three periods are watched; then the transfer is stopped.
+TEST_P(PollDuringTransfer, ThePollGoesOnAboutOnceASecond) {
+  const TransferRate& rate = GetParam();
+  Install();
+  StartSimulator(rate.simulatorOptions);
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  StartUpdate(PutFile("rhythm.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + rate.payloadSize})));
+  const std::uint64_t started = AwaitUpdateStarted(main);
+  ASSERT_NE(started, 0u) << "the update does not start\n" << Windows();
+
+  const auto probesSinceStart = [&] {
+    std::vector<gui::ProbeLogLine> probes = simulator->ProbeLog();
+    probes.erase(std::remove_if(probes.begin(), probes.end(),
+                                [&](const gui::ProbeLogLine& p) { return p.stampMs <= started; }),
+                 probes.end());
+    return probes;
+  };
+  const bool watched =
+      gui::WaitUntil([&] { return probesSinceStart().size() >= 4; }, 4 * 1000 + 500, 20);
+  const std::uint64_t bytes = std::stoull("0" + simulator->Status()["bytes"]);
+  // Still running: the whole stretch watched was a transfer's.
+  ASSERT_EQ(Item(gui::ID_RESULT_LINE), "")
+      << "the transfer ended before three periods had passed (" << bytes << " bytes)";
+  const std::vector<gui::ProbeLogLine> probes = probesSinceStart();
+  std::vector<double> gaps{static_cast<double>(probes.empty() ? 0 : probes[0].stampMs - started)};
+  for (std::size_t i = 1; i < probes.size(); ++i) {
+    gaps.push_back(static_cast<double>(probes[i].stampMs - probes[i - 1].stampMs));
+  }
+  std::printf("%s: polls after the start: %s ms apart, %llu bytes received meanwhile\n", rate.name,
+              Join(gaps).c_str(), static_cast<unsigned long long>(bytes));
+  ASSERT_TRUE(watched) << "only " << probes.size() << " polls in 4.5 s of transfer: " << Join(gaps);
+  for (double gap : gaps) {
+    EXPECT_NEAR(gap, 1000, TOLERANCE_MS) << Join(gaps);
+  }
+
+  // Done with it: Yes to the close question ends the transfer and the program.
+  ASSERT_TRUE(gui::PostClose(main));
+  HWND question = AwaitMessageBox();
+  ASSERT_NE(question, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(question));
+  ASSERT_TRUE(gui::ClickButton(question, IDYES));
+  EXPECT_TRUE(app.WaitExit(WINDOW_TIMEOUT_MS).has_value()) << Windows();
+}
+
+const TransferRate TRANSFER_RATES[] = {
+    {"FullSpeed", {"--rate", "full"}, 12 * 1024 * 1024},
+    {"Unthrottled", {}, 128 * 1024 * 1024},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PollDuringTransfer, ::testing::ValuesIn(TRANSFER_RATES),
+                         [](const ::testing::TestParamInfo<TransferRate>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Boxes of the program seen over `periodMs`, each counted once however long it stays open.
 std::vector<HWND> BoxesSeen(DWORD processId, unsigned periodMs,
