@@ -197,5 +197,6 @@ void CZandroDlg::ArmPresenceTimer(std::uint32_t periodMs) {
 }
 
 void CZandroDlg::ShowLibraryMissing() {
-  libraryBox.Show(LIBRARY_UNLOADED_TEXT);
+  // A close while it is open takes it along, as every box over the window.
+  AfxMessageBox(LIBRARY_UNLOADED_TEXT);
 }
