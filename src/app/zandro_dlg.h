@@ -74,7 +74,7 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   void SetNoteLine(const char* key) override;
   void SetResultLine(const char* key) override;
   void ShowMessage(const char* key) override;
-  bool DeviceConnected() override;
+  std::optional<Presence> LastPresence() override;
   bool StartWorker(TransferJob& job) override;
   void TransferStarted() override;
 

@@ -119,8 +119,8 @@ void CZandroDlg::ShowMessage(const char* key) {
   }
 }
 
-bool CZandroDlg::DeviceConnected() {
-  return presence.DeviceConnected();
+std::optional<Presence> CZandroDlg::LastPresence() {
+  return presence.LastPresence();
 }
 
 bool CZandroDlg::StartWorker(TransferJob& job) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "gui_scenario.h"
+#include "tools/devsim/devsim_harness.h"
 #include "tools/window_driver/dialog_actions.h"
 #include "tools/window_driver/gui_clock.h"
 #include "tools/window_driver/message_box.h"
@@ -312,6 +313,51 @@ TEST_F(MissingLibraryScenario, ACloseWhileTheBoxIsOpenEndsTheProgram) {
   std::optional<DWORD> code = app.WaitExit(WINDOW_TIMEOUT_MS);
   ASSERT_TRUE(code.has_value()) << "the box keeps the program\n" << Windows();
   EXPECT_EQ(*code, 0u);
+}
+
+// Without the library no update can start, and every front-end says why: the update file
+// named on the command line, then chosen with the update button, is refused with the
+// library's message, which the status line shows too, and osvane-cli.exe beside it says the
+// same. Never "1021": the receiver may well be plugged in.
+TEST_F(MissingLibraryScenario, AnUpdateIsRefusedForTheLibraryInTheWindowAndOnTheCommandLine) {
+  ExpectOneLibraryBox(2000);
+  ASSERT_TRUE(AwaitLibraryStatus());
+  const std::string path = PutFile("fw.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 8192}));
+
+  // As `Osvane.exe fw.osv` starts it, once the library's box is closed.
+  ASSERT_TRUE(gui::ClickButton(main, IDCANCEL));
+  ASSERT_TRUE(app.WaitExit(WINDOW_TIMEOUT_MS).has_value()) << Windows();
+  Launch("", L"\"" + std::wstring(path.begin(), path.end()) + L"\"");
+  HWND libraryBox = AwaitMessageBox();
+  ASSERT_NE(libraryBox, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(libraryBox));
+  ExpectBoxAndClose(libraryBox, LIBRARY_UNLOADED_TEXT);
+  HWND given = AwaitMessageBox();
+  ASSERT_NE(given, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(given));
+  ExpectBoxAndClose(given, Message(KEY_LIBRARY_MISSING));
+
+  // Then the update button with the same file.
+  StartUpdate(path);
+  HWND chosen = AwaitMessageBox();
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(chosen));
+  ExpectBoxAndClose(chosen, Message(KEY_LIBRARY_MISSING));
+  EXPECT_EQ(Item(gui::ID_STATUS_LINE), Message(KEY_LIBRARY_MISSING));
+  EXPECT_EQ(simulator->Record().size(), 0u);
+
+  ASSERT_TRUE(
+      CopyFileA(BinFile("osvane-cli.exe").c_str(), InDirectory("osvane-cli.exe").c_str(), FALSE))
+      << "cannot copy osvane-cli.exe (error " << GetLastError() << ")";
+  devsim_test::SetEndpointVariable(simulator->Endpoint().c_str());
+  devsim_test::Process cli;
+  ASSERT_TRUE(cli.Start({InDirectory("osvane-cli.exe"), "flash", path}, InDirectory("cli.out")));
+  const int code = cli.Wait(WINDOW_TIMEOUT_MS);
+  devsim_test::SetEndpointVariable(nullptr);
+  const std::string output = devsim_test::ReadWholeFile(InDirectory("cli.out"));
+  EXPECT_EQ(code, 6) << output;
+  EXPECT_NE(output.find("[1031]"), std::string::npos) << output;
+  EXPECT_EQ(output.find("[1021]"), std::string::npos) << output;
 }
 
 // The library put in place later: the status line follows the receiver again. Taken away
