@@ -65,8 +65,8 @@ void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   }
 }
 
-bool ConsoleFrontEnd::DeviceConnected() {
-  return settings.deviceConnected;
+std::optional<Presence> ConsoleFrontEnd::LastPresence() {
+  return settings.deviceConnected ? Presence::Present : Presence::Absent;
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {

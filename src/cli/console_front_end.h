@@ -38,7 +38,9 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   void SetResultLine(const char* key) override;
   void ShowMessage(const char* key) override;
   void ShowFileMessage(const char* key, const FileError& cause) override;
-  bool DeviceConnected() override;
+  // The command line looks for the device before it runs the command, and refuses a missing
+  // library itself.
+  std::optional<Presence> LastPresence() override;
   bool StartWorker(TransferJob& job) override;
   void TransferStarted() override {}
 

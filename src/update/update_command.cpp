@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "device/presence_check.h"
 #include "platform/sha256.h"
 #include "text/catalog_keys.h"
 #include "update/update_constants.h"
@@ -124,10 +125,22 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (judged.verdict != HeaderVerdict::Passes) {
     return Refuse(OutcomeFor(judged.verdict));
   }
-  if (!frontEnd.DeviceConnected()) {
-    return Refuse(UpdateOutcome::NoDevice);
+  // Without the library no device can be found: the user is told of the library, not sent
+  // to plug in a receiver that may well be there.
+  switch (DevicePresence()) {
+    case Presence::LibraryMissing:
+      return Refuse(UpdateOutcome::LibraryMissing);
+    case Presence::Absent:
+      return Refuse(UpdateOutcome::NoDevice);
+    case Presence::Present:
+      break;
   }
   return TakeLockLoadAndStart(header.Bytes());
+}
+
+Presence UpdateCommand::DevicePresence() {
+  const std::optional<Presence> seen = frontEnd.LastPresence();
+  return seen.has_value() ? *seen : CheckPresence(services.device);
 }
 
 UpdateOutcome UpdateCommand::TakeLockLoadAndStart(const std::uint8_t* judgedHeader) {

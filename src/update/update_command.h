@@ -85,6 +85,8 @@ class UpdateCommand {
   UpdateOutcome Refuse(UpdateOutcome outcome);
   UpdateOutcome RefuseFile(const FileError& cause);
   UpdateOutcome ReadAndJudgeHeader();
+  // The front-end's last look for the device, or a look of the command's own before its first.
+  Presence DevicePresence();
   // The machine's lock, then the pipe, the load and the worker.
   // `judgedHeader`: the HEADER_READ_SIZE bytes that passed, which the load must find again.
   UpdateOutcome TakeLockLoadAndStart(const std::uint8_t* judgedHeader);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,12 +43,18 @@ class FakeFrontEnd : public UpdateFrontEnd {
     ShowMessage(key);
     shownCause = cause.failure;
   }
-  bool DeviceConnected() override {
+  std::optional<Presence> LastPresence() override {
     events.push_back("connected?");
     if (whileAskingPresence) {
       whileAskingPresence();  // between the header read and the load
     }
-    return connected;
+    if (!looked) {
+      return std::nullopt;
+    }
+    if (!libraryAtLook) {
+      return Presence::LibraryMissing;
+    }
+    return connected ? Presence::Present : Presence::Absent;
   }
   bool StartWorker(TransferJob& job) override {
     events.push_back("start");
@@ -64,6 +71,9 @@ class FakeFrontEnd : public UpdateFrontEnd {
   std::function<void()> whileAskingPresence;
   bool chooseOk = true;
   std::string chosenPath = "update.osv";
+  // The front-end's last look: whether it has looked, and what it found.
+  bool looked = true;
+  bool libraryAtLook = true;
   bool connected = true;
   bool workerStarts = true;
   bool ownedAtStart = false;
@@ -154,7 +164,17 @@ class FakeFiles : public FileAccess {
 
 class FakeDevice : public DeviceAccess {
  public:
-  DeviceCallResult ProbeDevice() override { return {libraryLoads, 7}; }
+  DeviceCallResult ProbeDevice() override {
+    ++probes;
+    if (trail != nullptr)
+      trail->push_back("probe");
+    if (!libraryLoads)
+      return {false, INVALID_PLATFORM_HANDLE};
+    if (!attached)
+      return {true, INVALID_PLATFORM_HANDLE};
+    openPipes.insert(PROBE_HANDLE);  // the caller closes it
+    return {true, PROBE_HANDLE};
+  }
   DeviceCallResult OpenPipe() override {
     ++pipeOpens;
     if (trail != nullptr)
@@ -172,7 +192,10 @@ class FakeDevice : public DeviceAccess {
       ++badCloses;
   }
 
+  static constexpr PlatformHandle PROBE_HANDLE = 7;
   bool libraryLoads = true;
+  bool attached = true;  // what a probe finds
+  int probes = 0;
   PlatformHandle pipeHandle = 42;
   int pipeOpens = 0;
   int badCloses = 0;
