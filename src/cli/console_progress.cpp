@@ -34,12 +34,6 @@ void ConsoleProgress::Reset() {
   last = ProgressSample{};
   outcome = TransferOutcome::CutShort;
   finished.store(false, std::memory_order_release);
-  throttle.Reset();
-  drawnSent = 0;
-  stepsShown = 0;
-  barShown = false;
-  barLineOpen = false;
-  endShown = false;
 }
 
 void ConsoleProgress::Begin() {
@@ -51,6 +45,15 @@ void ConsoleProgress::StartDrawing() {
   if (queueing.load(std::memory_order_acquire)) {
     return;
   }
+  // The drawing's own state, before its thread can see it: from here until the drawing has
+  // stopped only that thread touches it, so a reset of the transfer (the command's, after the
+  // drawing started) leaves it alone.
+  throttle.Reset();
+  drawnSent = 0;
+  stepsShown = 0;
+  barShown = false;
+  barLineOpen = false;
+  endShown = false;
   quit.store(false, std::memory_order_release);
   queueing.store(true, std::memory_order_release);
   // Without a thread of its own, everything is shown at the end: still never by the worker.

@@ -35,10 +35,11 @@ class ConsoleProgress : public TransferObserver {
   ConsoleProgress(const ConsoleProgress&) = delete;
   ConsoleProgress& operator=(const ConsoleProgress&) = delete;
 
-  // Back to the start-up state; never while the drawing thread runs.
+  // The transfer's state back to the start-up state, also while the drawing runs; never while
+  // a worker reports, nor between a transfer's end and its Drain.
   void Reset();
-  // Starts the drawing thread: from here on every line goes through it, so that nothing of the
-  // run waits on the console.
+  // Starts the drawing thread, its own state new: from here on every line goes through it, so
+  // that nothing of the run waits on the console.
   void StartDrawing();
   // Starts the transfer's clock, and the drawing thread if it does not run yet.
   void Begin();

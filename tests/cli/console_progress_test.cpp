@@ -76,6 +76,9 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
     SCOPED_TRACE(c.name);
     StreamCapture out;
     ConsoleProgress progress(c.style, out.Stream());
+    // As osvane-cli runs a flash: the drawing first, then the command's reset, both on this
+    // thread while the drawing's runs (ThreadSanitizer's tree sees any state they share).
+    progress.StartDrawing();
     progress.Reset();
     progress.Begin();
     Send(progress, PAYLOAD, c.sent);
@@ -159,6 +162,7 @@ TEST(ConsoleProgress, AnOutputThatNobodyReadsNeverHoldsTheTransfer) {
     ASSERT_NE(out, nullptr);
 
     ConsoleProgress progress(style, out);
+    progress.StartDrawing();
     progress.Reset();
     progress.Begin();
     progress.Say(out, "note: before the transfer");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #endif
 
@@ -119,27 +120,50 @@ TEST(LoadFileInto, AFileThatEndsEarlyOrFailsSaysHowFarItCame) {
   }
 }
 
+#if !defined(_WIN32)
+// The page faults of writing a byte to each page of `size` bytes at `block`.
+long FaultsFillingPages(std::uint8_t* block, std::size_t size, std::size_t page) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  for (std::size_t at = 0; at < size; at += page) {
+    block[at] = static_cast<std::uint8_t>(at >> 12);
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  return after.ru_minflt - before.ru_minflt;
+}
+#endif
+
 // A block that a whole file is read into comes with its pages: filling it takes few page
-// faults, not one per page as fresh heap memory does.
+// faults, not one per page as fresh heap memory does. A sanitizer's shadow memory costs both
+// fills the same faults of its own, so the block is held to fresh memory filled the same way
+// in this process, whatever the tree.
 TEST(HeapBlockAllocator, ALargeBlockIsFilledWithoutAFaultPerPage) {
   constexpr std::size_t SIZE = 16 * 1024 * 1024;
   constexpr std::size_t PAGE = 4096;
+  constexpr long PAGES = static_cast<long>(SIZE / PAGE);
   HeapBlockAllocator heap;
+#if !defined(_WIN32)
+  // Fresh memory without huge pages: a fault per page, and the shadow's.
+  void* const fresh =
+      mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(fresh, MAP_FAILED);
+  madvise(fresh, SIZE, MADV_NOHUGEPAGE);
+  const long freshFaults = FaultsFillingPages(static_cast<std::uint8_t*>(fresh), SIZE, PAGE);
+  munmap(fresh, SIZE);
+  ASSERT_GE(freshFaults, PAGES) << "fresh memory came with its pages: nothing to compare with";
+#endif
   auto* block = static_cast<std::uint8_t*>(heap.Allocate(SIZE));
   ASSERT_NE(block, nullptr);
 #if !defined(_WIN32)
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-#endif
+  // At most a quarter of a fault per page beyond the shadow's.
+  const long blockFaults = FaultsFillingPages(block, SIZE, PAGE);
+  EXPECT_LT(blockFaults, freshFaults - PAGES + PAGES / 4)
+      << "page faults while filling " << PAGES << " pages; fresh memory took " << freshFaults;
+#else
   for (std::size_t at = 0; at < SIZE; at += PAGE) {
     block[at] = static_cast<std::uint8_t>(at >> 12);
   }
-#if !defined(_WIN32)
-  rusage after{};
-  getrusage(RUSAGE_SELF, &after);
-  // A quarter of the pages leaves room for a sanitizer's shadow memory (an eighth).
-  EXPECT_LT(after.ru_minflt - before.ru_minflt, static_cast<long>(SIZE / PAGE / 4))
-      << "page faults while filling " << SIZE / PAGE << " pages";
 #endif
   EXPECT_EQ(block[SIZE - PAGE], static_cast<std::uint8_t>((SIZE - PAGE) >> 12));
   heap.Free(block, SIZE);
