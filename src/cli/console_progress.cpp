@@ -30,7 +30,8 @@ std::string StallNoticeLine(std::uint64_t noticeMs) {
 std::uint64_t StallNoticeMilliseconds() {
   // Only the end-to-end tests set it, so that a stall needs no 10 s of their time.
   const char* value = std::getenv("OSVANE_TEST_STALL_NOTICE_MS");
-  if (value == nullptr || *value == '\0') {
+  // Digits alone: strtoull would take a sign too.
+  if (value == nullptr || *value < '0' || *value > '9') {
     return STALL_NOTICE_MS;
   }
   char* end = nullptr;

@@ -200,6 +200,25 @@ TEST(ConsoleProgress, AnOutputThatNobodyReadsNeverHoldsTheTransfer) {
   }
 }
 
+// The tests' setting of the notice's time: a whole number of milliseconds, or else 10 s.
+TEST(StallNoticeMilliseconds, TakesTheTestsSettingOnlyWhenItIsAWholePositiveNumber) {
+  const struct {
+    const char* value;  // nullptr: not set
+    std::uint64_t ms;
+  } cases[] = {{nullptr, 10000}, {"", 10000},   {"300", 300}, {"0", 10000},
+               {"12x", 10000},   {"-5", 10000}, {"x", 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "not set" : c.value);
+    if (c.value == nullptr) {
+      unsetenv("OSVANE_TEST_STALL_NOTICE_MS");
+    } else {
+      setenv("OSVANE_TEST_STALL_NOTICE_MS", c.value, 1);
+    }
+    EXPECT_EQ(StallNoticeMilliseconds(), c.ms);
+  }
+  unsetenv("OSVANE_TEST_STALL_NOTICE_MS");
+}
+
 // A worker whose receiver stops taking anything half-way, until it is told to go on.
 struct StallingReporter {
   ConsoleProgress* progress;
