@@ -60,7 +60,9 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       }
       return;
     }
-    if (!summary.Count(run.record.outcome, FlashReceiver(run, options, device, presence))) {
+    // The run first: it fills in the record that the count reads.
+    const int exitCode = FlashReceiver(run, options, device, presence);
+    if (!summary.Count(run.record.outcome, exitCode)) {
       return;
     }
     if (!options.quiet) {

@@ -42,6 +42,7 @@ constexpr const char* KEY_STOPPED_BEFORE_TRANSFER = "1106";  // nothing was sent
 constexpr const char* KEY_MAY_SLEEP = "1107";                // no stay-awake could be had
 constexpr const char* KEY_LOCK_UNUSABLE = "1108";            // the update lock cannot be used
 constexpr const char* KEY_NEXT_RECEIVER = "1109";            // a bench waits for the next receiver
+constexpr const char* KEY_RECEIVER_STALLED = "1110";         // {seconds} without progress
 
 // The one message text that never comes from the catalog.
 constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";
