@@ -27,6 +27,8 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
       return KEY_INVALID_PIPE;
     case UpdateOutcome::AnotherUpdate:
       return KEY_ANOTHER_UPDATE;
+    case UpdateOutcome::LockUnsafe:
+      return KEY_LOCK_UNSAFE;
     case UpdateOutcome::NotExpectedFile:
       return KEY_FILE_NOT_EXPECTED;
     case UpdateOutcome::Started:
@@ -133,8 +135,15 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
 UpdateOutcome UpdateCommand::TakeLockLoadAndStart(const std::uint8_t* judgedHeader) {
   // One update at a time on this computer: nothing is opened on the device before the lock
   // is ours.
-  if (!services.guards.TakeLock()) {
-    return Refuse(UpdateOutcome::AnotherUpdate);
+  switch (services.guards.TakeLock()) {
+    case UpdateLockTake::HeldElsewhere:
+      return Refuse(UpdateOutcome::AnotherUpdate);
+    case UpdateLockTake::Unsafe:
+      frontEnd.ShowReasonedMessage(MessageKeyFor(UpdateOutcome::LockUnsafe),
+                                   services.guards.LockProblem());
+      return UpdateOutcome::LockUnsafe;
+    case UpdateLockTake::Taken:
+      break;
   }
   lockHeld = true;
   // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.
