@@ -291,7 +291,6 @@ run_case() {
   local started=$SECONDS
   "$function"
   stop_sim
-  rm -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock"
   if [ "$failures" = "$before" ]; then
     echo "ok   $1 ($((SECONDS - started)) s)"
     rm -rf "$work"

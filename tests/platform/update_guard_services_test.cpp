@@ -186,7 +186,8 @@ bool NameBound(const std::string& name) {
   std::ifstream table("/proc/net/unix");
   std::string line;
   while (std::getline(table, line)) {
-    if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0 &&
+    if (line.size() > name.size() &&
+        line.compare(line.size() - name.size(), name.size(), name) == 0 &&
         line[line.size() - name.size() - 1] == ' ') {
       return true;
     }
@@ -231,8 +232,8 @@ class ComputerLock : public ::testing::Test {
   }
   // Puts what a shell command makes at PATH (its "$1") in that place, whatever was there.
   void Plant(const std::string& path, const std::string& command) {
-    const std::string line = "rm -rf '" + path + "' && sh -c '" + command + "' sh '" + path +
-                             "' '" + elsewhere + "'";
+    const std::string line =
+        "rm -rf '" + path + "' && sh -c '" + command + "' sh '" + path + "' '" + elsewhere + "'";
     ASSERT_EQ(std::system(line.c_str()), 0) << line;
   }
   // Nothing reached through a planted name was written or given another mode.
@@ -343,7 +344,8 @@ TEST_F(ComputerLock, WhereItHasNoPlaceOneFileOfTheUsersInTmpServesWhateverTheEnv
     f.Expect(lstat(fallback.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                  (status.st_mode & 07777) == 0600 && status.st_uid == geteuid(),
              "no file of this user's alone at " + fallback);
-    for (const char* other : {static_cast<const char*>(nullptr), "/nonexistent-osvane-dir", "/tmp"}) {
+    for (const char* other :
+         {static_cast<const char*>(nullptr), "/nonexistent-osvane-dir", "/tmp"}) {
       SetVariable("XDG_RUNTIME_DIR", other);
       MachineUpdateLock second;
       f.Expect(second.TryTake() == UpdateLockTake::HeldElsewhere,
@@ -402,7 +404,8 @@ TEST_F(ComputerLock, WhereItHasNoPlaceAnythingButTheUsersOwnFileInTmpRefusesWith
       notices.clear();
       MachineGuards guards(Collect);
       f.Expect(guards.TakeLock() == UpdateLockTake::Unsafe, "the guards did not refuse");
-      f.Expect(guards.LockProblem() == lock.Problem(), "the guards' reason: " + guards.LockProblem());
+      f.Expect(guards.LockProblem() == lock.Problem(),
+               "the guards' reason: " + guards.LockProblem());
       f.Expect(notices.empty(), "a note beside the refusal");
       return f.text;
     });
@@ -624,6 +627,65 @@ TEST(UpdateLock, AnObjectOfThatNameMadeByAnotherProgramMeansHeldElsewhere) {
   EXPECT_EQ(lock.TryTake(), UpdateLockTake::HeldElsewhere) << lock.Problem();
   CloseHandle(other);
   EXPECT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
+  EXPECT_EQ(lock.Scope(), UpdateLockScope::Computer);
+  EXPECT_EQ(lock.Name(), global);
+}
+
+TEST(UpdateLock, ANameInGlobalThatCannotBeOpenedOrIsNoMutexRefusesAndNeverFallsBackToLocal) {
+  OwnLockName own("unsafe");
+  const std::string global = "Global\\Osvane.UpdateLock." + own.name;
+  // A descriptor with an empty list of access: nobody may wait on it, not even its owner.
+  SECURITY_DESCRIPTOR closed{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&closed, SECURITY_DESCRIPTOR_REVISION));
+  ACL empty{};
+  ASSERT_TRUE(InitializeAcl(&empty, sizeof empty, ACL_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&closed, TRUE, &empty, FALSE));
+  SECURITY_ATTRIBUTES closedAttributes{sizeof closedAttributes, &closed, FALSE};
+  struct Case {
+    const char* name;
+    HANDLE (*make)(const char* name, SECURITY_ATTRIBUTES* closed);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"an event of that name",
+       [](const char* name, SECURITY_ATTRIBUTES*) {
+         return CreateEventA(nullptr, TRUE, FALSE, name);
+       },
+       ": the name is another kind of object's (system error 6)"},
+      {"a mutex that this user may not open",
+       [](const char* name, SECURITY_ATTRIBUTES* closed) {
+         return CreateMutexExA(closed, name, 0, SYNCHRONIZE);
+       },
+       ": there, but this user may not open it (system error 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE planted = c.make(global.c_str(), &closedAttributes);
+    ASSERT_NE(planted, nullptr) << GetLastError();
+    HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, global.c_str());
+    if (opened != nullptr) {
+      // Wine lets every process of its prefix open it, whatever its descriptor says.
+      std::printf("skipped: %s: this system lets this user open it all the same\n", c.name);
+      CloseHandle(opened);
+      CloseHandle(planted);
+      continue;
+    }
+    MachineUpdateLock lock;
+    EXPECT_EQ(lock.TryTake(), UpdateLockTake::Unsafe) << lock.Problem();
+    EXPECT_FALSE(lock.Held());
+    EXPECT_EQ(lock.Scope(), UpdateLockScope::None);
+    EXPECT_EQ(lock.Problem().rfind(global + c.why, 0), 0u) << lock.Problem();
+    EXPECT_EQ(lock.Problem().find("Local\\"), std::string::npos) << lock.Problem();  // not tried
+    // Through the guards: refused, with the reason for the front-end to tell.
+    notices.clear();
+    MachineGuards guards(Collect);
+    EXPECT_EQ(guards.TakeLock(), UpdateLockTake::Unsafe);
+    EXPECT_EQ(guards.LockProblem(), lock.Problem());
+    EXPECT_TRUE(notices.empty());
+    CloseHandle(planted);
+    MachineUpdateLock next;
+    EXPECT_EQ(next.TryTake(), UpdateLockTake::Taken) << next.Problem();
+  }
 }
 
 #endif
