@@ -25,6 +25,13 @@ struct Place {
   std::string problem;
 };
 
+Place Served(UpdateLockTake take, int fd = -1) {
+  Place place;
+  place.take = take;
+  place.fd = fd;
+  return place;
+}
+
 Place Failed(const std::string& problem, bool exists = true) {
   Place place;
   place.exists = exists;
@@ -52,17 +59,12 @@ Place BindComputerName(const std::string& name) {
   std::memcpy(address.sun_path + 1, name.data(), name.size());
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-    Place place;
-    place.take = UpdateLockTake::Taken;
-    place.fd = fd;
-    return place;
+    return Served(UpdateLockTake::Taken, fd);
   }
   const int code = errno;
   ::close(fd);
   if (code == EADDRINUSE) {
-    Place place;
-    place.take = UpdateLockTake::HeldElsewhere;
-    return place;
+    return Served(UpdateLockTake::HeldElsewhere);
   }
   return Failed(shown + ": " + SystemText(code));
 }
@@ -73,18 +75,26 @@ std::string OwnerText(uid_t uid) {
   passwd entry{};
   passwd* found = nullptr;
   char buffer[1024];
-  const std::string number = "uid " + std::to_string(uid);
+  std::string number = "uid " + std::to_string(uid);
   if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
     return "user " + std::string(found->pw_name) + " (" + number + ")";
   }
   return number;
 }
 
+// What stands at the user's own place and cannot serve, and what to do.
+std::string Refused(const std::string& path, const std::string& wrong) {
+  std::string text = path;
+  text += ": ";
+  text += wrong;
+  text += "; remove it, then update again";
+  return text;
+}
+
 // The lock of this user's alone, where the computer has none: in /tmp, where anyone may have
 // put something under its name first. Only one regular file of this user's, with no other
 // name, serves; anything else refuses, named with its owner.
 Place LockOwnFile(const std::string& path) {
-  const std::string remedy = "; remove it, then update again";
   // Made or replaced meanwhile by another taker of this user's: no more than a few turns.
   for (int turn = 0; turn < 3; ++turn) {
     int fd;
@@ -93,7 +103,7 @@ Place LockOwnFile(const std::string& path) {
                   0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      return Failed(path + ": " + SystemText(errno) + remedy);
+      return Failed(Refused(path, SystemText(errno)));
     }
     struct stat status {};
     std::string wrong;
@@ -108,7 +118,7 @@ Place LockOwnFile(const std::string& path) {
     }
     if (!wrong.empty()) {
       ::close(fd);
-      return Failed(path + ": " + wrong + remedy);
+      return Failed(Refused(path, wrong));
     }
     int locked;
     do {
@@ -118,9 +128,7 @@ Place LockOwnFile(const std::string& path) {
       const int code = errno;
       ::close(fd);
       if (code == EWOULDBLOCK) {
-        Place place;
-        place.take = UpdateLockTake::HeldElsewhere;
-        return place;
+        return Served(UpdateLockTake::HeldElsewhere);
       }
       return Failed(path + ": " + SystemText(code));
     }
@@ -128,14 +136,11 @@ Place LockOwnFile(const std::string& path) {
     struct stat named {};
     if (::lstat(path.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
         named.st_ino == status.st_ino) {
-      Place place;
-      place.take = UpdateLockTake::Taken;
-      place.fd = fd;
-      return place;
+      return Served(UpdateLockTake::Taken, fd);
     }
     ::close(fd);
   }
-  return Failed(path + ": replaced again and again while it was locked" + remedy);
+  return Failed(Refused(path, "replaced again and again while it was locked"));
 }
 
 }  // namespace
