@@ -1,6 +1,7 @@
 // One update at a time on this computer, between the window and osvane-cli.exe: whichever
-// transfers, the other is refused with 1035 before it sends anything, and a holder that was
-// killed leaves no lock behind.
+// transfers, the other is refused with 1035 before it sends anything, a holder that was killed
+// leaves no lock behind, and another program's object under the lock's name refuses both with
+// 1037.
 #include <cstdio>
 #include <memory>
 
