@@ -61,7 +61,9 @@ void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
 }
 
 void ConsoleFrontEnd::ShowReasonedMessage(const char* key, const std::string& reason) {
-  if (key != nullptr) {
+  if (reason.empty()) {
+    ShowMessage(key);
+  } else if (key != nullptr) {
     const std::string why = " (" + reason + ")";
     lastMessageText = settings.lookup(key) + why;
     progress.Say(settings.err, KeyedText(key, settings.lookup) + why,

@@ -53,8 +53,9 @@ class MachineUpdateLock {
   // Its name, as the system shows it ("@osvane-update", "Global\Osvane.UpdateLock", a path).
   const std::string& Name() const { return name; }
   // After Unsafe: what lock was looked at, what the system said, and who owns what stands in
-  // its place where that is known, in words. After Taken with a narrower scope: why the
-  // computer has no lock. Also set when the name from OSVANE_UPDATE_LOCK was refused.
+  // its place where that is known, in words. After HeldElsewhere: who holds it, where that is
+  // known. After Taken with a narrower scope: why the computer has no lock. Also set when the
+  // name from OSVANE_UPDATE_LOCK was refused.
   const std::string& Problem() const { return problem; }
 
  private:

@@ -39,11 +39,40 @@ Place Failed(const std::string& problem, bool exists = true) {
   return place;
 }
 
+std::string OwnerText(uid_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[1024];
+  std::string number = "uid " + std::to_string(uid);
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return "user " + std::string(found->pw_name) + " (" + number + ")";
+  }
+  return number;
+}
+
 #if defined(__linux__)
 
+// Who holds the name, as the holder's socket says when asked: it listens, so that a refused
+// taker can learn the process and the user (never more) without waiting.
+std::string HolderOf(const sockaddr_un& address, socklen_t length) {
+  std::string holder = "held by a program that does not say which";
+  const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (probe < 0) {
+    return holder;
+  }
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+      ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+    holder = "held by process " + std::to_string(peer.pid) + " of " + OwnerText(peer.uid);
+  }
+  ::close(probe);
+  return holder;
+}
+
 // The computer's lock: a name in the abstract namespace, which has no file, no owner and no
-// mode; binding it fails while any socket of any user holds it. A socket that takes no
-// connection while it does not listen: nobody can reach into the holder through it.
+// mode; binding it fails while any socket of any user holds it. Its holder never accepts a
+// connection: a taker that connects learns who holds it, and nothing more.
 Place BindComputerName(const std::string& name) {
   const std::string shown = "@" + name;
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -59,28 +88,22 @@ Place BindComputerName(const std::string& name) {
   std::memcpy(address.sun_path + 1, name.data(), name.size());
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+    // Each refused taker's question waits in the queue until the holder ends; once the queue
+    // is full, the lock is held all the same and no longer says by whom.
+    ::listen(fd, SOMAXCONN);
     return Served(UpdateLockTake::Taken, fd);
   }
   const int code = errno;
   ::close(fd);
   if (code == EADDRINUSE) {
-    return Served(UpdateLockTake::HeldElsewhere);
+    Place held = Served(UpdateLockTake::HeldElsewhere);
+    held.problem = shown + ": " + HolderOf(address, length);
+    return held;
   }
   return Failed(shown + ": " + SystemText(code));
 }
 
 #endif
-
-std::string OwnerText(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  char buffer[1024];
-  std::string number = "uid " + std::to_string(uid);
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-    return "user " + std::string(found->pw_name) + " (" + number + ")";
-  }
-  return number;
-}
 
 // What stands at the user's own place and cannot serve, and what to do.
 std::string Refused(const std::string& path, const std::string& wrong) {
@@ -128,7 +151,9 @@ Place LockOwnFile(const std::string& path) {
       const int code = errno;
       ::close(fd);
       if (code == EWOULDBLOCK) {
-        return Served(UpdateLockTake::HeldElsewhere);
+        Place held = Served(UpdateLockTake::HeldElsewhere);
+        held.problem = path + ": held by another update of this user's";
+        return held;
       }
       return Failed(path + ": " + SystemText(code));
     }

@@ -135,15 +135,13 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
 UpdateOutcome UpdateCommand::TakeLockLoadAndStart(const std::uint8_t* judgedHeader) {
   // One update at a time on this computer: nothing is opened on the device before the lock
   // is ours.
-  switch (services.guards.TakeLock()) {
-    case UpdateLockTake::HeldElsewhere:
-      return Refuse(UpdateOutcome::AnotherUpdate);
-    case UpdateLockTake::Unsafe:
-      frontEnd.ShowReasonedMessage(MessageKeyFor(UpdateOutcome::LockUnsafe),
-                                   services.guards.LockProblem());
-      return UpdateOutcome::LockUnsafe;
-    case UpdateLockTake::Taken:
-      break;
+  const UpdateLockTake taken = services.guards.TakeLock();
+  if (taken != UpdateLockTake::Taken) {
+    const UpdateOutcome outcome = taken == UpdateLockTake::HeldElsewhere
+                                      ? UpdateOutcome::AnotherUpdate
+                                      : UpdateOutcome::LockUnsafe;
+    frontEnd.ShowReasonedMessage(MessageKeyFor(outcome), services.guards.LockProblem());
+    return outcome;
   }
   lockHeld = true;
   // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.

@@ -13,7 +13,8 @@ class UpdateGuards {
 
   // The machine's update lock, taken just before the device pipe is opened, without waiting.
   // Anything but Taken refuses the update: HeldElsewhere while another update holds it,
-  // Unsafe when it cannot be taken safely, with LockProblem() saying why.
+  // Unsafe when it cannot be taken safely. LockProblem() says why, and who holds it where
+  // that is known; empty where there is nothing to say.
   virtual UpdateLockTake TakeLock() = 0;
   virtual std::string LockProblem() const { return std::string(); }
   // After the worker's end steps, or by the command on a way out before the worker runs; on

@@ -17,6 +17,20 @@ start_holder() {  # start_holder SEED
   wait_for_line holder.out.raw "progress " 60
 }
 
+# The refusal for another update on stderr, naming the holder where the lock can say it: the
+# process of $holder_pid on Linux, or the user's own file where the computer has no lock.
+expect_another_update() {  # expect_another_update WHAT
+  local line="osvane-cli: [1035] Another update is running on this computer. Wait until it has ended."
+  local said
+  said=$(cat "$work/err")
+  case $said in
+    "$line") [ "$mode" = wine ] || fail "$1: the holder is not named: $said" ;;
+    "$line (@osvane-update.$OSVANE_UPDATE_LOCK: held by process $holder_pid of "*")") ;;
+    "$line (@osvane-update.$OSVANE_UPDATE_LOCK: no socket for it: "*": held by another update of this user's)") ;;
+    *) fail "$1: stderr: $said" ;;
+  esac
+}
+
 expect_next_flash_completes() {  # expect_next_flash_completes FILE WHEN: a 30000-byte payload
   cli flash "$(host_path "$1")"
   expect_rc 0 "the next update, $2"
@@ -33,8 +47,7 @@ case_one_update_at_a_time() {
   cli flash --json "$(host_path "$second")"
   ended=$(date +%s%N)
   expect_rc 10 "a second update while one runs"
-  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
-    fail "stderr: $(cat "$work/err")"
+  expect_another_update "a second update while one runs"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
 END
@@ -72,8 +85,7 @@ expect_refused_beside_holder() {  # expect_refused_beside_holder SEED WHAT
   start_holder "$1" || return
   run "${second_as[@]}" "$cli_program" flash --json "$second"
   expect_rc 10 "$2"
-  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
-    fail "$2: stderr: $(cat "$work/err")"
+  expect_another_update "$2"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
 END
@@ -182,6 +194,17 @@ END
   expect_refused_beside_holder 95 "without /run/lock"
   second_as=()
   rm -f "$old"
+  # A program that holds the lock's name and does not say who it is: refused all the same.
+  local small
+  small=$(make_file small.osv --payload 20000 --seed 97)
+  start_sim || return
+  hold_lock_name "$cli_program" flash "$small" >"$work/out" 2>"$work/err"
+  rc=$?
+  expect_rc 10 "beside a program that holds the lock's name"
+  [ "$(cat "$work/err")" = "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended. (@osvane-update.$OSVANE_UPDATE_LOCK: held by a program that does not say which)" ] ||
+    fail "beside a program that holds the lock's name: stderr: $(cat "$work/err")"
+  [ ! -s "$work/record" ] || fail "something was sent: $(stat -c %s "$work/record") bytes"
+  stop_sim
 }
 
 case_lock_name_refused() {

@@ -293,6 +293,13 @@ TEST_F(ComputerLock, IsOneAbstractNameForEveryTakerWhateverTheEnvironmentAndTheF
       MachineUpdateLock second;
       EXPECT_EQ(second.TryTake(), UpdateLockTake::HeldElsewhere) << second.Problem();
       EXPECT_EQ(second.Scope(), UpdateLockScope::None);
+      // It says who holds it: this process, of this user.
+      EXPECT_EQ(second.Problem().rfind(
+                    socketName + ": held by process " + std::to_string(getpid()) + " of ", 0),
+                0u)
+          << second.Problem();
+      EXPECT_NE(second.Problem().find("(uid " + std::to_string(geteuid()) + ")"), std::string::npos)
+          << second.Problem();
     }
     lock.Release();
     EXPECT_FALSE(NameBound(socketName));  // the name goes with its socket
@@ -300,6 +307,22 @@ TEST_F(ComputerLock, IsOneAbstractNameForEveryTakerWhateverTheEnvironmentAndTheF
     EXPECT_EQ(next.TryTake(), UpdateLockTake::Taken) << next.Problem();
     ExpectElsewhereUntouched();
   }
+}
+
+TEST_F(ComputerLock, ANameHeldByAProgramThatDoesNotSayWhoItIsIsHeldElsewhere) {
+  const int other = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, socketName.data() + 1, socketName.size() - 1);
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketName.size())),
+            0);
+  MachineUpdateLock lock;
+  EXPECT_EQ(lock.TryTake(), UpdateLockTake::HeldElsewhere) << lock.Problem();
+  EXPECT_EQ(lock.Problem(), socketName + ": held by a program that does not say which");
+  close(other);
+  EXPECT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
 }
 
 // Runs `check` in a child process in which the computer's lock has no place. What it returns
