@@ -57,8 +57,14 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
-  if (key != nullptr) {
-    const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
+  ShowReasonedMessage(key, settings.filePath + ": " + FileFailureText(cause));
+}
+
+void ConsoleFrontEnd::ShowReasonedMessage(const char* key, const std::string& reason) {
+  if (reason.empty()) {
+    ShowMessage(key);
+  } else if (key != nullptr) {
+    const std::string why = " (" + reason + ")";
     lastMessageText = settings.lookup(key) + why;
     progress.Say(settings.err, KeyedText(key, settings.lookup) + why,
                  ConsoleProgress::LineKind::Error);

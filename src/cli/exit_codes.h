@@ -21,7 +21,7 @@ enum ExitCode : int {
   EXIT_INVALID_PIPE = 7,      // "1034"
   EXIT_CUT_SHORT = 8,         // "1032"
   EXIT_LOAD_OR_START = 9,     // the whole-file load or the worker start failed
-  EXIT_ANOTHER_UPDATE = 10,   // "1035": another update runs on this computer
+  EXIT_ANOTHER_UPDATE = 10,   // "1035": another update runs on this computer; "1037"
 };
 
 // For an outcome other than Started; Started alone says nothing yet of the transfer.

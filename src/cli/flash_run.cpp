@@ -76,8 +76,8 @@ void SayTrace(const char* line, void* progress) {
 // thread, since the worker may meet one too.
 bool FirstShortfallOfItsKind(const char* key) {
   static std::atomic<bool> toldMaySleep{false};
-  static std::atomic<bool> toldLockUnusable{false};
-  std::atomic<bool>& told = std::strcmp(key, KEY_MAY_SLEEP) == 0 ? toldMaySleep : toldLockUnusable;
+  static std::atomic<bool> toldLockNarrow{false};
+  std::atomic<bool>& told = std::strcmp(key, KEY_MAY_SLEEP) == 0 ? toldMaySleep : toldLockNarrow;
   return !told.exchange(true);
 }
 
@@ -229,8 +229,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   MachineGuards guards(
       [&progress, &options](const GuardShortfall& shortfall) {
         // No error: a note, once a process (a bench would repeat it for every receiver), and
-        // none beside a record on standard output. The trace has it whenever it is not told.
-        if (options.json || !FirstShortfallOfItsKind(shortfall.key)) {
+        // none beside a record on standard output but the lock's, which the record names too.
+        // The trace has it whenever it is not told.
+        const bool lock = std::strcmp(shortfall.key, KEY_LOCK_NARROW) == 0;
+        if ((options.json && !lock) || !FirstShortfallOfItsKind(shortfall.key)) {
           Trace("%s", shortfall.line.c_str());
           return;
         }
@@ -245,6 +247,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
                         LoadedFileCheck{options.expectSha256, WantsRecord(options)});
   progress.StartDrawing();
   const UpdateOutcome outcome = command.Run();
+  run.record.lock = UpdateLockScopeName(guards.LockScope());
   if (outcome != UpdateOutcome::Started) {
     progress.Drain();
     std::string text = frontEnd.LastMessageText();

@@ -28,6 +28,8 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
       return KEY_INVALID_PIPE;
     case UpdateOutcome::AnotherUpdate:
       return KEY_ANOTHER_UPDATE;
+    case UpdateOutcome::LockUnsafe:
+      return KEY_LOCK_UNSAFE;
     case UpdateOutcome::NotExpectedFile:
       return KEY_FILE_NOT_EXPECTED;
     case UpdateOutcome::Started:
@@ -146,8 +148,13 @@ Presence UpdateCommand::DevicePresence() {
 UpdateOutcome UpdateCommand::TakeLockLoadAndStart(const std::uint8_t* judgedHeader) {
   // One update at a time on this computer: nothing is opened on the device before the lock
   // is ours.
-  if (!services.guards.TakeLock()) {
-    return Refuse(UpdateOutcome::AnotherUpdate);
+  const UpdateLockTake taken = services.guards.TakeLock();
+  if (taken != UpdateLockTake::Taken) {
+    const UpdateOutcome outcome = taken == UpdateLockTake::HeldElsewhere
+                                      ? UpdateOutcome::AnotherUpdate
+                                      : UpdateOutcome::LockUnsafe;
+    frontEnd.ShowReasonedMessage(MessageKeyFor(outcome), services.guards.LockProblem());
+    return outcome;
   }
   lockHeld = true;
   // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.

@@ -31,6 +31,7 @@ enum class UpdateOutcome {
   LibraryMissing,    // "1031"
   InvalidPipe,       // "1034"
   AnotherUpdate,     // "1035": another update holds the machine's lock; the pipe stays shut
+  LockUnsafe,        // "1037": the machine's lock cannot be taken safely; the pipe stays shut
   NotExpectedFile,   // "1036": the loaded file's SHA-256 is not the one expected
   LoadFailed,        // the whole-file load failed: ended without a message
   WorkerNotStarted,  // ended without a message; everything released

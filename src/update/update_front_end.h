@@ -27,6 +27,10 @@ class UpdateFrontEnd {
   // The same for an update file that cannot be opened, with the system's reason for a
   // front-end that tells it; the window shows the catalog's text alone.
   virtual void ShowFileMessage(const char* key, const FileError& /*cause*/) { ShowMessage(key); }
+  // The same with the reason in words (none when empty), for a front-end that tells it.
+  virtual void ShowReasonedMessage(const char* key, const std::string& /*reason*/) {
+    ShowMessage(key);
+  }
   // What the front-end's last look for the device found, a library that could not be loaded
   // included; nothing before its first look, and the command then looks itself.
   virtual std::optional<Presence> LastPresence() = 0;

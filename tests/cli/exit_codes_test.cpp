@@ -24,6 +24,7 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
       {UpdateOutcome::LibraryMissing, "1031", 6},
       {UpdateOutcome::InvalidPipe, "1034", 7},
       {UpdateOutcome::AnotherUpdate, "1035", 10},   // another update holds the lock
+      {UpdateOutcome::LockUnsafe, "1037", 10},      // the lock cannot be taken safely
       {UpdateOutcome::NotExpectedFile, "1036", 4},  // refused as a file that fails its tests
       {UpdateOutcome::LoadFailed, nullptr, 9},
       {UpdateOutcome::WorkerNotStarted, nullptr, 9},

@@ -316,7 +316,6 @@ run_case() {
     check_race_reports "$reports"
     rm -rf "$reports"
   fi
-  rm -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock"
   if [ "$failures" = "$before" ]; then
     echo "ok   $1 ($((SECONDS - started)) s)"
     rm -rf "$work"

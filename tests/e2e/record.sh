@@ -10,8 +10,9 @@ case_flash_json() {
   expect_rc 0 "complete with --json"
   grep -qE "$(complete_line 70000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
   record_checks out <<END
-list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "exitCode", "version"]
+list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "lock", "exitCode", "version"]
 j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
+j["lock"] == "computer"
 j["fileSize"] == 71024 and j["fileSha256"] == "$sha"
 j["payloadSize"] == 70000 and j["bytesSent"] == 70000
 j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)

@@ -43,6 +43,10 @@ class FakeFrontEnd : public UpdateFrontEnd {
     ShowMessage(key);
     shownCause = cause.failure;
   }
+  void ShowReasonedMessage(const char* key, const std::string& reason) override {
+    ShowMessage(key);
+    shownReason = reason;
+  }
   std::optional<Presence> LastPresence() override {
     events.push_back("connected?");
     if (whileAskingPresence) {
@@ -80,6 +84,7 @@ class FakeFrontEnd : public UpdateFrontEnd {
   TransferJob* startedJob = nullptr;
   std::vector<std::string> events;
   FileFailure shownCause = FileFailure::None;
+  std::string shownReason;
 };
 
 // Files in memory; counts opens and closes and can fail each step. A run opens the file
@@ -206,16 +211,22 @@ class FakeDevice : public DeviceAccess {
 // The update guards as a recorder: every call in the trail, and whether the lock is free.
 class GuardRecorder : public UpdateGuards {
  public:
-  bool TakeLock() override {
+  UpdateLockTake TakeLock() override {
     if (heldElsewhere) {
       Tell("lock-refused");
-      return false;
+      return UpdateLockTake::HeldElsewhere;
+    }
+    if (unsafe) {
+      Tell("lock-unsafe");
+      return UpdateLockTake::Unsafe;
     }
     ++takes;
     lockHeld = true;
     Tell("lock");
-    return true;
+    return UpdateLockTake::Taken;
   }
+  std::string LockProblem() const override { return unsafe ? UNSAFE_REASON : ""; }
+  static constexpr const char* UNSAFE_REASON = "/run/x: owned by user y";
   void ReleaseLock() override {
     if (!lockHeld) {
       ++idleReleases;
@@ -243,6 +254,7 @@ class GuardRecorder : public UpdateGuards {
   }
 
   bool heldElsewhere = false;
+  bool unsafe = false;  // the lock cannot be taken safely
   bool lockHeld = false;
   int takes = 0;
   int idleReleases = 0;  // harmless, but no way out needs one
