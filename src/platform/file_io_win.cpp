@@ -64,7 +64,6 @@ FileFailure FailureFromSystemError(DWORD code) {
       return FileFailure::ReadOnly;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       return FileFailure::DiskFull;
     case ERROR_FILE_TOO_LARGE:
       return FileFailure::SizeLimit;
