@@ -195,7 +195,7 @@ FileError WriteError(int code) {
 // another holder and ending the wait at a stop. A file system without locks is written
 // unlocked, as before.
 AppendEnd TakeAppendLock(int fd, const AppendWait& wait, bool* locked) {
-  constexpr long POLL_NS = 10 * 1000 * 1000;
+  constexpr long POLL_NS = 10000000;  // 10 ms
   std::uint64_t waitedNs = 0;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

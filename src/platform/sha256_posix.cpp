@@ -118,7 +118,7 @@ std::string PrepareSha256() {
   Sha256 nothing;
   std::uint8_t digest[SHA256_DIGEST_SIZE];
   if (!nothing.Finish(digest)) {
-    const std::string failure = std::string(CRYPTO_LIBRARY) + " did not compute a digest";
+    std::string failure = std::string(CRYPTO_LIBRARY) + " did not compute a digest";
     Trace("the digest library %s", failure.c_str());
     return failure;
   }

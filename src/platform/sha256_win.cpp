@@ -82,7 +82,7 @@ std::string PrepareSha256() {
   Sha256 nothing;
   std::uint8_t digest[SHA256_DIGEST_SIZE];
   if (!nothing.Finish(digest)) {
-    const std::string failure = "the system's BCrypt did not compute a SHA-256";
+    std::string failure = "the system's BCrypt did not compute a SHA-256";
     Trace("%s", failure.c_str());
     return failure;
   }
