@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
@@ -235,8 +236,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   // The digest's library is loaded before anything is opened on the receiver: one that fails
   // does so with the receiver untouched, and one that cannot be used is named.
   if (WantsRecord(options) || !options.expectSha256.empty()) {
+    // Told once a process: a bench would repeat it for every receiver.
+    static bool toldDigestFailure = false;
     const std::string digestFailure = PrepareSha256();
-    if (!digestFailure.empty()) {
+    if (!digestFailure.empty() && !std::exchange(toldDigestFailure, true)) {
       PrintError("the update file's SHA-256 cannot be computed here (" + digestFailure +
                  "); the record gives it as null");
     }
