@@ -64,13 +64,12 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const Updat
   }
   // Read whole, but the platform could not hash it: never send a file that was not checked.
   const std::string why = PrepareSha256();
-  const std::string failure =
-      why.empty()
-          ? std::string(
-                "internal failure: the update file's SHA-256 could not be "
-                "computed") +
-                REPORT_INTERNAL_FAILURE
-          : "the update file's SHA-256 cannot be computed here (" + why + "); nothing was sent";
+  std::string failure =
+      "the update file's SHA-256 cannot be computed here (" + why + "); nothing was sent";
+  if (why.empty()) {
+    failure = std::string("internal failure: the update file's SHA-256 could not be computed") +
+              REPORT_INTERNAL_FAILURE;
+  }
   PrintError(failure);
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
