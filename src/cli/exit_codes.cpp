@@ -35,6 +35,10 @@ int ExitCodeFor(TransferOutcome outcome) {
   return outcome == TransferOutcome::Complete ? EXIT_COMPLETE : EXIT_CUT_SHORT;
 }
 
+int RecordExitCode(int exitCode, bool recordWritten) {
+  return exitCode == EXIT_COMPLETE && !recordWritten ? EXIT_RECORD_NOT_WRITTEN : exitCode;
+}
+
 int ExitCodeFor(Presence presence) {
   switch (presence) {
     case Presence::Present:
@@ -95,6 +99,11 @@ const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {
      nullptr, nullptr,
      "another update is running on this computer [1035], or its update lock cannot be taken "
      "safely [1037]"},
+    {EXIT_RECORD_NOT_WRITTEN,
+     "flash: the whole image was sent, but its record was not written (--log, --json)", nullptr,
+     nullptr,
+     "the whole image was sent, but its record was not written: the --log file was held by "
+     "another program, full or past a size limit, or --json output failed"},
 };
 const std::size_t EXIT_CODE_DESCRIPTION_COUNT =
     sizeof EXIT_CODE_DESCRIPTIONS / sizeof EXIT_CODE_DESCRIPTIONS[0];

@@ -212,9 +212,11 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   }
   Sha256* const loadDigest = digest.has_value() ? &*digest : nullptr;
   std::uint32_t bytesRead = 0;
-  if (!LoadFileInto(services.files, file, block.Bytes(), fileSize, loadDigest, &bytesRead) ||
-      bytesRead != fileSize) {
-    lastFileError = FileError{FileFailure::ReadError, 0};
+  const bool readOk =
+      LoadFileInto(services.files, file, block.Bytes(), fileSize, loadDigest, &bytesRead);
+  if (!readOk || bytesRead != fileSize) {
+    // Read whole but short: it was cut while it was read.
+    lastFileError = FileError{readOk ? FileFailure::Changed : FileFailure::ReadError, 0};
     return endWith(UpdateOutcome::LoadFailed);
   }
   // The file is opened twice: one renamed into its place in between would be sent unjudged.

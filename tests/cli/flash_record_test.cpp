@@ -109,7 +109,7 @@ class FlashLogFixture : public ::testing::Test {
   bool Run(const FlashRecord& record, bool json, std::FILE* out) {
     FlashReport report(FlashReportSettings{json, path, out});
     FileError error;
-    return report.OpenLog(&error) && report.Finish(record);
+    return report.OpenLog(&error) && report.Finish(record).written;
   }
 
   std::string path;
@@ -146,14 +146,14 @@ TEST_F(FlashLogFixture, ALogThatCannotBeOpenedIsToldBeforeTheRun) {
   FileError error;
   EXPECT_FALSE(report.OpenLog(&error));
   EXPECT_EQ(error.failure, FileFailure::NotFound);
-  EXPECT_FALSE(report.Finish(CompleteRecord()));  // asked for a log, and none took it
+  EXPECT_FALSE(report.Finish(CompleteRecord()).written);  // asked for a log, and none took it
 }
 
 TEST_F(FlashLogFixture, NoLogAskedForIsNoFailure) {
   FlashReport report(FlashReportSettings{false, "", stdout});
   FileError error;
   EXPECT_TRUE(report.OpenLog(&error));
-  EXPECT_TRUE(report.Finish(CompleteRecord()));
+  EXPECT_TRUE(report.Finish(CompleteRecord()).written);
 }
 
 TEST_F(FlashLogFixture, WholeFileDigest) {

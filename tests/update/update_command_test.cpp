@@ -97,8 +97,9 @@ const std::vector<FailureRow>& FailureRows() {
        FileFailure::None},
       {"no block of that size", [](CommandRig& t) { t.heap.failAllocation = 2; },
        UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::None},
-      {"read brings fewer bytes", [](CommandRig& t) { t.files.shortLoadBy = 1; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::ReadError},
+      // The file's end comes before its size: it was cut while it was read, no read failed.
+      {"cut by a byte while it is loaded", [](CommandRig& t) { t.files.shortLoadBy = 1; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::Changed},
       {"load read error", [](CommandRig& t) { t.files.failLoadRead = true; },
        UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::ReadError},
       {"worker cannot start", [](CommandRig& t) { t.frontEnd.workerStarts = false; },
