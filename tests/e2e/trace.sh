@@ -94,9 +94,11 @@ C
   done
   start_sim || return
   for kind in CRASH_AT_LOAD CRASH_AT_CALL; do
-    # The shell's own word on the crash goes nowhere.
+    # The shell's own word on the crash goes nowhere; a sanitizer leaves the crash to the
+    # system, as in any other build.
     rc=$( {
-      LD_LIBRARY_PATH=$work/$kind "$cli_program" flash --json "$file" >"$work/out" 2>"$work/err"
+      TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}handle_segv=0" \
+        LD_LIBRARY_PATH=$work/$kind "$cli_program" flash --json "$file" >"$work/out" 2>"$work/err"
       echo $?
     } 2>/dev/null)
     [ "$rc" -gt 128 ] || fail "$kind: exit code $rc, expected the crash: $(cat "$work/err")"
