@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # All tests: the static checks (formatting, clang-tidy), native unit and end-to-end tests, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a Release build with
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the unit and
+# end-to-end tests under ThreadSanitizer, a Release build with
 # Clang and its unit tests, a short run of each fuzzer, and the Windows build, its release
 # archive and their tests under Wine. Installs what is missing first. Every tree is built
 # through the presets of CMakePresets.json, with warnings as errors. Each step prints how long
@@ -35,6 +36,12 @@ step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+# Every thread of the programs and of the simulator watched for races; a report fails its test.
+step "unit and end-to-end tests under ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 # The second compiler, at the optimisation a packager uses, so that its warnings stay away.
 step "Release build with Clang and its unit tests"

@@ -27,13 +27,14 @@ boot_wine_prefix() {
   [ -f "$prefix/system.reg" ] || { echo "cannot boot the Wine prefix $prefix" >&2; return 1; }
 }
 
-# clone_wine_prefix BASE CLONE: CLONE becomes a prefix of its own (so a wineserver of its
-# own) made of hard links to the booted BASE's files, with the registry files copied (Wine
-# replaces them by rename, but a copy keeps the base safe whatever it does), showing a Wine
-# virtual desktop so that windows have their title bars. Sets CLONE_SERVER_DIR for
+# clone_wine_prefix BASE CLONE [DESKTOP]: CLONE becomes a prefix of its own (so a wineserver
+# of its own) made of hard links to the booted BASE's files, with the registry files copied
+# (Wine replaces them by rename, but a copy keeps the base safe whatever it does), showing a
+# Wine virtual desktop so that windows have their title bars (DESKTOP "none": no desktop, each
+# window a window of the X display, as on a user's Wine). Sets CLONE_SERVER_DIR for
 # remove_wine_prefix_clone.
 clone_wine_prefix() {
-  local base=$1 prefix=$2 hive stamp
+  local base=$1 prefix=$2 desktop=${3:-} hive stamp
   boot_wine_prefix "$base"
   rm -rf "$prefix"
   mkdir -p "$(dirname "$prefix")"
@@ -45,7 +46,8 @@ clone_wine_prefix() {
   done
   # The virtual desktop must be in the registry before the first Wine process makes it.
   stamp=$(date +%s)
-  cat >>"$prefix/user.reg" <<REG
+  if [ "$desktop" != none ]; then
+    cat >>"$prefix/user.reg" <<REG
 
 [Software\\\\Wine\\\\Explorer] $stamp
 "Desktop"="Default"
@@ -53,6 +55,7 @@ clone_wine_prefix() {
 [Software\\\\Wine\\\\Explorer\\\\Desktops] $stamp
 "Default"="1024x768"
 REG
+  fi
   # The dialog's font lacks the Korean, Japanese and Chinese characters of the shipped
   # catalogs; as a Windows font link would, these fonts lend them (the Latin ones stay as
   # they are).

@@ -1,7 +1,54 @@
 #include "afx/afx_dialog.h"
 
+#include <cstring>
+#include <vector>
+
 #include "afx/afx_app.h"
 #include "afx/afx_pointer_from_integer.h"
+
+namespace {
+
+// The window class of dialogs made from templates and of message boxes.
+constexpr const char* DIALOG_CLASS_NAME = "#32770";
+
+bool OwnedBy(HWND window, HWND owner) {
+  for (HWND up = GetWindow(window, GW_OWNER); up != nullptr; up = GetWindow(up, GW_OWNER)) {
+    if (up == owner) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct OwnedDialogs {
+  HWND owner;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM context) {
+  auto* owned = PointerFromInteger<OwnedDialogs*>(context);
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::strcmp(className, DIALOG_CLASS_NAME) == 0 && OwnedBy(window, owned->owner)) {
+    owned->found.push_back(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void EndOwnedDialogs(HWND owner, int result) {
+  if (owner == nullptr) {
+    return;
+  }
+  // Collected first: ending one changes nothing of the others, but the list is read whole.
+  OwnedDialogs owned{owner, {}};
+  EnumThreadWindows(GetCurrentThreadId(), &CollectOwnedDialog, reinterpret_cast<LPARAM>(&owned));
+  // Each modal loop ends once the handler that runs inside the innermost one has returned.
+  for (HWND dialog : owned.found) {
+    ::EndDialog(dialog, result);
+  }
+}
 
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
   control.SubclassDlgItem(id, exchange->dialog);

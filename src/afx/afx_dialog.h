@@ -20,6 +20,11 @@ class CDataExchange {
 // platform's own handling.
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control);
 
+// Ends every dialog and message box of this thread that `owner` owns, directly or through
+// another such box, with `result`: a window that goes must not leave one behind, running its
+// own modal loop and keeping the program alive.
+void EndOwnedDialogs(HWND owner, int result);
+
 class CDialog : public CWnd {
  public:
   CDialog(UINT templateId, CWnd* parent) : templateId(templateId), parent(parent) {}

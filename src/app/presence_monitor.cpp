@@ -4,7 +4,9 @@
 #include "text/catalog_keys.h"
 
 void PresenceMonitor::Tick() {
-  switch (CheckPresence(device)) {
+  const Presence found = CheckPresence(device);
+  lastPresence = found;
+  switch (found) {
     case Presence::LibraryMissing:
       // The presence flag and the timer stay as they were: the next tick tries again. The
       // status line says why nothing is known of the device, before the box opens over it.

@@ -4,8 +4,10 @@
 #define OSVANE_APP_PRESENCE_MONITOR_H
 
 #include <cstdint>
+#include <optional>
 
 #include "device/device_link.h"
+#include "device/presence_check.h"
 
 constexpr std::uint32_t PRESENCE_FIRST_POLL_MS = 100;  // armed when the window opens
 constexpr std::uint32_t PRESENCE_ABSENT_PERIOD_MS = 800;
@@ -36,11 +38,15 @@ class PresenceMonitor {
 
   // True when the last probe found the device; false until one has.
   bool DeviceConnected() const { return deviceConnected; }
+  // What the last tick found, a library that could not be loaded included; nothing before
+  // the first tick.
+  std::optional<Presence> LastPresence() const { return lastPresence; }
 
  private:
   DeviceAccess& device;
   PresenceWindow& display;
   bool deviceConnected = false;
+  std::optional<Presence> lastPresence;
   // The failure box runs its own message loop, so further ticks come in while it is open:
   // they must not pile more boxes on top of it.
   bool failureBoxOpen = false;

@@ -181,8 +181,9 @@ void CZandroDlg::CloseAfterAsking(int endCode) {
 }
 
 void CZandroDlg::EndWindow(int endCode) {
-  // The library's box, if open, goes with the window instead of keeping the program.
-  libraryBox.End(IDOK);
+  // The About box, the library's box or any other box open over the window goes with it,
+  // instead of keeping the program without its window.
+  EndOwnedDialogs(GetSafeHwnd(), IDCANCEL);
   EndDialog(endCode);
 }
 

@@ -74,7 +74,7 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   void SetNoteLine(const char* key) override;
   void SetResultLine(const char* key) override;
   void ShowMessage(const char* key) override;
-  bool DeviceConnected() override;
+  std::optional<Presence> LastPresence() override;
   bool StartWorker(TransferJob& job) override;
   void TransferStarted() override;
 
@@ -120,8 +120,6 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   UpdateCommand command;
   // "Stop the transfer and close?", open while it waits for an answer.
   CMessageBox closeQuestion;
-  // "NorvekUSB.dll unloaded": a close while it is open takes it along.
-  CMessageBox libraryBox;
   // From the file dialog to the command's return: its message loops may bring a close.
   bool commandRunning = false;
   // The end code of a close that came while the command ran; 0 for none.

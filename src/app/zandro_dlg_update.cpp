@@ -119,8 +119,8 @@ void CZandroDlg::ShowMessage(const char* key) {
   }
 }
 
-bool CZandroDlg::DeviceConnected() {
-  return presence.DeviceConnected();
+std::optional<Presence> CZandroDlg::LastPresence() {
+  return presence.LastPresence();
 }
 
 bool CZandroDlg::StartWorker(TransferJob& job) {
@@ -197,5 +197,6 @@ void CZandroDlg::ArmPresenceTimer(std::uint32_t periodMs) {
 }
 
 void CZandroDlg::ShowLibraryMissing() {
-  libraryBox.Show(LIBRARY_UNLOADED_TEXT);
+  // A close while it is open takes it along, as every box over the window.
+  AfxMessageBox(LIBRARY_UNLOADED_TEXT);
 }

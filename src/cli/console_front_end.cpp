@@ -57,16 +57,22 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
 }
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
-  if (key != nullptr) {
-    const std::string why = " (" + settings.filePath + ": " + FileFailureText(cause) + ")";
+  ShowReasonedMessage(key, settings.filePath + ": " + FileFailureText(cause));
+}
+
+void ConsoleFrontEnd::ShowReasonedMessage(const char* key, const std::string& reason) {
+  if (reason.empty()) {
+    ShowMessage(key);
+  } else if (key != nullptr) {
+    const std::string why = " (" + reason + ")";
     lastMessageText = settings.lookup(key) + why;
     progress.Say(settings.err, KeyedText(key, settings.lookup) + why,
                  ConsoleProgress::LineKind::Error);
   }
 }
 
-bool ConsoleFrontEnd::DeviceConnected() {
-  return settings.deviceConnected;
+std::optional<Presence> ConsoleFrontEnd::LastPresence() {
+  return settings.deviceConnected ? Presence::Present : Presence::Absent;
 }
 
 bool ConsoleFrontEnd::StartWorker(TransferJob& job) {

@@ -38,7 +38,10 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   void SetResultLine(const char* key) override;
   void ShowMessage(const char* key) override;
   void ShowFileMessage(const char* key, const FileError& cause) override;
-  bool DeviceConnected() override;
+  // The command line looks for the device before it runs the command, and refuses a missing
+  // library itself.
+  std::optional<Presence> LastPresence() override;
+  void ShowReasonedMessage(const char* key, const std::string& reason) override;
   bool StartWorker(TransferJob& job) override;
   void TransferStarted() override {}
 
@@ -48,8 +51,7 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   // progress has all been shown.
   void JoinWorker();
 
-  // The text of the last message shown, without its key, with the system's reason for a file
-  // that cannot be opened.
+  // The text of the last message shown, without its key, with its reason where it has one.
   const std::string& LastMessageText() const { return lastMessageText; }
 
  private:

@@ -1,17 +1,43 @@
 #include "cli/console_progress.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "cli/message_text.h"
 #include "platform/console.h"
 #include "platform/pause.h"
+#include "text/catalog_keys.h"
 
 namespace {
 
 // How often the drawing thread looks for something new to show.
 constexpr std::uint32_t DRAW_POLL_MS = 20;
 
+constexpr std::uint64_t STALL_NOTICE_MS = 10000;
+
+// "note: [1110] The receiver has taken nothing for 10 s; ..."
+std::string StallNoticeLine(std::uint64_t noticeMs) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(noticeMs) / 1000.0);
+  const std::string text =
+      FillIn(CatalogOrBuiltinText(KEY_RECEIVER_STALLED), {{"seconds", seconds}});
+  return NoteLine(
+      KeyedText(KEY_RECEIVER_STALLED, [&text](const char*) { return std::string(text); }));
+}
+
 }  // namespace
+
+std::uint64_t StallNoticeMilliseconds() {
+  // Only the end-to-end tests set it, so that a stall needs no 10 s of their time.
+  const char* value = std::getenv("OSVANE_TEST_STALL_NOTICE_MS");
+  // Digits alone: strtoull would take a sign too.
+  if (value == nullptr || *value < '0' || *value > '9') {
+    return STALL_NOTICE_MS;
+  }
+  char* end = nullptr;
+  const unsigned long long ms = std::strtoull(value, &end, 10);
+  return *end == '\0' && ms > 0 ? ms : STALL_NOTICE_MS;
+}
 
 ProgressStyle ChooseProgressStyle(bool quiet) {
   if (quiet) {
@@ -34,16 +60,12 @@ void ConsoleProgress::Reset() {
   last = ProgressSample{};
   outcome = TransferOutcome::CutShort;
   finished.store(false, std::memory_order_release);
-  throttle.Reset();
-  drawnSent = 0;
-  stepsShown = 0;
-  barShown = false;
-  barLineOpen = false;
-  endShown = false;
+  begun.store(false, std::memory_order_release);
 }
 
 void ConsoleProgress::Begin() {
   startMs = MonotonicMilliseconds();
+  begun.store(true, std::memory_order_release);
   StartDrawing();
 }
 
@@ -51,6 +73,16 @@ void ConsoleProgress::StartDrawing() {
   if (queueing.load(std::memory_order_acquire)) {
     return;
   }
+  // The drawing's own state, before its thread can see it: from here until the drawing has
+  // stopped only that thread touches it, so a reset of the transfer (the command's, after the
+  // drawing started) leaves it alone.
+  throttle.Reset();
+  drawnSent = 0;
+  stepsShown = 0;
+  barShown = false;
+  barLineOpen = false;
+  endShown = false;
+  watching = false;
   quit.store(false, std::memory_order_release);
   queueing.store(true, std::memory_order_release);
   // Without a thread of its own, everything is shown at the end: still never by the worker.
@@ -133,8 +165,24 @@ void ConsoleProgress::DrawBar(const ProgressSample& sample, bool finishedBar) {
   barLineOpen = true;
 }
 
+void ConsoleProgress::NoticeStall() {
+  if (!begun.load(std::memory_order_acquire) || finished.load(std::memory_order_acquire)) {
+    watching = false;
+    return;
+  }
+  if (!watching) {
+    watching = true;
+    stall.Start(startMs, stallNoticeMs);
+  }
+  if (stall.Due(reports.load(std::memory_order_acquire), MonotonicMilliseconds())) {
+    EndBarLine();
+    Write(Message{err, StallNoticeLine(stallNoticeMs), LineKind::Message});
+  }
+}
+
 void ConsoleProgress::DrawPending() {
   WriteMessages();
+  NoticeStall();
   switch (style) {
     case ProgressStyle::Steps: {
       const int reached = stepsReached.load(std::memory_order_acquire);

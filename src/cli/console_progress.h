@@ -27,19 +27,29 @@ enum class ProgressStyle {
 // Bar on a terminal, steps otherwise; silent when asked to be quiet.
 ProgressStyle ChooseProgressStyle(bool quiet);
 
+// How long a transfer goes without progress before the console says that the receiver takes
+// nothing: 10 s, or for the tests the milliseconds in OSVANE_TEST_STALL_NOTICE_MS.
+std::uint64_t StallNoticeMilliseconds();
+
 class ConsoleProgress : public TransferObserver {
  public:
-  ConsoleProgress(ProgressStyle style, std::FILE* out) : style(style), out(out) {}
+  // The progress on `out`; the notice of a stalled receiver, in every style, on `err`.
+  ConsoleProgress(ProgressStyle style, std::FILE* out, std::FILE* err = stderr)
+      : style(style), out(out), err(err) {}
   // Ends a drawing thread that is left, showing what it still has.
   ~ConsoleProgress() override;
   ConsoleProgress(const ConsoleProgress&) = delete;
   ConsoleProgress& operator=(const ConsoleProgress&) = delete;
 
-  // Back to the start-up state; never while the drawing thread runs.
+  // The transfer's state back to the start-up state, also while the drawing runs; never while
+  // a worker reports, nor between a transfer's end and its Drain.
   void Reset();
-  // Starts the drawing thread: from here on every line goes through it, so that nothing of the
-  // run waits on the console.
+  // Starts the drawing thread, its own state new: from here on every line goes through it, so
+  // that nothing of the run waits on the console.
   void StartDrawing();
+  // Before Begin: the time without progress after which the drawing says, once per stall,
+  // that the receiver takes nothing (a stalled write has no time-out: Ctrl+C stops it).
+  void SetStallNoticeMs(std::uint64_t ms) { stallNoticeMs = ms; }
   // Starts the transfer's clock, and the drawing thread if it does not run yet.
   void Begin();
   // How a line is written: as a message (wrapped on a terminal), as one of osvane-cli's own
@@ -79,13 +89,18 @@ class ConsoleProgress : public TransferObserver {
   // caller's once that thread has ended.
   void DrawPending();
   void WriteMessages();
+  void NoticeStall();
   void DrawBar(const ProgressSample& sample, bool finishedBar);
   void EndBarLine();
   void StopDrawing();
 
   const ProgressStyle style;
   std::FILE* const out;
+  std::FILE* const err;
+  std::uint64_t stallNoticeMs = StallNoticeMilliseconds();
+  // Set before `begun` is raised.
   std::uint64_t startMs = 0;
+  std::atomic<bool> begun{false};
 
   // Published by the worker.
   std::atomic<std::uint32_t> reports{0};
@@ -111,6 +126,8 @@ class ConsoleProgress : public TransferObserver {
   bool barShown = false;
   bool barLineOpen = false;  // a bar is on the line, without its line end
   bool endShown = false;
+  StallWatch stall;
+  bool watching = false;  // `stall` runs for the transfer begun
 
   // From Begin until the drawing has stopped: messages go through the drawing.
   std::atomic<bool> queueing{false};

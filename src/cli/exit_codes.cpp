@@ -22,6 +22,7 @@ int ExitCodeFor(UpdateOutcome outcome) {
     case UpdateOutcome::WorkerNotStarted:
       return EXIT_LOAD_OR_START;
     case UpdateOutcome::AnotherUpdate:
+    case UpdateOutcome::LockUnsafe:
       return EXIT_ANOTHER_UPDATE;
     case UpdateOutcome::Started:  // the transfer's outcome decides
     case UpdateOutcome::Busy:     // nothing else runs a worker in this process
@@ -32,6 +33,10 @@ int ExitCodeFor(UpdateOutcome outcome) {
 
 int ExitCodeFor(TransferOutcome outcome) {
   return outcome == TransferOutcome::Complete ? EXIT_COMPLETE : EXIT_CUT_SHORT;
+}
+
+int RecordExitCode(int exitCode, bool recordWritten) {
+  return exitCode == EXIT_COMPLETE && !recordWritten ? EXIT_RECORD_NOT_WRITTEN : exitCode;
 }
 
 int ExitCodeFor(Presence presence) {
@@ -88,8 +93,17 @@ const ExitCodeDescription EXIT_CODE_DESCRIPTIONS[] = {
      "the file is 4 GiB or more, too large to be loaded", nullptr,
      "the file could not be loaded into memory (4 GiB or more), or the transfer could not be "
      "started"},
-    {EXIT_ANOTHER_UPDATE, "another update is running on this computer [1035]", nullptr, nullptr,
-     "another update is running on this computer [1035]"},
+    {EXIT_ANOTHER_UPDATE,
+     "another update is running on this computer [1035], or its update lock cannot be taken "
+     "safely [1037]",
+     nullptr, nullptr,
+     "another update is running on this computer [1035], or its update lock cannot be taken "
+     "safely [1037]"},
+    {EXIT_RECORD_NOT_WRITTEN,
+     "flash: the whole image was sent, but its record was not written (--log, --json)", nullptr,
+     nullptr,
+     "the whole image was sent, but its record was not written: the --log file was held by "
+     "another program, full or past a size limit, or --json output failed"},
 };
 const std::size_t EXIT_CODE_DESCRIPTION_COUNT =
     sizeof EXIT_CODE_DESCRIPTIONS / sizeof EXIT_CODE_DESCRIPTIONS[0];

@@ -21,8 +21,15 @@ enum ExitCode : int {
   EXIT_INVALID_PIPE = 7,      // "1034"
   EXIT_CUT_SHORT = 8,         // "1032"
   EXIT_LOAD_OR_START = 9,     // the whole-file load or the worker start failed
-  EXIT_ANOTHER_UPDATE = 10,   // "1035": another update runs on this computer
+  EXIT_ANOTHER_UPDATE = 10,   // "1035": another update runs on this computer; "1037"
+  // flash: the whole image was sent, but the record asked for was not written
+  EXIT_RECORD_NOT_WRITTEN = 11,
 };
+
+// The exit code of a run that ended with `exitCode` and whose record, asked for with --json or
+// --log, was or was not written: a run that would end with success does not when its record
+// is missing; any other end keeps its own code.
+int RecordExitCode(int exitCode, bool recordWritten);
 
 // For an outcome other than Started; Started alone says nothing yet of the transfer.
 int ExitCodeFor(UpdateOutcome outcome);

@@ -20,7 +20,7 @@ int RefuseFlash(const FlashOptions& asked, int exitCode, const std::string& mess
   if (!options.json && options.logPath.empty()) {
     return exitCode;
   }
-  FlashReport report(FlashReportSettings{options.json, options.logPath, stdout});
+  FlashReport report(ReportSettingsFor(options));
   if (!OpenFlashLog(report, options.logPath)) {
     return exitCode;
   }
@@ -34,14 +34,13 @@ int RunFlash(const FlashOptions& options) {
   if (options.repeat) {
     return RunFlashRepeat(options);
   }
-  FlashReport report(FlashReportSettings{options.json, options.logPath, stdout});
+  FlashReport report(ReportSettingsFor(options));
   if (!OpenFlashLog(report, options.logPath)) {
     return EXIT_USAGE;
   }
+  // Ctrl+C (caught from the start of main) ends the file's hashing and a wait as it stops a
+  // transfer.
   std::atomic<bool>& stopRequested = FlashStopFlag();
-  // Ctrl+C ends the file's hashing and a wait as it stops a transfer.
-  RaiseFlagOnInterrupt(&stopRequested, EXIT_CUT_SHORT);
-  SurviveClosedOutput();
   FlashRun run(options, report);
   if (const int refused = CheckFileFirst(run, options)) {
     return refused;

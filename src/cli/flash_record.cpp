@@ -35,6 +35,7 @@ std::string FlashRecordJson(const FlashRecord& record) {
   } else {
     json.Null("bytesPerSecond");
   }
+  json.Field("lock", record.lock);
   json.Field("exitCode", static_cast<std::int64_t>(record.exitCode));
   return EndRecord(json);
 }

@@ -23,7 +23,8 @@ struct FlashRecord {
   bool payloadKnown = false;
   std::uint64_t payloadSize = 0;  // the bytes from HEADER_BLOCK_SIZE to the end
   std::uint64_t bytesSent = 0;
-  double seconds = 0;  // from the first look at the receiver to the end
+  const char* lock = nullptr;  // the scope of the update lock taken, or none
+  double seconds = 0;          // from the first look at the receiver to the end
   int exitCode = 0;
   std::int64_t timeMs = 0;  // when it was written, ms since 1970 UTC; 0: when it is rendered
 };

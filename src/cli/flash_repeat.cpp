@@ -60,7 +60,14 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       }
       return;
     }
-    if (!summary.Count(run.record.outcome, FlashReceiver(run, options, device, presence))) {
+    // The run first: it fills in the record that the count reads.
+    const int exitCode = FlashReceiver(run, options, device, presence);
+    if (!summary.Count(run.record.outcome, exitCode)) {
+      return;
+    }
+    // A bench whose log misses a receiver's record does not go on unrecorded.
+    if (!run.RecordWritten()) {
+      summary.EndWithoutRecord();
       return;
     }
     if (!options.quiet) {
@@ -78,14 +85,12 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
 
 int RunFlashRepeat(const FlashOptions& options) {
   // One log for the whole bench, a line appended and flushed per receiver.
-  FlashReport report(FlashReportSettings{options.json, options.logPath, stdout});
+  FlashReport report(ReportSettingsFor(options));
   if (!OpenFlashLog(report, options.logPath)) {
     return EXIT_USAGE;
   }
-  // Ctrl+C between two receivers ends the bench; during a transfer it stops that transfer.
-  RaiseFlagOnInterrupt(&FlashStopFlag(), EXIT_CUT_SHORT);
-  SurviveClosedOutput();
-
+  // Ctrl+C (caught from the start of main) between two receivers ends the bench; during a
+  // transfer it stops that transfer.
   const std::uint64_t startedMs = MonotonicMilliseconds();
   RepeatSummary summary;
   summary.waitLimitMs = WaitMilliseconds(options.waitSeconds);

@@ -1,5 +1,8 @@
 #include "cli/flash_report.h"
 
+#include "cli/exit_codes.h"
+#include "cli/message_text.h"
+#include "cli/progress_format.h"
 #include "platform/console_text.h"
 #include "platform/file_io.h"
 
@@ -15,15 +18,55 @@ bool FlashReport::OpenLog(FileError* error) {
   return log != INVALID_PLATFORM_HANDLE;
 }
 
-bool FlashReport::Finish(const FlashRecord& record) {
-  const std::string line = FlashRecordJson(record) + "\n";
+namespace {
+
+std::string AppendFailureText(const AppendResult& result, std::uint32_t lockWaitMs) {
+  switch (result.end) {
+    case AppendEnd::Appended:
+      break;
+    case AppendEnd::LockHeld:
+      return "another program held its lock for " + FormatDuration(lockWaitMs) + "; let it finish";
+    case AppendEnd::Stopped:
+      return "stopped on request while another program held its lock";
+    case AppendEnd::NotTaken:
+      return FileFailureText(result.error);
+  }
+  return "no reason given";
+}
+
+}  // namespace
+
+RecordWrite FlashReport::Finish(const FlashRecord& finished) {
+  FlashRecord record = finished;
+  RecordWrite wrote;
+  if (!settings.logPath.empty()) {
+    std::string why = "it could not be opened";
+    if (log != INVALID_PLATFORM_HANDLE) {
+      // The line and its end in one append: another writer's line never lands inside it.
+      const std::string line = FlashRecordJson(record) + "\n";
+      const AppendResult appended =
+          AppendToFile(log, line.data(), static_cast<std::uint32_t>(line.size()),
+                       AppendWait{settings.lockWaitMs, settings.stop});
+      why = AppendFailureText(appended, settings.lockWaitMs);
+      wrote.written = appended.end == AppendEnd::Appended;
+    } else {
+      wrote.written = false;
+    }
+    if (!wrote.written) {
+      wrote.failure = "the record could not be appended to the log file (" + settings.logPath +
+                      ": " + why + ")";
+      record.exitCode = RecordExitCode(record.exitCode, false);
+    }
+  }
   if (settings.json) {
-    WriteText(settings.out, line);
-    std::fflush(settings.out);
+    std::clearerr(settings.out);  // an earlier line's failure is not this record's
+    const bool printed = WriteText(settings.out, FlashRecordJson(record) + "\n") &&
+                         std::fflush(settings.out) == 0 && std::ferror(settings.out) == 0;
+    if (!printed) {
+      wrote.failure += wrote.written ? "" : "; ";
+      wrote.failure += "the record could not be written to standard output";
+      wrote.written = false;
+    }
   }
-  if (log == INVALID_PLATFORM_HANDLE) {
-    return settings.logPath.empty();
-  }
-  // The line and its end in one append: another writer's line never lands inside it.
-  return AppendToFile(log, line.data(), static_cast<std::uint32_t>(line.size()));
+  return wrote;
 }

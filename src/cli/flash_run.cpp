@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
@@ -10,6 +11,7 @@
 #include "cli/presence_wait.h"
 #include "cli/progress_format.h"
 #include "platform/console.h"
+#include "platform/sha256.h"
 #include "platform/trace.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
@@ -61,9 +63,13 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const Updat
     return RefuseUnreadableFile(run, options.path, read.error);
   }
   // Read whole, but the platform could not hash it: never send a file that was not checked.
-  const std::string failure =
-      std::string("internal failure: the update file's SHA-256 could not be computed") +
-      REPORT_INTERNAL_FAILURE;
+  const std::string why = PrepareSha256();
+  std::string failure =
+      "the update file's SHA-256 cannot be computed here (" + why + "); nothing was sent";
+  if (why.empty()) {
+    failure = std::string("internal failure: the update file's SHA-256 could not be computed") +
+              REPORT_INTERNAL_FAILURE;
+  }
   PrintError(failure);
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
@@ -76,8 +82,8 @@ void SayTrace(const char* line, void* progress) {
 // thread, since the worker may meet one too.
 bool FirstShortfallOfItsKind(const char* key) {
   static std::atomic<bool> toldMaySleep{false};
-  static std::atomic<bool> toldLockUnusable{false};
-  std::atomic<bool>& told = std::strcmp(key, KEY_MAY_SLEEP) == 0 ? toldMaySleep : toldLockUnusable;
+  static std::atomic<bool> toldLockNarrow{false};
+  std::atomic<bool>& told = std::strcmp(key, KEY_MAY_SLEEP) == 0 ? toldMaySleep : toldLockNarrow;
   return !told.exchange(true);
 }
 
@@ -90,6 +96,14 @@ bool WantsRecord(const FlashOptions& options) {
 std::atomic<bool>& FlashStopFlag() {
   static std::atomic<bool> stopRequested{false};
   return stopRequested;
+}
+
+FlashReportSettings ReportSettingsFor(const FlashOptions& options) {
+  FlashReportSettings settings;
+  settings.json = options.json;
+  settings.logPath = options.logPath;
+  settings.stop = &FlashStopFlag();
+  return settings;
 }
 
 FlashRun::FlashRun(const FlashOptions& options, FlashReport& report)
@@ -136,10 +150,13 @@ int FlashRun::StopBeforeTransfer(const char* during) {
 
 int FlashRun::Finish(int exitCode) {
   record.exitCode = exitCode;
-  if (!report.Finish(record)) {
-    PrintError("the record could not be appended to the log file; check that its disk has room");
+  const RecordWrite wrote = report.Finish(record);
+  recordWritten = wrote.written;
+  if (!wrote.written) {
+    // After the final line, which says how the update itself ended.
+    PrintError(wrote.failure);
   }
-  return exitCode;
+  return RecordExitCode(exitCode, wrote.written);
 }
 
 bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
@@ -148,8 +165,11 @@ bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
     return true;
   }
   // A usage error like the others: the words named a file that cannot take the records.
-  PrintError("the log file cannot be opened for appending (" + logPath + ": " +
-             FileFailureText(error) + "); name one that can be written" +
+  const std::string why = error.failure == FileFailure::AccessDenied
+                              ? std::string("no permission to read and write it")
+                              : FileFailureText(error);
+  PrintError("the log file cannot be opened for appending (" + logPath + ": " + why +
+             "); name one that can be read and written" +
              "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.");
   return false;
 }
@@ -208,6 +228,21 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   }
 
   std::atomic<bool>& stopRequested = FlashStopFlag();
+  // A stop that came before (in the first moments of the program, say) ends the run here.
+  if (stopRequested.load(std::memory_order_acquire)) {
+    return run.StopBeforeTransfer("before the transfer began");
+  }
+  // The digest's library is loaded before anything is opened on the receiver: one that fails
+  // does so with the receiver untouched, and one that cannot be used is named.
+  if (WantsRecord(options) || !options.expectSha256.empty()) {
+    // Told once a process: a bench would repeat it for every receiver.
+    static bool toldDigestFailure = false;
+    const std::string digestFailure = PrepareSha256();
+    if (!digestFailure.empty() && !std::exchange(toldDigestFailure, true)) {
+      PrintError("the update file's SHA-256 cannot be computed here (" + digestFailure +
+                 "); the record gives it as null");
+    }
+  }
   ConsoleProgress progress(ChooseProgressStyle(options.quiet), stdout);
   ConsoleFrontEndSettings settings;
   settings.filePath = options.path;
@@ -229,8 +264,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   MachineGuards guards(
       [&progress, &options](const GuardShortfall& shortfall) {
         // No error: a note, once a process (a bench would repeat it for every receiver), and
-        // none beside a record on standard output. The trace has it whenever it is not told.
-        if (options.json || !FirstShortfallOfItsKind(shortfall.key)) {
+        // none beside a record on standard output but the lock's, which the record names too.
+        // The trace has it whenever it is not told.
+        const bool lock = std::strcmp(shortfall.key, KEY_LOCK_NARROW) == 0;
+        if ((options.json && !lock) || !FirstShortfallOfItsKind(shortfall.key)) {
           Trace("%s", shortfall.line.c_str());
           return;
         }
@@ -245,6 +282,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
                         LoadedFileCheck{options.expectSha256, WantsRecord(options)});
   progress.StartDrawing();
   const UpdateOutcome outcome = command.Run();
+  run.record.lock = UpdateLockScopeName(guards.LockScope());
   if (outcome != UpdateOutcome::Started) {
     progress.Drain();
     std::string text = frontEnd.LastMessageText();

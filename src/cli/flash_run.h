@@ -18,6 +18,9 @@
 // that waits, and a wait ends. It outlives every worker.
 std::atomic<bool>& FlashStopFlag();
 
+// Where the records of a flash with these options go; a stop ends a wait for the log.
+FlashReportSettings ReportSettingsFor(const FlashOptions& options);
+
 // The run's record, its clock and the report that it goes to once the run ends.
 class FlashRun {
  public:
@@ -36,12 +39,16 @@ class FlashRun {
   // A stop on request before the transfer began, `during` saying when ("while waiting for a
   // receiver"): nothing was sent.
   int StopBeforeTransfer(const char* during);
+  // Writes the record where it was asked for; returns the exit code, which a record that was
+  // not written makes RecordExitCode's.
   int Finish(int exitCode);
+  bool RecordWritten() const { return recordWritten; }
 
  private:
   FlashReport& report;
   std::uint64_t startedMs;
   bool digestOnRefusal = false;
+  bool recordWritten = true;
 };
 
 // Opens the report's log, naming the failure; false when it cannot be opened.

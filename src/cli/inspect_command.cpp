@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/inspect_report.h"
+#include "platform/console.h"
 #include "platform/console_text.h"
 #include "text/catalog_keys.h"
 #include "update/file_access.h"
@@ -32,6 +33,8 @@ int JudgeAsFlashWould(const std::string& path) {
 }  // namespace
 
 int RunInspect(const std::string& path, bool json) {
+  // Nothing here looks at a stop flag: Ctrl+C ends inspect as it ends any program.
+  RestoreUsualSignals();
   const int judged = JudgeAsFlashWould(path);
   if (judged != EXIT_COMPLETE) {
     return judged;

@@ -4,13 +4,20 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/flash_run.h"
 #include "cli/message_text.h"
 #include "platform/command_arguments.h"
+#include "platform/console.h"
 #include "platform/dynamic_library.h"
 #include "platform/standard_streams.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
+  // First of all: from here on a stop request only raises the flag, so that a flash stopped
+  // at any moment ends as stopped, with its record, and output that fails is a failed write.
+  // inspect and probe give both back their usual ends.
+  RaiseFlagOnInterrupt(&FlashStopFlag(), EXIT_CUT_SHORT);
+  SurviveFailedOutput();
   // Before anything is opened: no file, pipe or socket of ours may take a closed stream's place.
   if (!EnsureStandardStreamsOpen()) {
     return EXIT_INTERNAL_FAILURE;

@@ -68,6 +68,12 @@ std::string FileFailureText(const FileError& error) {
       return "a directory, not a file";
     case FileFailure::AccessDenied:
       return "no permission to read it";
+    case FileFailure::ReadOnly:
+      return "its file system is read-only: it cannot be written";
+    case FileFailure::DiskFull:
+      return "its disk is full";
+    case FileFailure::SizeLimit:
+      return "it would pass the file size limit";
     case FileFailure::InUse:
       return "in use by another program";
     case FileFailure::NotRegularFile:

@@ -5,9 +5,12 @@
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
 #include "device/presence_check.h"
+#include "platform/console.h"
 #include "text/catalog_keys.h"
 
 int RunProbe() {
+  // Nothing here looks at a stop flag: Ctrl+C ends probe as it ends any program.
+  RestoreUsualSignals();
   DeviceLink device;
   const Presence presence = CheckPresence(device);
   switch (presence) {

@@ -126,6 +126,27 @@ bool RedrawThrottle::Due(std::uint64_t nowMs, bool final) {
   return true;
 }
 
+void StallWatch::Start(std::uint64_t nowMs, std::uint64_t noticeMs) {
+  noticeAfterMs = noticeMs;
+  movedMs = nowMs;
+  reportsSeen = 0;
+  told = false;
+}
+
+bool StallWatch::Due(std::uint32_t reports, std::uint64_t nowMs) {
+  if (reports != reportsSeen) {
+    reportsSeen = reports;
+    movedMs = nowMs;
+    told = false;
+    return false;
+  }
+  if (told || nowMs - movedMs < noticeAfterMs) {
+    return false;
+  }
+  told = true;
+  return true;
+}
+
 bool StepTracker::Due(int position) {
   const int step = position / 10;
   if (step <= lastStep) {

@@ -64,6 +64,20 @@ class StepTracker {
   int lastStep = 0;
 };
 
+// Whether a transfer has gone `noticeMs` without progress: true once per stall, when the count
+// of reports has stood still that long since the start or since it last moved.
+class StallWatch {
+ public:
+  void Start(std::uint64_t nowMs, std::uint64_t noticeMs);
+  bool Due(std::uint32_t reports, std::uint64_t nowMs);
+
+ private:
+  std::uint64_t noticeAfterMs = 0;
+  std::uint64_t movedMs = 0;
+  std::uint32_t reportsSeen = 0;
+  bool told = false;
+};
+
 // The last line of a transfer: `countsText`, the catalog's words for how it ended with
 // {sent}, {total}, {time} and {rate} filled in ("complete: 8388608 bytes in 8.4 s (1.0
 // MiB/s)."), then `keyedText`, the end's key and its text, once.

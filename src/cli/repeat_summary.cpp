@@ -24,6 +24,8 @@ const char* EndName(RepeatEnd end) {
       return "no-receiver";
     case RepeatEnd::FileRefused:
       return "file-refused";
+    case RepeatEnd::NotRecorded:
+      return "not-recorded";
     case RepeatEnd::Failed:
       break;
   }
@@ -40,6 +42,9 @@ std::string EndText(const RepeatSummary& summary) {
       return "ended: no receiver came within " + FormatDuration(summary.waitLimitMs) + ".";
     case RepeatEnd::FileRefused:
       return "ended: the update file was refused, as it would be for every receiver (exit code " +
+             std::to_string(summary.endCode) + ").";
+    case RepeatEnd::NotRecorded:
+      return "ended: a receiver's record could not be written (exit code " +
              std::to_string(summary.endCode) + ").";
     case RepeatEnd::Failed:
       break;
@@ -78,6 +83,11 @@ bool RepeatSummary::Count(const char* outcome, int exitCode) {
   return false;
 }
 
+void RepeatSummary::EndWithoutRecord() {
+  end = RepeatEnd::NotRecorded;
+  endCode = EXIT_RECORD_NOT_WRITTEN;
+}
+
 void RepeatSummary::EndWithRefusal(int exitCode) {
   end = exitCode == EXIT_CANNOT_OPEN || exitCode == EXIT_FILE_REFUSED ? RepeatEnd::FileRefused
                                                                       : RepeatEnd::Failed;
@@ -88,6 +98,7 @@ int RepeatExitCode(const RepeatSummary& summary) {
   switch (summary.end) {
     case RepeatEnd::FileRefused:
     case RepeatEnd::Failed:
+    case RepeatEnd::NotRecorded:
       return summary.endCode;
     case RepeatEnd::StoppedInTransfer:
       return EXIT_CUT_SHORT;

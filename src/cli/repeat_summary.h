@@ -12,6 +12,7 @@ enum class RepeatEnd {
   NoReceiver,         // no receiver came within the --wait limit
   FileRefused,        // the file itself was refused: every receiver would be
   Failed,             // a failure that is not the receiver's, such as a missing library
+  NotRecorded,        // a receiver's record could not be written
 };
 
 struct RepeatSummary {
@@ -30,10 +31,13 @@ struct RepeatSummary {
   // A run refused before any receiver was used: the file, or a failure that is not the
   // receiver's. Ends the bench.
   void EndWithRefusal(int exitCode);
+  // The last run's record could not be written: the bench ends after it.
+  void EndWithoutRecord();
 };
 
 // 0 when no flashed receiver was cut short; 8 when one was or a transfer was stopped; 5 when
-// the --wait limit passed before the first receiver; the refusal's code when a refusal ended it.
+// the --wait limit passed before the first receiver; the refusal's code when a refusal ended it;
+// 11 when a record could not be written.
 int RepeatExitCode(const RepeatSummary& summary);
 
 // "summary: 3 receivers flashed, 2 complete, 1 cut short, in 12.4 s; ended on request."

@@ -25,11 +25,17 @@ std::uint64_t MonotonicMilliseconds();
 // system ends the process once the handler returns: the handler raises `flag`, gives the
 // program a moment to stop and say so, and otherwise ends the process with `closedExitCode`,
 // never with success. `flag` must outlive the process's use of the console; only its atomic
-// store runs in a signal handler.
+// store runs in a signal handler. On POSIX the stop signals are unblocked as well: a stop that
+// came before, held back by a mask that the process was started with, arrives now.
 void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int closedExitCode);
 
-// A closed standard output (a pager or `head` that quit) must fail the write, not end the
-// process half-way through a transfer.
-void SurviveClosedOutput();
+// Output that cannot be written (a pager or `head` that quit, a file size limit) must fail
+// the write, not end the process half-way through a transfer.
+void SurviveFailedOutput();
+
+// Gives the stop requests and failed output their usual ends again, for a command that looks
+// at no flag: a stop that came since RaiseFlagOnInterrupt ends the process now, as it would
+// have then.
+void RestoreUsualSignals();
 
 #endif

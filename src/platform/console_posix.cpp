@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <initializer_list>
 
 #include "platform/console.h"
 
@@ -13,10 +12,16 @@ namespace {
 
 constexpr int DEFAULT_COLUMNS = 80;
 
-std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int OUTPUT_SIGNALS[] = {SIGPIPE, SIGXFSZ};
 
-void OnInterrupt(int /*signal*/) {
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+std::atomic<int> firstStopSignal{0};
+
+void OnInterrupt(int signal) {
   // Only lock-free atomics here: anything else is not safe in a signal handler.
+  int none = 0;
+  firstStopSignal.compare_exchange_strong(none, signal);
   std::atomic<bool>* flag = interruptFlag.load();
   if (flag != nullptr) {
     flag->store(true, std::memory_order_release);
@@ -66,11 +71,33 @@ void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int /*closedExitCode*/) {
   // transfer ended. SA_RESTART keeps the console's writes whole; the pipe write's waits are
   // short and look at the flag after each.
   action.sa_flags = SA_RESTART;
-  for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int stopSignal : STOP_SIGNALS) {
     sigaction(stopSignal, &action, nullptr);
+    sigaddset(&stops, stopSignal);
+  }
+  // A process started with them blocked could not be stopped at all.
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+void SurviveFailedOutput() {
+  // The write then fails with EPIPE or EFBIG, and the caller sees it.
+  for (const int outputSignal : OUTPUT_SIGNALS) {
+    signal(outputSignal, SIG_IGN);
   }
 }
 
-void SurviveClosedOutput() {
-  signal(SIGPIPE, SIG_IGN);
+void RestoreUsualSignals() {
+  for (const int outputSignal : OUTPUT_SIGNALS) {
+    signal(outputSignal, SIG_DFL);
+  }
+  for (const int stopSignal : STOP_SIGNALS) {
+    signal(stopSignal, SIG_DFL);
+  }
+  interruptFlag.store(nullptr);
+  const int came = firstStopSignal.load();
+  if (came != 0) {
+    raise(came);
+  }
 }

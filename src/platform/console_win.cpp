@@ -16,9 +16,11 @@ constexpr DWORD CLOSE_GRACE_MS = 3000;
 
 std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
 std::atomic<int> exitCodeOnClose{1};
+std::atomic<bool> stopCame{false};
 
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI OnControlEvent(DWORD event) {
+  stopCame.store(true);
   std::atomic<bool>* flag = interruptFlag.load();
   if (flag != nullptr) {
     flag->store(true, std::memory_order_release);
@@ -71,5 +73,13 @@ void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int closedExitCode) {
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
 }
 
-// Windows has no SIGPIPE: a write to a closed pipe simply fails.
-void SurviveClosedOutput() {}
+// Windows has no SIGPIPE or SIGXFSZ: a write that cannot be done simply fails.
+void SurviveFailedOutput() {}
+
+void RestoreUsualSignals() {
+  SetConsoleCtrlHandler(OnControlEvent, FALSE);
+  interruptFlag.store(nullptr);
+  if (stopCame.load()) {
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));  // as the system's own handler ends it
+  }
+}

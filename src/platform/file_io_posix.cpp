@@ -1,8 +1,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -18,8 +21,14 @@ FileFailure FailureFromErrno(int code) {
       return FileFailure::IsDirectory;
     case EACCES:
     case EPERM:
-    case EROFS:
       return FileFailure::AccessDenied;
+    case EROFS:
+      return FileFailure::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return FileFailure::DiskFull;
+    case EFBIG:
+      return FileFailure::SizeLimit;
     case EBUSY:
     case ETXTBSY:
       return FileFailure::InUse;
@@ -125,19 +134,27 @@ PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
   // O_APPEND: the kernel moves to the end for each write, so concurrent writers never
   // overwrite each other's lines. O_NONBLOCK: a FIFO with no reader fails instead of waiting.
   const int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  // A regular file is opened for reading too, where that is allowed, so that its last byte
-  // can be read; a FIFO so opened would be its own reader, so anything else is a writer alone.
+  // A regular file is opened for reading too, so that its last byte can be read: one that may
+  // only be written could end in a torn line that would swallow the next record. A FIFO so
+  // opened would be its own reader, so anything else is a writer alone.
   int fd = ::open(path, O_RDWR | flags, 0666);
+  int code = errno;
   struct stat status;
   if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
     ::close(fd);
     fd = -1;
+    code = 0;
   }
-  if (fd < 0) {
+  if (fd < 0 && (code == 0 || code == EACCES)) {
     fd = ::open(path, O_WRONLY | flags, 0666);
+    if (fd >= 0 && code == EACCES && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      ::close(fd);
+      fd = -1;
+      errno = EACCES;
+    }
+    code = errno;
   }
   if (fd < 0) {
-    const int code = errno;
     cause = FileError{FailureFromErrno(code), static_cast<std::uint32_t>(code)};
     return INVALID_PLATFORM_HANDLE;
   }
@@ -168,17 +185,61 @@ bool EndsWithLineEnd(int fd, off_t size) {
 
 }  // namespace
 
-bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
+namespace {
+
+FileError WriteError(int code) {
+  return FileError{FailureFromErrno(code), static_cast<std::uint32_t>(code)};
+}
+
+// Takes the file's lock among the appenders that lock, waiting up to `wait.lockWaitMs` for
+// another holder and ending the wait at a stop. A file system without locks is written
+// unlocked, as before.
+AppendEnd TakeAppendLock(int fd, const AppendWait& wait, bool* locked) {
+  constexpr long POLL_NS = 10000000;  // 10 ms
+  std::uint64_t waitedNs = 0;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      *locked = true;
+      return AppendEnd::Appended;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EWOULDBLOCK) {
+      return AppendEnd::Appended;
+    }
+    if (wait.stop != nullptr && wait.stop->load(std::memory_order_acquire)) {
+      return AppendEnd::Stopped;
+    }
+    if (waitedNs >= static_cast<std::uint64_t>(wait.lockWaitMs) * 1000000u) {
+      return AppendEnd::LockHeld;
+    }
+    // A signal cuts the pause short, and the stop is looked at again.
+    timespec pause{0, POLL_NS};
+    ::nanosleep(&pause, nullptr);
+    waitedNs += POLL_NS;
+  }
+}
+
+}  // namespace
+
+AppendResult AppendToFile(PlatformHandle file, const void* data, std::uint32_t length,
+                          const AppendWait& wait) {
   const int fd = static_cast<int>(file);
+  AppendResult result;
   struct stat status;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    return WriteOnce(fd, data, length) == static_cast<ssize_t>(length) && Flush(fd);
+    if (WriteOnce(fd, data, length) != static_cast<ssize_t>(length) || !Flush(fd)) {
+      result = AppendResult{AppendEnd::NotTaken, WriteError(errno)};
+    }
+    return result;
   }
   // One appender at a time among those that lock: the length before is where this write lands.
-  int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
+  bool locked = false;
+  result.end = TakeAppendLock(fd, wait, &locked);
+  if (result.end != AppendEnd::Appended) {
+    return result;
+  }
   const off_t before = ::lseek(fd, 0, SEEK_END);
   // A line never starts after a torn one: that one is ended first.
   std::vector<char> bytes;
@@ -188,15 +249,28 @@ bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
   const auto* text = static_cast<const char*>(data);
   bytes.insert(bytes.end(), text, text + length);
   const ssize_t written = WriteOnce(fd, bytes.data(), bytes.size());
+  // A write that takes part of it says why only at the next one; a file size limit or a full
+  // disk is named from there.
+  int code = written < 0 ? errno : ENOSPC;
+  if (written >= 0 && written < static_cast<ssize_t>(bytes.size())) {
+    const ssize_t rest = WriteOnce(fd, bytes.data() + written, bytes.size() - written);
+    code = rest < 0 ? errno : ENOSPC;
+  }
   bool ok = written == static_cast<ssize_t>(bytes.size());
   if (!ok && written > 0 && before >= 0) {
     // A full disk took part of it: the record is whole or absent.
     while (::ftruncate(fd, before) != 0 && errno == EINTR) {
     }
   }
-  ok = Flush(fd) && ok;
-  if (locked == 0) {
+  if (ok && !Flush(fd)) {
+    ok = false;
+    code = errno;
+  }
+  if (!ok) {
+    result = AppendResult{AppendEnd::NotTaken, WriteError(code)};
+  }
+  if (locked) {
     ::flock(fd, LOCK_UN);
   }
-  return ok;
+  return result;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <string>
 
@@ -59,6 +60,13 @@ FileFailure FailureFromSystemError(DWORD code) {
       return FileFailure::NotFound;
     case ERROR_ACCESS_DENIED:
       return FileFailure::AccessDenied;
+    case ERROR_WRITE_PROTECT:
+      return FileFailure::ReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFailure::DiskFull;
+    case ERROR_FILE_TOO_LARGE:
+      return FileFailure::SizeLimit;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return FileFailure::InUse;
@@ -167,16 +175,13 @@ PlatformHandle OpenFileForAppending(const char* path, FileError* error) {
     return Fail(INVALID_HANDLE_VALUE, FileFailure::BadName, ERROR_INVALID_NAME, cause);
   }
   // Every write names the file's end as its place, so concurrent writers never overwrite
-  // each other's lines. Reading and writing data as well, where that is granted: the last byte
-  // is read, and a record the disk took only part of is cut off again.
+  // each other's lines. Reading and writing data as well: the last byte is read (a file that
+  // may only be appended to could end in a torn line that would swallow the next record), and
+  // a record the disk took only part of is cut off again.
   const DWORD shares = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file =
       CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_WRITE_DATA | SYNCHRONIZE,
                   shares, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    file = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, shares, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return Fail(INVALID_HANDLE_VALUE, FailureFromSystemError(code), code, cause);
@@ -209,12 +214,54 @@ bool EndsWithLineEnd(HANDLE file, std::uint64_t size) {
 
 }  // namespace
 
-bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
+namespace {
+
+// Takes the file's lock among the appenders that lock, waiting up to `wait.lockWaitMs` for
+// another holder and ending the wait at a stop. A file system without locks is written
+// unlocked, as before. The locked byte lies far beyond any log's end, where no read or write
+// goes.
+AppendEnd TakeAppendLock(HANDLE handle, const AppendWait& wait, OVERLAPPED* lockPlace,
+                         bool* locked) {
+  constexpr DWORD POLL_MS = 10;
+  std::uint64_t waitedMs = 0;
+  for (;;) {
+    *lockPlace = At(0x7FFFFFFF00000000ull);
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   lockPlace) != 0) {
+      *locked = true;
+      return AppendEnd::Appended;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+      return AppendEnd::Appended;
+    }
+    if (wait.stop != nullptr && wait.stop->load(std::memory_order_acquire)) {
+      return AppendEnd::Stopped;
+    }
+    if (waitedMs >= wait.lockWaitMs) {
+      return AppendEnd::LockHeld;
+    }
+    Sleep(POLL_MS);
+    waitedMs += POLL_MS;
+  }
+}
+
+AppendResult NotTaken(DWORD code) {
+  return AppendResult{AppendEnd::NotTaken, FileError{FailureFromSystemError(code), code}};
+}
+
+}  // namespace
+
+AppendResult AppendToFile(PlatformHandle file, const void* data, std::uint32_t length,
+                          const AppendWait& wait) {
   const HANDLE handle = AsHandle(file);
   // One appender at a time among those that lock: the length before is where this write lands.
-  // The locked byte lies far beyond any log's end, where no read or write goes.
-  OVERLAPPED lockPlace = At(0x7FFFFFFF00000000ull);
-  const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lockPlace) != 0;
+  OVERLAPPED lockPlace = {};
+  bool locked = false;
+  AppendResult result;
+  result.end = TakeAppendLock(handle, wait, &lockPlace, &locked);
+  if (result.end != AppendEnd::Appended) {
+    return result;
+  }
   LARGE_INTEGER size = {};
   const bool sized = GetFileSizeEx(handle, &size) != 0;
   std::string bytes;
@@ -225,18 +272,25 @@ bool AppendToFile(PlatformHandle file, const void* data, std::uint32_t length) {
   bytes.append(static_cast<const char*>(data), length);
   DWORD written = 0;
   OVERLAPPED end = At(~0ull);  // the file's end, wherever it is now
-  bool ok =
-      WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &end) != 0 &&
-      written == bytes.size();
+  const bool wrote =
+      WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &end) != 0;
+  DWORD code = wrote ? ERROR_DISK_FULL : GetLastError();
+  bool ok = wrote && written == bytes.size();
   if (!ok && written > 0 && sized) {
     // A full disk took part of it: the record is whole or absent.
     if (SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) != 0) {
       SetEndOfFile(handle);
     }
   }
-  ok = FlushFileBuffers(handle) != 0 && ok;
+  if (ok && FlushFileBuffers(handle) == 0) {
+    ok = false;
+    code = GetLastError();
+  }
+  if (!ok) {
+    result = NotTaken(code);
+  }
   if (locked) {
     UnlockFileEx(handle, 0, 1, 0, &lockPlace);
   }
-  return ok;
+  return result;
 }

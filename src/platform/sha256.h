@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr std::size_t SHA256_DIGEST_SIZE = 32;
 
@@ -24,5 +25,10 @@ class Sha256 {
   void* state = nullptr;
   bool failed = false;
 };
+
+// Loads what a digest needs and takes one of nothing, so that a run meets any failure of the
+// platform's cryptography before it opens anything on a device. Empty when digests can be
+// computed, else why not in a few words (told in the trace as well).
+std::string PrepareSha256();
 
 #endif

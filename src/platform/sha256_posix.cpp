@@ -1,8 +1,11 @@
 #include <dlfcn.h>
 #include <openssl/evp.h>
 
+#include <string>
+
 #include "platform/dynamic_library.h"
 #include "platform/sha256.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -19,20 +22,37 @@ struct Crypto {
   decltype(&EVP_DigestUpdate) update = nullptr;
   decltype(&EVP_DigestFinal_ex) final = nullptr;
   bool loaded = false;
+  std::string failure;  // why not loaded
 };
 
 Crypto LoadCrypto() {
   Crypto crypto;
   void* library = dlopen(CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
+    const char* why = LibraryFailureText();
+    crypto.failure = std::string(CRYPTO_LIBRARY) + " cannot be loaded" +
+                     (why != nullptr ? std::string(" (") + why + ")" : std::string());
+    Trace("the digest library %s", crypto.failure.c_str());
     return crypto;
   }
-  crypto.loaded = FindLibraryEntryAs(library, "EVP_MD_CTX_new", &crypto.newContext) &&
-                  FindLibraryEntryAs(library, "EVP_MD_CTX_free", &crypto.freeContext) &&
-                  FindLibraryEntryAs(library, "EVP_sha256", &crypto.sha256) &&
-                  FindLibraryEntryAs(library, "EVP_DigestInit_ex", &crypto.init) &&
-                  FindLibraryEntryAs(library, "EVP_DigestUpdate", &crypto.update) &&
-                  FindLibraryEntryAs(library, "EVP_DigestFinal_ex", &crypto.final);
+  // The first entry point that the library lacks names the failure.
+  const char* missing = nullptr;
+  auto find = [library, &missing](const char* name, auto* entry) {
+    if (missing == nullptr && !FindLibraryEntryAs(library, name, entry)) {
+      missing = name;
+    }
+  };
+  find("EVP_MD_CTX_new", &crypto.newContext);
+  find("EVP_MD_CTX_free", &crypto.freeContext);
+  find("EVP_sha256", &crypto.sha256);
+  find("EVP_DigestInit_ex", &crypto.init);
+  find("EVP_DigestUpdate", &crypto.update);
+  find("EVP_DigestFinal_ex", &crypto.final);
+  crypto.loaded = missing == nullptr;
+  if (!crypto.loaded) {
+    crypto.failure = std::string(CRYPTO_LIBRARY) + " lacks the entry point " + missing;
+    Trace("the digest library %s", crypto.failure.c_str());
+  }
   // Kept loaded for the life of the process: contexts made by it may outlive any one digest.
   return crypto;
 }
@@ -88,4 +108,19 @@ bool Sha256::Finish(std::uint8_t digest[SHA256_DIGEST_SIZE]) {
   failed = true;
   return crypto.final(static_cast<EVP_MD_CTX*>(state), digest, &length) == 1 &&
          length == SHA256_DIGEST_SIZE;
+}
+
+std::string PrepareSha256() {
+  const Crypto& crypto = TheCrypto();
+  if (!crypto.loaded) {
+    return crypto.failure;
+  }
+  Sha256 nothing;
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  if (!nothing.Finish(digest)) {
+    std::string failure = std::string(CRYPTO_LIBRARY) + " did not compute a digest";
+    Trace("the digest library %s", failure.c_str());
+    return failure;
+  }
+  return std::string();
 }

@@ -3,8 +3,10 @@
 #include <bcrypt.h>
 
 #include <new>
+#include <string>
 
 #include "platform/sha256.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -73,4 +75,16 @@ bool Sha256::Finish(std::uint8_t digest[SHA256_DIGEST_SIZE]) {
   // The hash object is spent after the final step: a second Finish must not reuse it.
   failed = true;
   return Succeeded(BCryptFinishHash(hashState->hash, digest, SHA256_DIGEST_SIZE, 0));
+}
+
+std::string PrepareSha256() {
+  // BCrypt is part of the system and linked at the start: only a digest that fails is left.
+  Sha256 nothing;
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  if (!nothing.Finish(digest)) {
+    std::string failure = "the system's BCrypt did not compute a SHA-256";
+    Trace("%s", failure.c_str());
+    return failure;
+  }
+  return std::string();
 }

@@ -38,11 +38,27 @@ bool UpdateLockSuffix(std::string* suffix, std::string* why) {
   return true;
 }
 
+const char* UpdateLockScopeName(UpdateLockScope scope) {
+  switch (scope) {
+    case UpdateLockScope::Computer:
+      return "computer";
+    case UpdateLockScope::Session:
+      return "session";
+    case UpdateLockScope::User:
+      return "user";
+    case UpdateLockScope::None:
+      break;
+  }
+  return nullptr;
+}
+
 UpdateLockTake MachineUpdateLock::TryTake() {
   if (Held()) {
     return UpdateLockTake::Taken;
   }
   problem.clear();
+  name.clear();
+  scope = UpdateLockScope::None;
   std::string suffix;
   // A name that cannot be one never means an update without a lock: the computer's own
   // serves (the command line refuses such a name before it gets here).

@@ -58,40 +58,93 @@ class LockSecurity {
   bool ready = false;
 };
 
-}  // namespace
+struct Attempt {
+  UpdateLockTake take = UpdateLockTake::Unsafe;
+  bool exists = true;  // false: the namespace takes no object of this process's
+  HANDLE object = nullptr;
+  std::string problem;
+};
 
-UpdateLockTake MachineUpdateLock::TakeNamed(const std::string& suffix) {
-  // Whoever created the object holds the lock while its handle is open: a mutex that nobody
-  // waits on, since ownership of a mutex would bind the lock to the thread that took it.
-  const std::string name = "Osvane.UpdateLock" + (suffix.empty() ? "" : "." + suffix);
-  LockSecurity security;
-  for (const char* space : {"Global\\", "Local\\"}) {
-    const std::string full = space + name;
+std::string ErrorText(DWORD error) {
+  return "system error " + std::to_string(error);
+}
+
+// Whoever created the object holds the lock while its handle is open: a mutex that nobody
+// waits on, since ownership of a mutex would bind the lock to the thread that took it. An
+// object of that name that this user may not open, or that is no mutex, is no lock of ours
+// and no free place either.
+Attempt CreateLock(LockSecurity& security, const std::string& full) {
+  Attempt attempt;
+  // An object that went between the two calls below is looked for once more.
+  for (int turn = 0; turn < 2; ++turn) {
     HANDLE object = CreateMutexExA(security.Attributes(), full.c_str(), 0, LOCK_ACCESS);
     const DWORD error = GetLastError();
     if (object != nullptr) {
       if (error == ERROR_ALREADY_EXISTS) {
         CloseHandle(object);
-        return UpdateLockTake::HeldElsewhere;
+        attempt.take = UpdateLockTake::HeldElsewhere;
+      } else {
+        attempt.take = UpdateLockTake::Taken;
+        attempt.object = object;
       }
-      held = reinterpret_cast<std::intptr_t>(object);
-      return UpdateLockTake::Taken;
+      return attempt;
     }
-    if (error == ERROR_ACCESS_DENIED) {
-      // Made by an account whose object we may not open, or a namespace we may not create in:
-      // only the latter is a place that cannot be had.
-      HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, full.c_str());
-      const DWORD openError = GetLastError();
-      if (existing != nullptr || openError != ERROR_FILE_NOT_FOUND) {
-        if (existing != nullptr) {
-          CloseHandle(existing);
-        }
-        return UpdateLockTake::HeldElsewhere;
-      }
+    if (error == ERROR_INVALID_HANDLE) {
+      attempt.problem = full + ": the name is another kind of object's (" + ErrorText(error) +
+                        "); end the program that made it, then update again";
+      return attempt;
     }
-    problem += (problem.empty() ? "" : "; ") + full + ": system error " + std::to_string(error);
+    if (error != ERROR_ACCESS_DENIED) {
+      attempt.problem = full + ": " + ErrorText(error);
+      return attempt;
+    }
+    // Made by an account whose object we may not open, or a namespace we may not create in.
+    HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, full.c_str());
+    const DWORD openError = GetLastError();
+    if (existing != nullptr) {
+      // A mutex that every update may wait on: another one's lock.
+      CloseHandle(existing);
+      attempt.take = UpdateLockTake::HeldElsewhere;
+      return attempt;
+    }
+    if (openError != ERROR_FILE_NOT_FOUND) {
+      attempt.problem = full + ": there, but this user may not open it (" + ErrorText(openError) +
+                        "); end the program of another user that made it, then update again";
+      return attempt;
+    }
+    attempt.exists = false;
+    attempt.problem = full + ": cannot be made here (" + ErrorText(error) + ")";
   }
-  return UpdateLockTake::Unusable;
+  return attempt;
+}
+
+}  // namespace
+
+UpdateLockTake MachineUpdateLock::TakeNamed(const std::string& suffix) {
+  const std::string base = "Osvane.UpdateLock" + (suffix.empty() ? "" : "." + suffix);
+  auto note = [this](const std::string& what) {
+    if (!what.empty()) {
+      problem += (problem.empty() ? "" : "; ") + what;
+    }
+  };
+  LockSecurity security;
+  name = "Global\\" + base;
+  scope = UpdateLockScope::Computer;
+  Attempt attempt = CreateLock(security, name);
+  if (!attempt.exists) {
+    // Only where no object can be made in Global\ at all: this session's updates keep apart.
+    note(attempt.problem);
+    name = "Local\\" + base;
+    scope = UpdateLockScope::Session;
+    attempt = CreateLock(security, name);
+  }
+  if (attempt.take != UpdateLockTake::Taken) {
+    note(attempt.problem);
+    scope = UpdateLockScope::None;
+    return attempt.take;  // Unsafe also where neither namespace takes it
+  }
+  held = reinterpret_cast<std::intptr_t>(attempt.object);
+  return UpdateLockTake::Taken;
 }
 
 void MachineUpdateLock::Release() {

@@ -31,6 +31,7 @@ constexpr const char* KEY_CLOSE_DURING_TRANSFER = "1033";  // asks before a clos
 constexpr const char* KEY_INVALID_PIPE = "1034";
 constexpr const char* KEY_ANOTHER_UPDATE = "1035";     // another update holds the machine's lock
 constexpr const char* KEY_FILE_NOT_EXPECTED = "1036";  // its checksum is not the one asked for
+constexpr const char* KEY_LOCK_UNSAFE = "1037";        // the machine's lock cannot be taken safely
 // section "console"; {name} in a text stands for a value that the command line fills in
 constexpr const char* KEY_NOTE_LABEL = "1100";               // before a note, not an error
 constexpr const char* KEY_COMPLETE_COUNTS = "1101";          // {sent} {time} {rate}
@@ -40,8 +41,9 @@ constexpr const char* KEY_STOPPED_IN_TRANSFER = "1104";      // the end of a sto
 constexpr const char* KEY_NO_DEVICE_WITHIN_WAIT = "1105";    // {seconds}; in place of 1021's text
 constexpr const char* KEY_STOPPED_BEFORE_TRANSFER = "1106";  // nothing was sent
 constexpr const char* KEY_MAY_SLEEP = "1107";                // no stay-awake could be had
-constexpr const char* KEY_LOCK_UNUSABLE = "1108";            // the update lock cannot be used
-constexpr const char* KEY_NEXT_RECEIVER = "1109";            // a bench waits for the next receiver
+constexpr const char* KEY_LOCK_NARROW = "1108";       // no lock for every user: a narrower one
+constexpr const char* KEY_NEXT_RECEIVER = "1109";     // a bench waits for the next receiver
+constexpr const char* KEY_RECEIVER_STALLED = "1110";  // {seconds} without progress
 
 // The one message text that never comes from the catalog.
 constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";

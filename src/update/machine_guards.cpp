@@ -9,21 +9,21 @@ constexpr const char* AWAKE_REASON = "A firmware update is being written to the 
 
 }  // namespace
 
-bool MachineGuards::TakeLock() {
+UpdateLockTake MachineGuards::TakeLock() {
   const UpdateLockTake taken = lock.TryTake();
-  if (taken == UpdateLockTake::HeldElsewhere) {
-    return false;
-  }
-  if (taken == UpdateLockTake::Unusable) {
-    // Refusing would stop every update for a fault of the lock's place alone.
-    Tell(KEY_LOCK_UNUSABLE, lock.Problem(),
-         "the update lock cannot be used (" + lock.Problem() +
-             "); this update goes on, but another one could run at the same time.");
-  } else if (!lock.Problem().empty()) {
-    Trace("the update lock's first place cannot be used (%s); another place served",
+  if (taken == UpdateLockTake::Unsafe) {
+    // The refusal tells it where its front-end tells reasons; the window has the trace.
+    Trace("the update lock cannot be taken safely (%s); the update is refused",
           lock.Problem().c_str());
+  } else if (taken == UpdateLockTake::Taken && lock.Scope() != UpdateLockScope::Computer) {
+    const std::string reason = lock.Problem() + "; held instead: " + lock.Name();
+    Tell(KEY_LOCK_NARROW, reason,
+         "this computer has no update lock for every user and session (" + reason +
+             "); another user's or session's update could run at the same time.");
+  } else if (!lock.Problem().empty()) {
+    Trace("the update lock: %s", lock.Problem().c_str());
   }
-  return true;
+  return taken;
 }
 
 void MachineGuards::AskAwake() {

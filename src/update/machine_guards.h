@@ -27,7 +27,10 @@ class MachineGuards : public UpdateGuards {
   explicit MachineGuards(GuardNotice notice = nullptr, const std::atomic<bool>* stop = nullptr)
       : notice(std::move(notice)), stop(stop) {}
 
-  bool TakeLock() override;
+  UpdateLockTake TakeLock() override;
+  std::string LockProblem() const override { return lock.Problem(); }
+  // The scope of the lock the last take had: None unless it was taken.
+  UpdateLockScope LockScope() const { return lock.Scope(); }
   void ReleaseLock() override { lock.Release(); }
   void AskAwake() override;
   void HoldAwake() override;

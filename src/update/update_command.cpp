@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "device/presence_check.h"
 #include "platform/sha256.h"
 #include "text/catalog_keys.h"
 #include "update/update_constants.h"
@@ -27,6 +28,8 @@ const char* MessageKeyFor(UpdateOutcome outcome) {
       return KEY_INVALID_PIPE;
     case UpdateOutcome::AnotherUpdate:
       return KEY_ANOTHER_UPDATE;
+    case UpdateOutcome::LockUnsafe:
+      return KEY_LOCK_UNSAFE;
     case UpdateOutcome::NotExpectedFile:
       return KEY_FILE_NOT_EXPECTED;
     case UpdateOutcome::Started:
@@ -124,17 +127,34 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
   if (judged.verdict != HeaderVerdict::Passes) {
     return Refuse(OutcomeFor(judged.verdict));
   }
-  if (!frontEnd.DeviceConnected()) {
-    return Refuse(UpdateOutcome::NoDevice);
+  // Without the library no device can be found: the user is told of the library, not sent
+  // to plug in a receiver that may well be there.
+  switch (DevicePresence()) {
+    case Presence::LibraryMissing:
+      return Refuse(UpdateOutcome::LibraryMissing);
+    case Presence::Absent:
+      return Refuse(UpdateOutcome::NoDevice);
+    case Presence::Present:
+      break;
   }
   return TakeLockLoadAndStart(header.Bytes());
+}
+
+Presence UpdateCommand::DevicePresence() {
+  const std::optional<Presence> seen = frontEnd.LastPresence();
+  return seen.has_value() ? *seen : CheckPresence(services.device);
 }
 
 UpdateOutcome UpdateCommand::TakeLockLoadAndStart(const std::uint8_t* judgedHeader) {
   // One update at a time on this computer: nothing is opened on the device before the lock
   // is ours.
-  if (!services.guards.TakeLock()) {
-    return Refuse(UpdateOutcome::AnotherUpdate);
+  const UpdateLockTake taken = services.guards.TakeLock();
+  if (taken != UpdateLockTake::Taken) {
+    const UpdateOutcome outcome = taken == UpdateLockTake::HeldElsewhere
+                                      ? UpdateOutcome::AnotherUpdate
+                                      : UpdateOutcome::LockUnsafe;
+    frontEnd.ShowReasonedMessage(MessageKeyFor(outcome), services.guards.LockProblem());
+    return outcome;
   }
   lockHeld = true;
   // Before the pipe opens: a slow answer must not keep a receiver in its update mode waiting.
@@ -192,9 +212,11 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   }
   Sha256* const loadDigest = digest.has_value() ? &*digest : nullptr;
   std::uint32_t bytesRead = 0;
-  if (!LoadFileInto(services.files, file, block.Bytes(), fileSize, loadDigest, &bytesRead) ||
-      bytesRead != fileSize) {
-    lastFileError = FileError{FileFailure::ReadError, 0};
+  const bool readOk =
+      LoadFileInto(services.files, file, block.Bytes(), fileSize, loadDigest, &bytesRead);
+  if (!readOk || bytesRead != fileSize) {
+    // Read whole but short: it was cut while it was read.
+    lastFileError = FileError{readOk ? FileFailure::Changed : FileFailure::ReadError, 0};
     return endWith(UpdateOutcome::LoadFailed);
   }
   // The file is opened twice: one renamed into its place in between would be sent unjudged.

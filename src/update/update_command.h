@@ -31,6 +31,7 @@ enum class UpdateOutcome {
   LibraryMissing,    // "1031"
   InvalidPipe,       // "1034"
   AnotherUpdate,     // "1035": another update holds the machine's lock; the pipe stays shut
+  LockUnsafe,        // "1037": the machine's lock cannot be taken safely; the pipe stays shut
   NotExpectedFile,   // "1036": the loaded file's SHA-256 is not the one expected
   LoadFailed,        // the whole-file load failed: ended without a message
   WorkerNotStarted,  // ended without a message; everything released
@@ -85,6 +86,8 @@ class UpdateCommand {
   UpdateOutcome Refuse(UpdateOutcome outcome);
   UpdateOutcome RefuseFile(const FileError& cause);
   UpdateOutcome ReadAndJudgeHeader();
+  // The front-end's last look for the device, or a look of the command's own before its first.
+  Presence DevicePresence();
   // The machine's lock, then the pipe, the load and the worker.
   // `judgedHeader`: the HEADER_READ_SIZE bytes that passed, which the load must find again.
   UpdateOutcome TakeLockLoadAndStart(const std::uint8_t* judgedHeader);

@@ -3,8 +3,10 @@
 #ifndef OSVANE_UPDATE_UPDATE_FRONT_END_H
 #define OSVANE_UPDATE_UPDATE_FRONT_END_H
 
+#include <optional>
 #include <string>
 
+#include "device/presence_check.h"
 #include "platform/file_io.h"
 #include "update/transfer_job.h"
 
@@ -25,8 +27,13 @@ class UpdateFrontEnd {
   // The same for an update file that cannot be opened, with the system's reason for a
   // front-end that tells it; the window shows the catalog's text alone.
   virtual void ShowFileMessage(const char* key, const FileError& /*cause*/) { ShowMessage(key); }
-  // The device's presence as the front-end last saw it.
-  virtual bool DeviceConnected() = 0;
+  // The same with the reason in words (none when empty), for a front-end that tells it.
+  virtual void ShowReasonedMessage(const char* key, const std::string& /*reason*/) {
+    ShowMessage(key);
+  }
+  // What the front-end's last look for the device found, a library that could not be loaded
+  // included; nothing before its first look, and the command then looks itself.
+  virtual std::optional<Presence> LastPresence() = 0;
   // Starts the transfer worker over `job`, which now belongs to the worker. False when no
   // worker could be started; the command then takes the job back and releases it.
   virtual bool StartWorker(TransferJob& job) = 0;

@@ -3,14 +3,20 @@
 #ifndef OSVANE_UPDATE_UPDATE_GUARDS_H
 #define OSVANE_UPDATE_UPDATE_GUARDS_H
 
+#include <string>
+
+#include "platform/update_lock.h"
+
 class UpdateGuards {
  public:
   virtual ~UpdateGuards() = default;
 
   // The machine's update lock, taken just before the device pipe is opened, without waiting.
-  // False only when another update holds it; a lock that cannot be had for any other reason
-  // lets the update go on, said where the front-end says such things.
-  virtual bool TakeLock() = 0;
+  // Anything but Taken refuses the update: HeldElsewhere while another update holds it,
+  // Unsafe when it cannot be taken safely. LockProblem() says why, and who holds it where
+  // that is known; empty where there is nothing to say.
+  virtual UpdateLockTake TakeLock() = 0;
+  virtual std::string LockProblem() const { return std::string(); }
   // After the worker's end steps, or by the command on a way out before the worker runs; on
   // any thread. Harmless when it is not held.
   virtual void ReleaseLock() = 0;

@@ -83,11 +83,13 @@ TEST_F(PresenceFixture, EveryProbeWritesTheStatusLineAndRearmsTheTimer) {
       {Answer::Absent, false, {"status:1025", "timer:800"}},
   };
   EXPECT_FALSE(monitor.DeviceConnected());
+  EXPECT_EQ(monitor.LastPresence(), std::nullopt);  // no look yet
   for (const Step& step : steps) {
     display.calls.clear();
     device.answers = {step.answer};
     monitor.Tick();
     EXPECT_EQ(monitor.DeviceConnected(), step.connected);
+    EXPECT_EQ(monitor.LastPresence(), step.connected ? Presence::Present : Presence::Absent);
     EXPECT_EQ(display.calls, step.calls);
   }
   // Both present handles were closed at once, the zero one too.
@@ -102,6 +104,8 @@ TEST_F(PresenceFixture, AMissingLibraryKeepsStateAndTimerAndSaysSoOnTheStatusLin
   // No re-arm: the last period stays. The status line names the cause before the box opens.
   EXPECT_EQ(display.calls, (Calls{"status:1031", "box"}));
   EXPECT_TRUE(monitor.DeviceConnected());
+  // The update command is told of the library, not of the device seen before it went.
+  EXPECT_EQ(monitor.LastPresence(), Presence::LibraryMissing);
   EXPECT_EQ(device.closed.size(), 1u);
 
   display.calls.clear();

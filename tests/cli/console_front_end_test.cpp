@@ -45,11 +45,11 @@ TEST_F(FrontEndFixture, ChoosesTheFileFromTheCommandLineAndAnswersPresence) {
   std::string path;
   EXPECT_TRUE(frontEnd.ChooseUpdateFile(&path));
   EXPECT_EQ(path, "/some/file.osv");
-  EXPECT_TRUE(frontEnd.DeviceConnected());
+  EXPECT_EQ(frontEnd.LastPresence(), std::optional<Presence>(Presence::Present));
 
   ConsoleFrontEnd none = Make("", false, false);
   EXPECT_FALSE(none.ChooseUpdateFile(&path));
-  EXPECT_FALSE(none.DeviceConnected());
+  EXPECT_EQ(none.LastPresence(), std::optional<Presence>(Presence::Absent));
 }
 
 // A refusal is the last line: the note comes only before a transfer that starts, once.

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/pause.h"
 #include "platform/worker_thread.h"
 #include "stream_capture.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +80,9 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
     SCOPED_TRACE(c.name);
     StreamCapture out;
     ConsoleProgress progress(c.style, out.Stream());
+    // As osvane-cli runs a flash: the drawing first, then the command's reset, both on this
+    // thread while the drawing's runs (ThreadSanitizer's tree sees any state they share).
+    progress.StartDrawing();
     progress.Reset();
     progress.Begin();
     Send(progress, PAYLOAD, c.sent);
@@ -159,6 +166,7 @@ TEST(ConsoleProgress, AnOutputThatNobodyReadsNeverHoldsTheTransfer) {
     ASSERT_NE(out, nullptr);
 
     ConsoleProgress progress(style, out);
+    progress.StartDrawing();
     progress.Reset();
     progress.Begin();
     progress.Say(out, "note: before the transfer");
@@ -189,6 +197,91 @@ TEST(ConsoleProgress, AnOutputThatNobodyReadsNeverHoldsTheTransfer) {
           << shown;
     }
     EXPECT_TRUE(progress.Finished());
+  }
+}
+
+// The tests' setting of the notice's time: a whole number of milliseconds, or else 10 s.
+TEST(StallNoticeMilliseconds, TakesTheTestsSettingOnlyWhenItIsAWholePositiveNumber) {
+  const struct {
+    const char* value;  // nullptr: not set
+    std::uint64_t ms;
+  } cases[] = {{nullptr, 10000}, {"", 10000},   {"300", 300}, {"0", 10000},
+               {"12x", 10000},   {"-5", 10000}, {"x", 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "not set" : c.value);
+    if (c.value == nullptr) {
+      unsetenv("OSVANE_TEST_STALL_NOTICE_MS");
+    } else {
+      setenv("OSVANE_TEST_STALL_NOTICE_MS", c.value, 1);
+    }
+    EXPECT_EQ(StallNoticeMilliseconds(), c.ms);
+  }
+  unsetenv("OSVANE_TEST_STALL_NOTICE_MS");
+}
+
+// A worker whose receiver stops taking anything half-way, until it is told to go on.
+struct StallingReporter {
+  ConsoleProgress* progress;
+  std::atomic<bool> goOn{false};
+  static std::uint32_t Run(void* self) {
+    auto& reporter = *static_cast<StallingReporter*>(self);
+    ConsoleProgress& progress = *reporter.progress;
+    Send(progress, PAYLOAD, PAYLOAD / 2);
+    while (!reporter.goOn.load(std::memory_order_acquire)) {
+      PauseMilliseconds(1);
+    }
+    for (std::uint32_t sent = PAYLOAD / 2; sent < PAYLOAD;) {
+      sent += 2048;
+      progress.OnProgress(ProgressPosition(sent, PAYLOAD), sent, PAYLOAD);
+    }
+    progress.OnFinished(TransferOutcome::Complete, PAYLOAD, PAYLOAD);
+    return 0;
+  }
+};
+
+long long WrittenBytes(std::FILE* stream) {
+  struct stat status {};
+  return fstat(fileno(stream), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+// A receiver that takes nothing for a while: the drawing says so once on its error stream, in
+// every style (also --quiet's), with the time from the setting; the transfer then goes on.
+TEST(ConsoleProgress, AStalledReceiverIsToldOfOnTheErrorStream) {
+  for (const ProgressStyle style :
+       {ProgressStyle::Steps, ProgressStyle::Bar, ProgressStyle::Silent}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    StreamCapture out;
+    StreamCapture err;
+    ConsoleProgress progress(style, out.Stream(), err.Stream());
+    progress.SetStallNoticeMs(50);
+    progress.StartDrawing();
+    progress.Reset();
+    progress.Begin();
+    StallingReporter reporter{&progress};
+    WorkerThread worker;
+    ASSERT_TRUE(worker.Start(&StallingReporter::Run, &reporter));
+    const std::uint64_t deadline = MonotonicMilliseconds() + 10000;
+    while (WrittenBytes(err.Stream()) == 0 && MonotonicMilliseconds() < deadline) {
+      PauseMilliseconds(5);
+    }
+    reporter.goOn.store(true, std::memory_order_release);
+    worker.Join();
+    progress.Drain();
+
+    EXPECT_EQ(err.Text(),
+              "note: [1110] The receiver has taken nothing for 0.05 s; the update waits for it. "
+              "Ctrl+C stops the update.\n");
+    EXPECT_EQ(progress.Outcome(), TransferOutcome::Complete);
+    const std::string shown = out.Text();
+    if (style == ProgressStyle::Bar) {
+      // The bar's line was ended for the notice, and the bar drawn again below it.
+      EXPECT_GE(Count(shown, '\n'), 2) << shown;
+      EXPECT_TRUE(EndsWith(shown, "\n")) << shown;
+    } else if (style == ProgressStyle::Steps) {
+      EXPECT_EQ(Count(shown, '\n'), 10) << shown;
+    } else {
+      EXPECT_EQ(shown, "");
+    }
   }
 }
 

@@ -24,6 +24,7 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
       {UpdateOutcome::LibraryMissing, "1031", 6},
       {UpdateOutcome::InvalidPipe, "1034", 7},
       {UpdateOutcome::AnotherUpdate, "1035", 10},   // another update holds the lock
+      {UpdateOutcome::LockUnsafe, "1037", 10},      // the lock cannot be taken safely
       {UpdateOutcome::NotExpectedFile, "1036", 4},  // refused as a file that fails its tests
       {UpdateOutcome::LoadFailed, nullptr, 9},
       {UpdateOutcome::WorkerNotStarted, nullptr, 9},
@@ -63,6 +64,22 @@ TEST(ExitCodes, TransferPresenceAndHeaderVerdict) {
   EXPECT_EQ(ExitCodeFor(HeaderVerdict::MadeForUart), 4);
 }
 
+// A record asked for and not written takes away the success of a run, and no other end's code.
+TEST(ExitCodes, ARecordNotWrittenEndsNoRunWithSuccess) {
+  const struct {
+    int code;
+    bool written;
+    int expected;
+  } cases[] = {
+      {EXIT_COMPLETE, true, EXIT_COMPLETE},    {EXIT_COMPLETE, false, EXIT_RECORD_NOT_WRITTEN},
+      {EXIT_CUT_SHORT, false, EXIT_CUT_SHORT}, {EXIT_NO_DEVICE, false, EXIT_NO_DEVICE},
+      {EXIT_USAGE, false, EXIT_USAGE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecordExitCode(c.code, c.written), c.expected) << c.code << " " << c.written;
+  }
+}
+
 TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {
   std::set<int> seen;
   for (std::size_t i = 0; i < EXIT_CODE_DESCRIPTION_COUNT; ++i) {
@@ -70,7 +87,7 @@ TEST(ExitCodes, HelpListsEachCodeOnceInOrder) {
     EXPECT_TRUE(seen.insert(EXIT_CODE_DESCRIPTIONS[i].code).second);
     EXPECT_GT(std::strlen(EXIT_CODE_DESCRIPTIONS[i].meaning), 0u);
   }
-  EXPECT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen.size(), 12u);
   const std::string list = ExitCodeList();
   EXPECT_EQ(list.rfind("Exit codes:\n", 0), 0u);
   // The codes right-aligned, so that 0 and 10 start their texts in one column.
@@ -88,10 +105,10 @@ TEST(ExitCodes, EachCommandsHelpNamesItsOwnCodes) {
     std::set<int> codes;
     const char* zero;
   } cases[] = {
-      {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "flash: the whole image was sent; inspect: "},
+      {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "flash: the whole image was sent; inspect: "},
       {"inspect", {0, 1, 2, 3, 4, 9}, "the header passes every test"},
       {"probe", {0, 1, 2, 5, 6}, "the receiver is connected"},
-      {"flash", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "the whole image was sent"},
+      {"flash", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "the whole image was sent"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

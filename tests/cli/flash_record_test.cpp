@@ -27,6 +27,7 @@ FlashRecord CompleteRecord() {
   record.payloadSize = 5000;
   record.bytesSent = 5000;
   record.seconds = 2.0;
+  record.lock = "computer";
   record.timeMs = 1797663600123;  // 2026-12-19T07:00:00.123Z
   return record;
 }
@@ -41,8 +42,8 @@ TEST(FlashRecordJson, EveryFieldInItsOrder) {
             "\"fileSha256\":\"" +
                 std::string(64, 'a') +
                 "\",\"payloadSize\":5000,\"bytesSent\":5000,\"seconds\":2.000,"
-                "\"bytesPerSecond\":2500,\"exitCode\":0,\"version\":\"" OSVANE_VERSION_STRING
-                "\"}");
+                "\"bytesPerSecond\":2500,\"lock\":\"computer\",\"exitCode\":0,\"version\":"
+                "\"" OSVANE_VERSION_STRING "\"}");
 }
 
 TEST(FlashRecordJson, ARefusalBeforeTheFileWasReadHasNullsWhereNothingIsKnown) {
@@ -51,13 +52,14 @@ TEST(FlashRecordJson, ARefusalBeforeTheFileWasReadHasNullsWhereNothingIsKnown) {
   record.file = "missing.osv";
   record.exitCode = 3;
   record.timeMs = 86399999;  // the last millisecond of the first day
-  EXPECT_EQ(FlashRecordJson(record),
-            "{\"schema\":1,\"record\":\"flash\",\"time\":\"1970-01-01T23:59:59.999Z\","
-            "\"outcome\":\"refused\",\"key\":null,\"text\":\"bad\\narguments\","
-            "\"file\":\"missing.osv\",\"fileSize\":null,\"fileSha256\":null,\"payloadSize\":null,"
-            "\"bytesSent\":0,\"seconds\":0.000,\"bytesPerSecond\":null,\"exitCode\":3,"
-            "\"version\":"
-            "\"" OSVANE_VERSION_STRING "\"}");
+  EXPECT_EQ(
+      FlashRecordJson(record),
+      "{\"schema\":1,\"record\":\"flash\",\"time\":\"1970-01-01T23:59:59.999Z\","
+      "\"outcome\":\"refused\",\"key\":null,\"text\":\"bad\\narguments\","
+      "\"file\":\"missing.osv\",\"fileSize\":null,\"fileSha256\":null,\"payloadSize\":null,"
+      "\"bytesSent\":0,\"seconds\":0.000,\"bytesPerSecond\":null,\"lock\":null,\"exitCode\":3,"
+      "\"version\":"
+      "\"" OSVANE_VERSION_STRING "\"}");
 }
 
 TEST(FlashRecordJson, SecondsAndRate) {
@@ -107,7 +109,7 @@ class FlashLogFixture : public ::testing::Test {
   bool Run(const FlashRecord& record, bool json, std::FILE* out) {
     FlashReport report(FlashReportSettings{json, path, out});
     FileError error;
-    return report.OpenLog(&error) && report.Finish(record);
+    return report.OpenLog(&error) && report.Finish(record).written;
   }
 
   std::string path;
@@ -144,14 +146,14 @@ TEST_F(FlashLogFixture, ALogThatCannotBeOpenedIsToldBeforeTheRun) {
   FileError error;
   EXPECT_FALSE(report.OpenLog(&error));
   EXPECT_EQ(error.failure, FileFailure::NotFound);
-  EXPECT_FALSE(report.Finish(CompleteRecord()));  // asked for a log, and none took it
+  EXPECT_FALSE(report.Finish(CompleteRecord()).written);  // asked for a log, and none took it
 }
 
 TEST_F(FlashLogFixture, NoLogAskedForIsNoFailure) {
   FlashReport report(FlashReportSettings{false, "", stdout});
   FileError error;
   EXPECT_TRUE(report.OpenLog(&error));
-  EXPECT_TRUE(report.Finish(CompleteRecord()));
+  EXPECT_TRUE(report.Finish(CompleteRecord()).written);
 }
 
 TEST_F(FlashLogFixture, WholeFileDigest) {

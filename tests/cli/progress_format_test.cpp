@@ -150,6 +150,37 @@ TEST(RedrawThrottle, AtMostTenTimesASecondButAlwaysFirstAndFinal) {
   EXPECT_TRUE(throttle.Due(1150, false));
 }
 
+TEST(StallWatch, TellsOncePerStallAndAgainAfterProgressStopsAnew) {
+  // (reports so far, the time in ms, whether the notice is due); the transfer began at 1000
+  // with a notice after 10 s.
+  struct Step {
+    std::uint32_t reports;
+    std::uint64_t nowMs;
+    bool due;
+  };
+  const Step steps[] = {
+      {0, 10999, false},                      // nothing taken yet, not quite 10 s
+      {0, 11000, true},                       // the first write stalls: 10 s without a report
+      {0, 12000, false},                      // the same stall: said once, not every second
+      {0, 60000, false},  {1, 60001, false},  // progress: the clock starts again
+      {5, 65000, false},  {5, 74999, false},
+      {5, 75000, true},  // stalled again, 10 s after its last report
+      {5, 99000, false},  {6, 99001, false},
+      {7, 109000, false},  // steady progress, however slow, is no stall
+      {8, 118999, false},
+  };
+  StallWatch watch;
+  watch.Start(1000, 10000);
+  for (const Step& step : steps) {
+    EXPECT_EQ(watch.Due(step.reports, step.nowMs), step.due)
+        << step.reports << " reports at " << step.nowMs << " ms";
+  }
+  // Started anew for the next transfer: its own clock and count.
+  watch.Start(200000, 500);
+  EXPECT_FALSE(watch.Due(0, 200499));
+  EXPECT_TRUE(watch.Due(0, 200500));
+}
+
 TEST(StepTracker, OneLinePerTenPercentStepReached) {
   StepTracker steps;
   std::string shown;

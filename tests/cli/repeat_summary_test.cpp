@@ -100,6 +100,25 @@ TEST(RepeatSummary, ACutShortReceiverDoesNotStopTheBenchButDecidesItsExitCode) {
   EXPECT_EQ(RepeatExitCode(summary), EXIT_COMPLETE);
 }
 
+// A receiver flashed whose record the log did not take: counted by its outcome, and the bench
+// ends with 11 whatever came before.
+TEST(RepeatSummary, ARecordNotWrittenEndsTheBenchWithItsOwnCode) {
+  RepeatSummary summary =
+      Tally({{FLASH_CUT_SHORT, EXIT_CUT_SHORT}, {FLASH_COMPLETE, EXIT_RECORD_NOT_WRITTEN}});
+  summary.EndWithoutRecord();
+  EXPECT_EQ(summary.flashed, 2u);
+  EXPECT_EQ(summary.complete, 1u);
+  EXPECT_EQ(summary.cutShort, 1u);
+  EXPECT_EQ(RepeatExitCode(summary), EXIT_RECORD_NOT_WRITTEN);
+  EXPECT_NE(RepeatSummaryLine(summary).find(
+                "; ended: a receiver's record could not be written (exit code 11)."),
+            std::string::npos)
+      << RepeatSummaryLine(summary);
+  EXPECT_NE(RepeatSummaryJson(summary).find("\"end\":\"not-recorded\",\"exitCode\":11,"),
+            std::string::npos)
+      << RepeatSummaryJson(summary);
+}
+
 TEST(RepeatSummary, TheLineAndTheObjectGiveTheFiguresAndTheEnd) {
   RepeatSummary summary = Tally({{FLASH_COMPLETE, 0},
                                  {FLASH_CUT_SHORT, EXIT_CUT_SHORT},

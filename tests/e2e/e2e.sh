@@ -27,17 +27,18 @@ done
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see. replaced-while-read relays the simulator's Unix socket.
-native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-unusable stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged "
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-planted lock-fallback stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-full log-unusable crypto-broken "
 all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator
   library-missing library-incomplete catalog refusals arguments inspect closed-streams
   simulator-closed-output inspect-long-rows wide-names not-regular refusal-causes shared-reading
-  replaced-while-read catalog-fifo stop-stalled stop-signals unplug-near-end unplug-chunk-boundaries
-  unplug-full-speed unplug-command-block trace
+  replaced-while-read catalog-fifo stop-stalled stall-notice stop-signals unplug-near-end
+  unplug-chunk-boundaries unplug-full-speed unplug-command-block trace
   unicode-catalog unicode-folder flash-json flash-log record-schema log-torn log-is-update-file expect-sha256
   misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops
   repeat-refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed
-  lock-runtime-dir lock-two-users lock-name-refused lock-unusable stay-awake stay-awake-lean
-  stay-awake-no-library stay-awake-granted stay-awake-wedged)
+  lock-runtime-dir lock-two-users lock-planted lock-name-refused lock-fallback stay-awake stay-awake-lean
+  stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-held log-full
+  log-unusable crypto-broken)
 
 mode_cases() {
   local each

@@ -444,3 +444,78 @@ PY
     fail "no finished bar: $(tail -c 600 "$work/tty" | tr '\r' '|')"
   stop_sim
 }
+
+case_size_limit() {
+  # A file size limit (ulimit -f) that standard output or the log is past: the write fails
+  # and the transfer goes on to the end, the receiver gets every byte; the run ends 0 when it
+  # asked for no record, 11 when the record was not written.
+  local file payload=300000 args
+  file=$(make_file limit.osv --payload $payload --seed 34)
+  head -c 4096 /dev/zero | tr '\0' 'o' >"$work/limit.log"
+  start_sim || return
+  for args in "" "--json" "--log $work/limit.log"; do
+    head -c 4096 /dev/zero | tr '\0' 'o' >"$work/out.limit"
+    # shellcheck disable=SC2086
+    (
+      ulimit -f 2
+      exec "$cli_program" flash $args "$file"
+    ) >>"$work/out.limit" 2>"$work/err"
+    rc=$?
+    expect_rc "$([ -z "$args" ] && echo 0 || echo 11)" "flash $args under a file size limit"
+    [ "$(stat -c %s "$work/out.limit")" = 4096 ] || fail "flash $args: standard output grew past the limit"
+    wait_idle
+    expected_stream "$file" | cmp -s - "$work/record" ||
+      fail "flash $args: the receiver got $(stat -c %s "$work/record") of $((20 + payload)) bytes"
+  done
+  expect_in err "osvane-cli: the record could not be appended to the log file ($work/limit.log: it would pass the file size limit)"
+  [ "$(stat -c %s "$work/limit.log")" = 4096 ] || fail "the log kept part of a record"
+  stop_sim
+}
+
+case_early_stop() {
+  # A stop in the first moments of a flash, from before its main begins (held back by a signal
+  # mask that the program is started with) to the device library's load: every run ends as
+  # stopped, exit code 8, with its record.
+  local file log=$work/early.log
+  file=$(make_file early.osv --payload 400000 --seed 35)
+  start_sim --rate 200000 || return
+  python3 - "$cli_program" "$file" "$log" >"$work/early.out" 2>&1 <<'PY'
+import os, signal, subprocess, sys
+program, update, log = sys.argv[1:4]
+stops = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+
+def holding_stops():
+    signal.pthread_sigmask(signal.SIG_BLOCK, stops)
+
+def reached(pid, moment):
+    # Whether the program has got as far as `moment`, seen from /proc.
+    try:
+        if moment == "log open":
+            return any(os.readlink("/proc/%d/fd/%s" % (pid, fd)) == log
+                       for fd in os.listdir("/proc/%d/fd" % pid))
+        if moment == "library loaded":
+            return "NorvekUSB" in open("/proc/%d/maps" % pid).read()
+    except OSError:
+        return True  # it has ended already
+    return True
+
+moments = ["exec", "log open", "library loaded"]
+for run in range(30):
+    moment, stop = moments[run % 3], stops[run % 3]
+    child = subprocess.Popen([program, "flash", "--quiet", "--log", log, update],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             preexec_fn=holding_stops)
+    while child.poll() is None and not reached(child.pid, moment):
+        pass
+    if child.poll() is None:
+        child.send_signal(stop)
+    err = child.communicate()[1].decode(errors="replace")
+    if child.returncode != 8:
+        print("run %d, %s at %s: exit %s, stderr %r" % (run, stop.name, moment, child.returncode, err))
+PY
+  [ ! -s "$work/early.out" ] || fail "$(head -c 2000 "$work/early.out")"
+  log_checks "$log" 30 <<'END'
+0 j["outcome"] == "stopped" and j["exitCode"] == 8 and j["bytesSent"] < 400000
+END
+  stop_sim
+}

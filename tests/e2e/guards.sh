@@ -17,6 +17,20 @@ start_holder() {  # start_holder SEED
   wait_for_line holder.out.raw "progress " 60
 }
 
+# The refusal for another update on stderr, naming the holder where the lock can say it: the
+# process of $holder_pid on Linux, or the user's own file where the computer has no lock.
+expect_another_update() {  # expect_another_update WHAT
+  local line="osvane-cli: [1035] Another update is running on this computer. Wait until it has ended."
+  local said
+  said=$(cat "$work/err")
+  case $said in
+    "$line") [ "$mode" = wine ] || fail "$1: the holder is not named: $said" ;;
+    "$line (@osvane-update.$OSVANE_UPDATE_LOCK: held by process $holder_pid of "*")") ;;
+    "$line (@osvane-update.$OSVANE_UPDATE_LOCK: no socket for it: "*": held by another update of this user's)") ;;
+    *) fail "$1: stderr: $said" ;;
+  esac
+}
+
 expect_next_flash_completes() {  # expect_next_flash_completes FILE WHEN: a 30000-byte payload
   cli flash "$(host_path "$1")"
   expect_rc 0 "the next update, $2"
@@ -33,8 +47,7 @@ case_one_update_at_a_time() {
   cli flash --json "$(host_path "$second")"
   ended=$(date +%s%N)
   expect_rc 10 "a second update while one runs"
-  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
-    fail "stderr: $(cat "$work/err")"
+  expect_another_update "a second update while one runs"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
 END
@@ -72,8 +85,7 @@ expect_refused_beside_holder() {  # expect_refused_beside_holder SEED WHAT
   start_holder "$1" || return
   run "${second_as[@]}" "$cli_program" flash --json "$second"
   expect_rc 10 "$2"
-  grep -qxF "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended." "$work/err" ||
-    fail "$2: stderr: $(cat "$work/err")"
+  expect_another_update "$2"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1035" and j["bytesSent"] == 0
 END
@@ -90,9 +102,16 @@ END
   stop_sim
 }
 
+# The file that earlier versions locked in /run/lock: anyone may put anything under its name.
+old_lock_file() { echo "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock"; }
+
 case_lock_runtime_dir() {
-  # One lock whatever XDG_RUNTIME_DIR says: a flash with it and one without refuse each other.
+  # One lock whatever XDG_RUNTIME_DIR says: a flash with it and one without refuse each other,
+  # also where something else stands under the name of the old lock file.
+  local old
+  old=$(old_lock_file)
   mkdir -m 700 "$work/runtime"
+  mkdir "$old"
   holder_as=(env XDG_RUNTIME_DIR="$work/runtime")
   second_as=(env -u XDG_RUNTIME_DIR)
   expect_refused_beside_holder 51 "without XDG_RUNTIME_DIR, beside a holder with it"
@@ -101,16 +120,19 @@ case_lock_runtime_dir() {
   expect_refused_beside_holder 53 "with XDG_RUNTIME_DIR, beside a holder without it"
   holder_as=()
   second_as=()
-  [ -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in /run/lock"
+  rmdir "$old"
+  [ -z "$(ls -A "$work/runtime")" ] || fail "a file in the runtime directory: $(ls -A "$work/runtime")"
 }
 
 case_lock_two_users() {
-  # One lock for every user: root's flash and a throwaway user's refuse each other.
+  # One lock for every user: root's flash and a throwaway user's refuse each other, whatever
+  # one of them left under the name of the old lock file.
   if [ "$(id -u)" != 0 ]; then
     echo "skipped [$case_name]: making a second user takes root, and this runs as uid $(id -u)"
     return
   fi
-  local user=osve2e$$ uid gid saved_umask
+  local user=osve2e$$ uid gid saved_umask old plant
+  old=$(old_lock_file)
   useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
     { fail "useradd $user failed"; return; }
   uid=$(id -u "$user")
@@ -120,16 +142,69 @@ case_lock_two_users() {
   umask 000
   chmod 755 "$work"
   local as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups env -u XDG_RUNTIME_DIR)
-  holder_as=()
-  second_as=("${as_user[@]}")
-  expect_refused_beside_holder 61 "as user $user, beside root's holder"
-  holder_as=("${as_user[@]}")
-  second_as=()
-  expect_refused_beside_holder 63 "as root, beside the holder of user $user"
+  local seed=61
+  for plant in none "touch '$old' && chmod 000 '$old'" "mkdir '$old'"; do
+    rm -rf "$old"
+    [ "$plant" = none ] || "${as_user[@]}" sh -c "$plant" || fail "the user could not plant: $plant"
+    holder_as=()
+    second_as=("${as_user[@]}")
+    expect_refused_beside_holder "$seed" "as user $user, beside root's holder, planted: $plant"
+    holder_as=("${as_user[@]}")
+    second_as=()
+    expect_refused_beside_holder $((seed + 2)) "as root, beside the holder of user $user, planted: $plant"
+    seed=$((seed + 4))
+  done
+  rm -rf "$old"
   holder_as=()
   second_as=()
   umask "$saved_umask"
   userdel "$user" || fail "userdel $user failed"
+}
+
+case_lock_planted() {
+  # Nothing that stands under the name of the old lock file, nor its deletion while held, nor
+  # a read-only or missing /run/lock lets a second update run beside the first.
+  local old elsewhere=$work/elsewhere seed=71 plant
+  old=$(old_lock_file)
+  echo x >"$elsewhere"
+  while IFS= read -r plant; do
+    rm -rf "$old"
+    sh -c "$plant" sh "$old" "$elsewhere" || { fail "cannot plant: $plant"; continue; }
+    expect_refused_beside_holder "$seed" "planted: $plant"
+    seed=$((seed + 2))
+  done <<'END'
+true
+touch "$1" && chmod 000 "$1"
+touch "$1" && chmod 600 "$1"
+ln -s "$2" "$1"
+mkdir "$1"
+mkfifo "$1"
+ln "$2" "$1"
+END
+  rm -rf "$old"
+  [ "$(cat "$elsewhere")" = x ] || fail "what a planted name led to was changed: $(cat "$elsewhere")"
+  # The old lock file, deleted while the holder runs.
+  : >"$old"
+  second_as=(sh -c 'rm -f "$0" && exec "$@"' "$old")
+  expect_refused_beside_holder 91 "the old lock file deleted while held"
+  # /run/lock read-only, or missing, for the second update alone.
+  second_as=(unshare --map-root-user --mount sh -c 'mount -t tmpfs -o ro none /run/lock && exec "$@"' sh)
+  expect_refused_beside_holder 93 "with /run/lock read-only"
+  second_as=(unshare --map-root-user --mount sh -c 'mount -t tmpfs none /run && exec "$@"' sh)
+  expect_refused_beside_holder 95 "without /run/lock"
+  second_as=()
+  rm -f "$old"
+  # A program that holds the lock's name and does not say who it is: refused all the same.
+  local small
+  small=$(make_file small.osv --payload 20000 --seed 97)
+  start_sim || return
+  hold_lock_name "$cli_program" flash "$small" >"$work/out" 2>"$work/err"
+  rc=$?
+  expect_rc 10 "beside a program that holds the lock's name"
+  [ "$(cat "$work/err")" = "osvane-cli: [1035] Another update is running on this computer. Wait until it has ended. (@osvane-update.$OSVANE_UPDATE_LOCK: held by a program that does not say which)" ] ||
+    fail "beside a program that holds the lock's name: stderr: $(cat "$work/err")"
+  [ ! -s "$work/record" ] || fail "something was sent: $(stat -c %s "$work/record") bytes"
+  stop_sim
 }
 
 case_lock_name_refused() {
@@ -152,42 +227,52 @@ END
   stop_sim
 }
 
-case_lock_unusable() {
-  # With no place for the lock at all, the update goes on and says so in one line.
-  local file fallback shared
-  file=$(make_file unusable.osv --payload 20000 --seed 45)
-  shared=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
+case_lock_fallback() {
+  # Where the computer's lock has no place (here: no Unix socket of its kind may be made), the
+  # user's own file in /tmp serves, the same whatever XDG_RUNTIME_DIR says, with a note that
+  # --json does not hide and the record's "lock". What stands there and is not that refuses.
+  local file fallback no_socket=$bin/without_lock_socket
+  [ -x "$no_socket" ] || { fail "no $no_socket"; return; }
+  file=$(make_file fallback.osv --payload 20000 --seed 45)
   fallback=/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock
-  rm -rf "$fallback" "$shared"
-  mkdir "$shared" "$fallback"
-  start_sim || return
-  XDG_RUNTIME_DIR=$work/no-such-dir cli flash "$file"
-  rmdir "$fallback"
-  expect_rc 0 "an update without a usable lock"
-  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
-  grep -qE "^note: \[1108\] Another update could run at the same time: the update lock cannot be used\. \($shared: .*; .*$work/no-such-dir/osvane-update\..*; .*$fallback: .*\)$" "$work/err" ||
-    fail "stderr: $(cat "$work/err")"
-  last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
-  # Where /run/lock cannot serve, a usable runtime directory holds it, and /tmp is left alone.
+  rm -rf "$fallback"
   mkdir -m 700 "$work/runtime"
-  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
-  expect_rc 0 "an update with the lock in the runtime directory"
-  [ -f "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "no lock file in the runtime directory"
-  [ ! -e "$fallback" ] || fail "the lock went to /tmp"
+  holder_as=("$no_socket" env XDG_RUNTIME_DIR="$work/runtime")
+  second_as=("$no_socket" env -u XDG_RUNTIME_DIR)
+  expect_refused_beside_holder 47 "without a place for the computer's lock, without XDG_RUNTIME_DIR"
+  local note="note: [1108] Another update could run at the same time: this computer has no update lock for every user and session. (@osvane-update.$OSVANE_UPDATE_LOCK: no socket for it: Address family not supported by protocol (system error 97); held instead: $fallback)"
+  tr -d '\r' <"$work/holder.err.raw" | grep -qxF "$note" || fail "the holder's stderr: $(cat "$work/holder.err.raw")"
+  holder_as=()
+  second_as=()
+  start_sim || return
+  run "$no_socket" "$cli_program" flash --json "$file"
+  expect_rc 0 "an update with the user's own lock"
+  [ "$(cat "$work/err")" = "$note" ] || fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "complete" and j["lock"] == "user"
+END
+  [ "$(stat -c '%F %a %u' "$fallback")" = "regular empty file 600 $(id -u)" ] ||
+    fail "the user's own lock file: $(stat -c '%F %a %u' "$fallback")"
+  # With the computer's lock, nothing is said and the record names it.
+  cli flash --json "$file"
+  expect_rc 0 "an update with the computer's lock"
   [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
-  # Where it can, /run/lock holds it, in a file that every user may open, and nothing is said.
-  rmdir "$shared"
-  rm "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock"
-  local saved_umask
-  saved_umask=$(umask)
-  umask 077
-  XDG_RUNTIME_DIR=$work/runtime cli flash "$file"
-  umask "$saved_umask"
-  expect_rc 0 "an update with the lock in /run/lock"
-  [ "$(stat -c '%F %a %h' "$shared")" = "regular empty file 666 1" ] ||
-    fail "the lock file in /run/lock: $(stat -c '%F %a %h' "$shared")"
-  [ ! -e "$work/runtime/osvane-update.$OSVANE_UPDATE_LOCK.lock" ] || fail "the lock went to the runtime directory"
-  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "complete" and j["lock"] == "computer"
+END
+  # Something else at the user's own place: refused before anything is sent, and named.
+  rm -f "$fallback"
+  mkdir "$fallback"
+  : >"$work/record"
+  run "$no_socket" "$cli_program" flash --json "$file"
+  rmdir "$fallback"
+  expect_rc 10 "an update whose own lock is a directory"
+  local refusal="osvane-cli: [1037] The update lock of this computer cannot be taken safely. Remove what stands in its place, or have it removed, then update again. (@osvane-update.$OSVANE_UPDATE_LOCK: no socket for it: Address family not supported by protocol (system error 97); $fallback: Is a directory (system error 21); remove it, then update again)"
+  [ "$(cat "$work/err")" = "$refusal" ] || fail "stderr: $(cat "$work/err")"
+  record_checks out <<'END'
+j["outcome"] == "refused" and j["key"] == "1037" and j["lock"] is None and j["bytesSent"] == 0 and "Is a directory" in j["text"]
+END
+  [ ! -s "$work/record" ] || fail "something was sent: $(stat -c %s "$work/record") bytes"
   stop_sim
 }
 
@@ -224,6 +309,16 @@ case_stay_awake() {
   stop_sim
 }
 
+# hold_lock_name COMMAND...: runs COMMAND while another process holds the update lock's name.
+hold_lock_name() {
+  python3 -c '
+import socket, subprocess, sys
+held = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+held.bind("\0osvane-update." + sys.argv[1])
+sys.exit(subprocess.call(sys.argv[2:]))
+' "$OSVANE_UPDATE_LOCK" "$@"
+}
+
 # loaded_by_cli ARGS...: runs osvane-cli with the loader's list of the files it loads in
 # $work/loaded (whatever it dlopens too); stdout, stderr and $rc as run gives them.
 loaded_by_cli() {
@@ -237,10 +332,9 @@ case_stay_awake_lean() {
   # libsystemd: every run that ends before the ask starts as lean as one built without it,
   # and so does a flash on a machine whose system bus socket is not there. Likewise only a
   # run that takes a digest (inspect here) loads libcrypto.
-  local file uart lockfile
+  local file uart
   file=$(make_file lean.osv --payload 4096 --seed 50)
   uart=$(make_file uart.osv --port 0 --payload 4096)
-  lockfile=/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock
   start_sim || return
   local expected what crypto
   while IFS='|' read -r expected what crypto; do
@@ -251,7 +345,7 @@ case_stay_awake_lean() {
       no-bus) DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus loaded_by_cli flash "$file" ;;
       uart) loaded_by_cli flash "$uart" ;;
       no-receiver) "$devsim_program" detach >/dev/null; loaded_by_cli flash "$file"; "$devsim_program" attach >/dev/null ;;
-      locked) rm -f "$work"/ld.*; LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld flock -n "$lockfile" "$cli_program" flash "$file" \
+      locked) rm -f "$work"/ld.*; hold_lock_name env LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$cli_program" flash "$file" \
                 >"$work/out" 2>"$work/err"; rc=$?; cat "$work"/ld.* >"$work/loaded" 2>/dev/null ;;
     esac
     expect_rc "$expected" "$what"

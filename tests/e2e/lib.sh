@@ -289,6 +289,20 @@ copy_program() {  # copy_program DIR [FILE_IN_BIN[=NEW_NAME]...]
   done
 }
 
+# A tree built with ThreadSanitizer: the options its tests run with (a report ends the
+# process, exit 66). Each case gives them a folder of its own for the reports.
+tsan_options=${TSAN_OPTIONS:-}
+
+# Fails the case for every race report in FOLDER, from any of its processes (the simulator's
+# too, whose exit code no case looks at).
+check_race_reports() {
+  local report
+  for report in "$1"/report*; do
+    [ -e "$report" ] || continue
+    fail "ThreadSanitizer reported in $(basename "$report"): $(head -c 4000 "$report")"
+  done
+}
+
 run_case() {
   case_name=$1
   local function=case_${1//-/_}
@@ -302,9 +316,19 @@ run_case() {
   export OSVANE_UPDATE_LOCK="e2e-$$-$1"
   local before=$failures
   local started=$SECONDS
+  local reports=""
+  if [ -n "$tsan_options" ]; then
+    # Writable by the other users that some cases run programs as.
+    reports=$(mktemp -d "${TMPDIR:-/tmp}/osvane-e2e-races-$1.XXXXXX")
+    chmod 1777 "$reports"
+    export TSAN_OPTIONS="$tsan_options:log_path=$reports/report"
+  fi
   "$function"
   stop_sim
-  rm -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock"
+  if [ -n "$reports" ]; then
+    check_race_reports "$reports"
+    rm -rf "$reports"
+  fi
   if [ "$failures" = "$before" ]; then
     echo "ok   $1 ($((SECONDS - started)) s)"
     rm -rf "$work"

@@ -10,8 +10,9 @@ case_flash_json() {
   expect_rc 0 "complete with --json"
   grep -qE "$(complete_line 70000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
   record_checks out <<END
-list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "exitCode", "version"]
+list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "lock", "exitCode", "version"]
 j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
+j["lock"] == "computer"
 j["fileSize"] == 71024 and j["fileSha256"] == "$sha"
 j["payloadSize"] == 70000 and j["bytesSent"] == 70000
 j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)
@@ -99,7 +100,7 @@ for r in records:
   cli flash --log "$(host_path "$work/no-such-dir/flash.log")" "$(host_path "$file")"
   expect_rc 2 "log in a missing directory"
   expect_in err "osvane-cli: the log file cannot be opened for appending ($(host_path "$work/no-such-dir/flash.log"): "
-  expect_in err "); name one that can be written"
+  expect_in err "); name one that can be read and written"
   [ "$(tail -n 1 "$work/err")" = "Run 'osvane-cli flash --help' for the usage." ] ||
     fail "no pointer to the usage: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "the run went on without its log: $(cat "$work/out")"
@@ -203,12 +204,11 @@ case_log_torn() {
     lines=$(wc -l <"$log")
     (
       ulimit -f 8
-      trap '' XFSZ
       exec "$cli_program" flash --quiet --log "$log" "$file"
     ) >"$work/out" 2>"$work/err"
     rc=$?
-    expect_rc 0 "a record the disk took only part of"
-    expect_in err "the record could not be appended to the log file"
+    expect_rc 11 "a record the disk took only part of"
+    expect_in err "the record could not be appended to the log file ($log: it would pass the file size limit)"
     [ "$(sha256sum <"$log")" = "$before" ] || fail "the log kept part of a record: $(tail -c 200 "$log")"
     wait_idle
     cli flash --quiet --log "$log" "$file"
@@ -509,5 +509,140 @@ END
   record_checks log.out <<'END'
 j["outcome"] == "stopped"
 END
+  stop_sim
+}
+
+case_log_held() {
+  # A log that another program holds locked (shared, as a reader that keeps writers out): the
+  # run waits for it 2 s at most and then says that the record was not written, ending with
+  # exit code 11 after a complete update; a stop ends that wait at once; once the log is let
+  # go, the next record goes in.
+  local file log=$work/held.log started
+  file=$(make_file held.osv --payload 20000 --seed 31)
+  printf 'kept: an earlier line\n' >"$log"
+  start_sim || return
+  start_file_holder lock "$log" || return
+  started=$SECONDS
+  cli_within 60 flash --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 11 "a held log"
+  [ $((SECONDS - started)) -le 15 ] || fail "a held log held the run for $((SECONDS - started)) s"
+  grep -qE "$(complete_line 20000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
+  [ "$(tail -n 1 "$work/err")" = "osvane-cli: the record could not be appended to the log file ($(host_path "$log"): another program held its lock for 2.0 s; let it finish)" ] ||
+    fail "stderr: $(cat "$work/err")"
+  # The record on standard output says how the update ended, and the exit code of the run.
+  record_checks out <<'END'
+j["outcome"] == "complete" and j["bytesSent"] == 20000 and j["exitCode"] == 11
+END
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the receiver's bytes differ"
+  if [ "$mode" = native ]; then
+    # SIGINT for a flash, SIGTERM for a bench: each ends the wait for the log at once, and the
+    # bench ends after the receiver whose record is missing.
+    local each signal pid
+    for each in "INT" "TERM --repeat"; do
+      signal=${each%% *}
+      rm -f "$work/out" "$work/err"
+      # shellcheck disable=SC2086
+      "$cli_program" flash ${each#"$signal"} --log "$log" "$file" >"$work/out" 2>"$work/err" &
+      pid=$!
+      wait_for_line out "complete: 20000 bytes" 30
+      kill "-$signal" "$pid"
+      wait "$pid"
+      rc=$?
+      expect_rc 11 "SIG$signal while the log is held"
+      expect_in err "osvane-cli: the record could not be appended to the log file ($log: stopped on request while another program held its lock)"
+      expect_not_in err "for 2.0 s"
+      wait_idle
+    done
+    expect_in out "summary: 1 receiver flashed, 1 complete, 0 cut short, in "
+    expect_in out "; ended: a receiver's record could not be written (exit code 11)."
+  fi
+  stop_file_holder
+  [ "$(cat "$log")" = "kept: an earlier line" ] || fail "the held log changed: $(cat "$log")"
+  cli flash --quiet --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "the log let go"
+  tr -d '\r' <"$log" | tail -n +2 >"$work/held.rest"
+  log_checks "$work/held.rest" 1 <<<'1 j["outcome"] == "complete" and j["exitCode"] == 0'
+  stop_sim
+}
+
+case_log_full() {
+  # A log on a full disk (/dev/full, and a full file system of its own) or --json onto a full
+  # disk: every run that sent the whole image ends with exit code 11 and says why; a regular
+  # log keeps exactly what it had.
+  local file each n=0
+  file=$(make_file full.osv --payload 5000 --seed 32)
+  start_sim || return
+  for each in $(seq 10); do
+    cli flash --quiet --log /dev/full "$file"
+    expect_rc 11 "--log /dev/full, run $each"
+    expect_in err "osvane-cli: the record could not be appended to the log file (/dev/full: its disk is full)"
+    wait_idle
+  done
+  "$cli_program" flash --quiet --json "$file" >/dev/full 2>"$work/err"
+  rc=$?
+  expect_rc 11 "--json onto /dev/full"
+  expect_in err "osvane-cli: the record could not be written to standard output"
+  wait_idle
+  # Ten more on a file system that is full: a mount of its own, in a namespace of its own.
+  mkdir -p "$work/small"
+  if unshare -m true 2>/dev/null; then
+    unshare -m bash -c '
+      mount -t tmpfs -o size=4k none "$1" || exit 99
+      python3 -c "import sys; open(sys.argv[1], \"w\").write((\"x\" * 63 + \"\\n\") * 64)" "$1/full.log"
+      cp "$1/full.log" "$1/../before.log" 2>/dev/null
+      for n in $(seq 10); do
+        "$2" flash --quiet --log "$1/full.log" "$3" >/dev/null 2>>"$1/../full.err"
+        echo $? >>"$1/../full.codes"
+      done
+      cmp -s "$1/full.log" "$1/../before.log" || echo changed >>"$1/../full.codes"
+    ' full "$work/small" "$cli_program" "$file"
+    [ "$(sort -u "$work/full.codes" | tr '\n' ' ')" = "11 " ] ||
+      fail "runs on a full file system: exit codes $(sort "$work/full.codes" | uniq -c | tr '\n' ' ')"
+    [ "$(grep -c "the record could not be appended to the log file ($work/small/full.log: its disk is full)" "$work/full.err")" = 10 ] ||
+      fail "stderr on a full file system: $(head -c 600 "$work/full.err")"
+  else
+    echo "     (no mount namespace here: the full file system is left out)"
+  fi
+  stop_sim
+}
+
+case_log_unusable() {
+  # A log that may be written but not read (its last line could not be seen), and a log on a
+  # read-only file system: refused up front as other unusable logs are (exit 2), each with its
+  # cause; nothing reaches the receiver.
+  local file
+  file=$(make_file unusable.osv --payload 5000 --seed 33)
+  start_sim || return
+  printf 'kept\n{"outcome":"comp' >"$work/writeonly.log"
+  chmod 0622 "$work/writeonly.log"
+  chmod 0755 "$work"
+  chmod 0644 "$file"
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    "$cli_program" flash --quiet --log "$work/writeonly.log" "$file" >"$work/out" 2>"$work/err"
+  rc=$?
+  expect_rc 2 "a log that may not be read"
+  expect_in err "osvane-cli: the log file cannot be opened for appending ($work/writeonly.log: no permission to read and write it); name one that can be read and written"
+  [ "$(cat "$work/writeonly.log")" = "$(printf 'kept\n{"outcome":"comp')" ] || fail "the log changed: $(cat "$work/writeonly.log")"
+  mkdir -p "$work/ro"
+  if unshare -m true 2>/dev/null; then
+    unshare -m bash -c '
+      mount -t tmpfs none "$1" && echo kept >"$1/old.log" && mount -o remount,ro "$1" || exit 99
+      for log in old.log new.log; do
+        "$2" flash --quiet --log "$1/$log" "$3" >/dev/null 2>>"$1/../ro.err"
+        echo $? >>"$1/../ro.codes"
+      done
+    ' ro "$work/ro" "$cli_program" "$file"
+    [ "$(tr '\n' ' ' <"$work/ro.codes")" = "2 2 " ] || fail "read-only logs: exit codes $(cat "$work/ro.codes")"
+    local log
+    for log in old.log new.log; do
+      grep -qF "the log file cannot be opened for appending ($work/ro/$log: its file system is read-only: it cannot be written)" "$work/ro.err" ||
+        fail "read-only $log: $(cat "$work/ro.err")"
+    done
+  else
+    echo "     (no mount namespace here: the read-only file system is left out)"
+  fi
+  wait_idle
+  [ ! -s "$work/record" ] || fail "the receiver got $(stat -c %s "$work/record") bytes"
   stop_sim
 }

@@ -217,7 +217,8 @@ case_refusal_causes() {
   fi
 }
 
-# start_file_holder read|write FILE: another program holds FILE open until stop_file_holder.
+# start_file_holder read|write|lock FILE: another program holds FILE open (or locked) until
+# stop_file_holder.
 holder_of_file=""
 start_file_holder() {
   rm -f "$work/held" "$work/release"

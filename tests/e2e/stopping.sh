@@ -1,15 +1,17 @@
 # End-to-end cases, sourced by e2e.sh. Stopping on request: signals, a stalled receiver, an unplug
 # near the end.
 
-# stop_on_signal SIGNAL COUNT: a flash to a receiver that stalls after 100000 bytes, stopped
-# by COUNT signals once it waits for the receiver. The last line must come within 0.5 s of
-# the first signal, with exit code 8; the times are printed.
+# stop_on_signal SIGNAL COUNT [NOTICE_MS]: a flash to a receiver that stalls after 100000
+# bytes, stopped by COUNT signals once it waits for the receiver (and, with NOTICE_MS, once it
+# has said after that long that the receiver takes nothing). The last line must come within
+# 0.5 s of the first signal, with exit code 8; the times are printed.
 stop_on_signal() {
-  local signal=$1 count=$2
+  local signal=$1 count=$2 notice_ms=${3:-}
   local file
   file=$(make_file stall.osv --payload $((4 * 1024 * 1024)) --seed 17)
   start_sim --stall-after 100000 || return
-  "${wine_run[@]}" "$cli_program" flash "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
+  OSVANE_TEST_STALL_NOTICE_MS=$notice_ms \
+    "${wine_run[@]}" "$cli_program" flash "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
   local pid=$!
   # The receiver has stopped reading: the program now waits in a write.
   local deadline=$((SECONDS + 30))
@@ -22,6 +24,11 @@ stop_on_signal() {
     fi
     sleep 0.05
   done
+  local notice
+  notice="note: [1110] The receiver has taken nothing for $(awk "BEGIN { print ${notice_ms:-10000} / 1000 }") s; the update waits for it. Ctrl+C stops the update."
+  if [ -n "$notice_ms" ]; then
+    wait_for_line err.raw "$notice" 30 || { kill -KILL "$pid"; stop_sim; return; }
+  fi
   local sent_at line_at="" n
   sent_at=$(now_ns)
   for ((n = 0; n < count; n++)); do
@@ -50,6 +57,12 @@ stop_on_signal() {
   tr -d '\r' <"$work/out.raw" >"$work/out"
   tr -d '\r' <"$work/err.raw" | not_ours >"$work/err"
   expect_rc 8 "$count x SIG$signal on a stalled receiver"
+  # Said once for the stall; not at all before 10 s have passed without the setting.
+  if [ -n "$notice_ms" ]; then
+    [ "$(grep -cxF -- "$notice" "$work/err")" = 1 ] || fail "the stall's notices: $(cat "$work/err")"
+  else
+    expect_not_in err "[1110]"
+  fi
   last_line out | grep -qE '^stopped on request: [0-9]+ of 4194304 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' ||
     fail "last line: $(last_line out)"
   if [ -z "$line_at" ]; then
@@ -74,6 +87,12 @@ case_stop_stalled() {
   # Wine the signal reaches the program as a console Ctrl+C event.
   stop_on_signal INT 1
   stop_on_signal INT 3
+}
+
+case_stall_notice() {
+  # A receiver that takes nothing: the command line says so (once) and that Ctrl+C stops the
+  # update; Ctrl+C then ends it as ever. The notice comes after 0.3 s here, not 10 s.
+  stop_on_signal INT 1 300
 }
 
 case_stop_signals() {

@@ -59,3 +59,65 @@ case_trace() {
   [ ! -s "$work/record" ] || fail "the device recorded bytes"
   stop_sim
 }
+
+case_crypto_broken() {
+  # A libcrypto found through LD_LIBRARY_PATH that crashes when it is loaded or called, or that
+  # lacks an entry point, built here: the crash comes before the receiver's data channel opens,
+  # and the lack is named, on stderr and in the trace, beside a record whose digest is null.
+  local file kind
+  file=$(make_file crypto.osv --payload 9000 --seed 36)
+  cat >"$work/fake_crypto.c" <<'C'
+#include <signal.h>
+#include <stddef.h>
+#ifdef CRASH_AT_LOAD
+__attribute__((constructor)) static void crash_at_load(void) { raise(SIGSEGV); }
+#endif
+static int context;
+void* EVP_MD_CTX_new(void) {
+#ifdef CRASH_AT_CALL
+  raise(SIGSEGV);
+#endif
+  return &context;
+}
+void EVP_MD_CTX_free(void* c) { (void)c; }
+const void* EVP_sha256(void) { return &context; }
+int EVP_DigestInit_ex(void* c, const void* t, void* e) { (void)c; (void)t; (void)e; return 1; }
+int EVP_DigestUpdate(void* c, const void* d, size_t n) { (void)c; (void)d; (void)n; return 1; }
+#ifndef NO_FINAL
+int EVP_DigestFinal_ex(void* c, unsigned char* d, unsigned* n) { (void)c; (void)d; *n = 0; return 0; }
+#endif
+C
+  for kind in CRASH_AT_LOAD CRASH_AT_CALL NO_FINAL; do
+    mkdir -p "$work/$kind"
+    ${CC:-cc} -shared -fPIC -D"$kind" -o "$work/$kind/libcrypto.so.3" "$work/fake_crypto.c" ||
+      { fail "the fake libcrypto $kind was not built"; return; }
+  done
+  start_sim || return
+  for kind in CRASH_AT_LOAD CRASH_AT_CALL; do
+    # The shell's own word on the crash goes nowhere; a sanitizer leaves the crash to the
+    # system, as in any other build.
+    rc=$( {
+      TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}handle_segv=0" \
+        LD_LIBRARY_PATH=$work/$kind "$cli_program" flash --json "$file" >"$work/out" 2>"$work/err"
+      echo $?
+    } 2>/dev/null)
+    [ "$rc" -gt 128 ] || fail "$kind: exit code $rc, expected the crash: $(cat "$work/err")"
+    sim_control status
+    grep -q ' sessions=0 ' "$work/control.out" ||
+      fail "$kind: the data channel was opened before the crash: $(cat "$work/control.out")"
+  done
+  OSVANE_TRACE=1 LD_LIBRARY_PATH=$work/NO_FINAL cli flash --json "$file"
+  expect_rc 0 "a libcrypto without EVP_DigestFinal_ex"
+  expect_in err "osvane trace: the digest library libcrypto.so.3 lacks the entry point EVP_DigestFinal_ex"
+  expect_in err "osvane-cli: the update file's SHA-256 cannot be computed here (libcrypto.so.3 lacks the entry point EVP_DigestFinal_ex); the record gives it as null"
+  record_checks out <<'END'
+j["outcome"] == "complete" and j["fileSha256"] is None and j["bytesSent"] == 9000
+END
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the receiver's bytes differ"
+  # With a digest to check, the file is refused before the receiver, saying why.
+  LD_LIBRARY_PATH=$work/NO_FINAL cli flash --expect-sha256 "$(file_sha "$file")" "$file"
+  expect_rc 1 "an expected digest that cannot be computed"
+  expect_in err "osvane-cli: the update file's SHA-256 cannot be computed here (libcrypto.so.3 lacks the entry point EVP_DigestFinal_ex); nothing was sent"
+  stop_sim
+}

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "gui_scenario.h"
+#include "tools/devsim/devsim_harness.h"
 #include "tools/window_driver/dialog_actions.h"
 #include "tools/window_driver/gui_clock.h"
 #include "tools/window_driver/message_box.h"
@@ -93,6 +94,19 @@ TEST_F(PresenceScenario, StatusLineFollowsTheDeviceAtThePollRhythm) {
   EXPECT_NEAR(Median(present), 1000, TOLERANCE_MS);
 }
 
+// The update starts once the file dialog has returned, the file is loaded and the worker
+// runs: the update button is disabled then, just before the poll is re-armed. (On a display
+// without a window manager, Wine's X11 driver holds the window thread for 2 s in the file
+// dialog's close, waiting for one; the poll cannot run meanwhile, so the re-armed poll is timed
+// from the start, not from the confirmation.)
+std::uint64_t AwaitUpdateStarted(HWND main) {
+  HWND button = GetDlgItem(main, gui::ID_UPDATE_BUTTON);
+  if (!gui::WaitUntil([&] { return !gui::Enabled(button); }, WINDOW_TIMEOUT_MS, 1)) {
+    return 0;
+  }
+  return gui::NowMs();
+}
+
 TEST_F(PresenceScenario, StartingAnUpdateRearmsThePoll) {
   Install();
   StartSimulator({"--rate", "full"});
@@ -116,28 +130,98 @@ TEST_F(PresenceScenario, StartingAnUpdateRearmsThePoll) {
   const std::uint64_t confirmed = gui::NowMs();
   ASSERT_LT(confirmed - lastPoll, 700u)
       << "the file dialog came too late to tell the rhythms apart";
+  const std::uint64_t started = AwaitUpdateStarted(main);
+  ASSERT_NE(started, 0u) << "the update does not start\n" << Windows();
 
   ASSERT_TRUE(gui::WaitUntil(
       [&] {
         const auto probes = simulator->ProbeLog();
-        return !probes.empty() && probes.back().stampMs > confirmed;
+        return !probes.empty() && probes.back().stampMs > started;
       },
-      3000, 5));
+      3000, 5))
+      << "no poll within 3 s of the start";
   std::uint64_t next = 0;
   for (const gui::ProbeLogLine& probe : simulator->ProbeLog()) {
     if (probe.stampMs > lastPoll && next == 0) {
       next = probe.stampMs;
     }
   }
-  std::printf("poll %llu ms after the update started (the old rhythm: %llu ms)\n",
-              static_cast<unsigned long long>(next - confirmed),
-              static_cast<unsigned long long>(lastPoll + 1000 - confirmed));
-  // The update starts once the dialog has closed and the file is read: allow for that.
-  const double afterStart = static_cast<double>(next) - static_cast<double>(confirmed);
+  std::printf(
+      "poll %lld ms after the update started, which was %llu ms after the choice (the "
+      "old rhythm: %lld ms)\n",
+      static_cast<long long>(next - started), static_cast<unsigned long long>(started - confirmed),
+      static_cast<long long>(lastPoll + 1000 - started));
+  const double afterStart = static_cast<double>(next) - static_cast<double>(started);
   EXPECT_GE(afterStart, 1000 - TOLERANCE_MS);
-  EXPECT_LE(afterStart, 1000 + 150);
+  EXPECT_LE(afterStart, 1000 + TOLERANCE_MS);
   EXPECT_TRUE(AwaitUpdateEnd(Message(KEY_TRANSFER_COMPLETE)));
 }
+
+struct TransferRate {
+  const char* name;
+  std::vector<std::string> simulatorOptions;
+  std::uint32_t payloadSize;  // more than the observation takes at that rate
+};
+
+class PollDuringTransfer : public PresenceScenario,
+                           public ::testing::WithParamInterface<TransferRate> {};
+
+// Every chunk reaches the window as a sent message, which the window thread serves before any
+// timer: the poll must still come about once a second through the whole transfer, however
+// fast the chunks come. Three periods are watched; then the transfer is stopped.
+TEST_P(PollDuringTransfer, ThePollGoesOnAboutOnceASecond) {
+  const TransferRate& rate = GetParam();
+  Install();
+  StartSimulator(rate.simulatorOptions);
+  Launch();
+  ASSERT_TRUE(AwaitStatusLine(true));
+  StartUpdate(PutFile("rhythm.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + rate.payloadSize})));
+  const std::uint64_t started = AwaitUpdateStarted(main);
+  ASSERT_NE(started, 0u) << "the update does not start\n" << Windows();
+
+  const auto probesSinceStart = [&] {
+    std::vector<gui::ProbeLogLine> probes = simulator->ProbeLog();
+    probes.erase(std::remove_if(probes.begin(), probes.end(),
+                                [&](const gui::ProbeLogLine& p) { return p.stampMs <= started; }),
+                 probes.end());
+    return probes;
+  };
+  const bool watched =
+      gui::WaitUntil([&] { return probesSinceStart().size() >= 4; }, 4 * 1000 + 500, 20);
+  const std::uint64_t bytes = std::stoull("0" + simulator->Status()["bytes"]);
+  // Still running: the whole stretch watched was a transfer's.
+  ASSERT_EQ(Item(gui::ID_RESULT_LINE), "")
+      << "the transfer ended before three periods had passed (" << bytes << " bytes)";
+  const std::vector<gui::ProbeLogLine> probes = probesSinceStart();
+  std::vector<double> gaps{static_cast<double>(probes.empty() ? 0 : probes[0].stampMs - started)};
+  for (std::size_t i = 1; i < probes.size(); ++i) {
+    gaps.push_back(static_cast<double>(probes[i].stampMs - probes[i - 1].stampMs));
+  }
+  std::printf("%s: polls after the start: %s ms apart, %llu bytes received meanwhile\n", rate.name,
+              Join(gaps).c_str(), static_cast<unsigned long long>(bytes));
+  ASSERT_TRUE(watched) << "only " << probes.size() << " polls in 4.5 s of transfer: " << Join(gaps);
+  for (double gap : gaps) {
+    EXPECT_NEAR(gap, 1000, TOLERANCE_MS) << Join(gaps);
+  }
+
+  // Done with it: Yes to the close question ends the transfer and the program.
+  ASSERT_TRUE(gui::PostClose(main));
+  HWND question = AwaitMessageBox();
+  ASSERT_NE(question, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(question));
+  ASSERT_TRUE(gui::ClickButton(question, IDYES));
+  EXPECT_TRUE(app.WaitExit(WINDOW_TIMEOUT_MS).has_value()) << Windows();
+}
+
+const TransferRate TRANSFER_RATES[] = {
+    {"FullSpeed", {"--rate", "full"}, 12 * 1024 * 1024},
+    {"Unthrottled", {}, 128 * 1024 * 1024},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PollDuringTransfer, ::testing::ValuesIn(TRANSFER_RATES),
+                         [](const ::testing::TestParamInfo<TransferRate>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Boxes of the program seen over `periodMs`, each counted once however long it stays open.
 std::vector<HWND> BoxesSeen(DWORD processId, unsigned periodMs,
@@ -229,6 +313,51 @@ TEST_F(MissingLibraryScenario, ACloseWhileTheBoxIsOpenEndsTheProgram) {
   std::optional<DWORD> code = app.WaitExit(WINDOW_TIMEOUT_MS);
   ASSERT_TRUE(code.has_value()) << "the box keeps the program\n" << Windows();
   EXPECT_EQ(*code, 0u);
+}
+
+// Without the library no update can start, and every front-end says why: the update file
+// named on the command line, then chosen with the update button, is refused with the
+// library's message, which the status line shows too, and osvane-cli.exe beside it says the
+// same. Never "1021": the receiver may well be plugged in.
+TEST_F(MissingLibraryScenario, AnUpdateIsRefusedForTheLibraryInTheWindowAndOnTheCommandLine) {
+  ExpectOneLibraryBox(2000);
+  ASSERT_TRUE(AwaitLibraryStatus());
+  const std::string path = PutFile("fw.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 8192}));
+
+  // As `Osvane.exe fw.osv` starts it, once the library's box is closed.
+  ASSERT_TRUE(gui::ClickButton(main, IDCANCEL));
+  ASSERT_TRUE(app.WaitExit(WINDOW_TIMEOUT_MS).has_value()) << Windows();
+  Launch("", L"\"" + std::wstring(path.begin(), path.end()) + L"\"");
+  HWND libraryBox = AwaitMessageBox();
+  ASSERT_NE(libraryBox, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(libraryBox));
+  ExpectBoxAndClose(libraryBox, LIBRARY_UNLOADED_TEXT);
+  HWND given = AwaitMessageBox();
+  ASSERT_NE(given, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(given));
+  ExpectBoxAndClose(given, Message(KEY_LIBRARY_MISSING));
+
+  // Then the update button with the same file.
+  StartUpdate(path);
+  HWND chosen = AwaitMessageBox();
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_TRUE(gui::AwaitBoxComplete(chosen));
+  ExpectBoxAndClose(chosen, Message(KEY_LIBRARY_MISSING));
+  EXPECT_EQ(Item(gui::ID_STATUS_LINE), Message(KEY_LIBRARY_MISSING));
+  EXPECT_EQ(simulator->Record().size(), 0u);
+
+  ASSERT_TRUE(
+      CopyFileA(BinFile("osvane-cli.exe").c_str(), InDirectory("osvane-cli.exe").c_str(), FALSE))
+      << "cannot copy osvane-cli.exe (error " << GetLastError() << ")";
+  devsim_test::SetEndpointVariable(simulator->Endpoint().c_str());
+  devsim_test::Process cli;
+  ASSERT_TRUE(cli.Start({InDirectory("osvane-cli.exe"), "flash", path}, InDirectory("cli.out")));
+  const int code = cli.Wait(WINDOW_TIMEOUT_MS);
+  devsim_test::SetEndpointVariable(nullptr);
+  const std::string output = devsim_test::ReadWholeFile(InDirectory("cli.out"));
+  EXPECT_EQ(code, 6) << output;
+  EXPECT_NE(output.find("[1031]"), std::string::npos) << output;
+  EXPECT_EQ(output.find("[1021]"), std::string::npos) << output;
 }
 
 // The library put in place later: the status line follows the receiver again. Taken away

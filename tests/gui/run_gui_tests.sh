@@ -6,8 +6,10 @@
 #
 # Each group gets its own Xvfb display and its own Wine prefix (a hard-linked clone of the
 # build's booted one, so a separate wineserver), so groups can run side by side. The prefix
-# shows a Wine virtual desktop, so windows have their title bars in the screenshots; BMP
-# captures written by the scenarios into SHOTS_DIR/GROUP are turned into PNG files.
+# shows a Wine virtual desktop, so windows have their title bars in the screenshots
+# (OSVANE_GUI_DESKTOP=none: no desktop, the windows straight on the X display, as a user's
+# Wine shows them); BMP captures written by the scenarios into SHOTS_DIR/GROUP are turned into
+# PNG files.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-common.sh"
 
@@ -25,9 +27,9 @@ bin=$build/bin
 base=$build/wineprefix
 boot_wine_prefix "$base"
 
-# The group's own prefix, a clone of the booted one with a Wine virtual desktop.
+# The group's own prefix, a clone of the booted one with a Wine virtual desktop, or without.
 prefix=$build/gui-prefixes/$group
-clone_wine_prefix "$base" "$prefix"
+clone_wine_prefix "$base" "$prefix" "${OSVANE_GUI_DESKTOP:-}"
 export WINEPREFIX=$prefix
 cleanup() {
   remove_wine_prefix_clone "$prefix"

@@ -1,6 +1,7 @@
 // One update at a time on this computer, between the window and osvane-cli.exe: whichever
-// transfers, the other is refused with 1035 before it sends anything, and a holder that was
-// killed leaves no lock behind.
+// transfers, the other is refused with 1035 before it sends anything, a holder that was killed
+// leaves no lock behind, and another program's object under the lock's name refuses both with
+// 1037.
 #include <cstdio>
 #include <memory>
 
@@ -118,6 +119,38 @@ TEST_F(UpdateLock, AWindowKilledMidTransferLeavesNoLock) {
   ASSERT_TRUE(simulator->WaitIdle());
   StartCommandLine(PutFile("cli.osv", gui::MakeUpdateFile({'$', 1, 1, 0, 1024 + 8192})));
   EXPECT_EQ(cli->Wait(CLI_TIMEOUT_MS), 0) << CommandLineOutput();
+}
+
+TEST_F(UpdateLock, ANameInGlobalThatIsNoMutexRefusesBothFrontEndsAndNeitherFallsBack) {
+  // Another program's object under the lock's name: neither front-end may take a lock of its
+  // own elsewhere and update beside a third that meets it.
+  HANDLE planted = CreateEventA(nullptr, TRUE, FALSE, "Global\\Osvane.UpdateLock");
+  ASSERT_NE(planted, nullptr) << "cannot make the event (error " << GetLastError() << ")";
+  const std::string path = PutFile("window.osv", gui::MakeUpdateFile({'$', 1, 2, 0, 1024 + 8192}));
+  StartUpdate(path);
+  HWND box = AwaitMessageBox();
+  ASSERT_NE(box, nullptr);
+  SaveShot("unsafe", box);
+  ExpectBoxAndClose(box, Message(KEY_LOCK_UNSAFE));
+  EXPECT_EQ(Item(gui::ID_RESULT_LINE), "");
+  EXPECT_TRUE(gui::Enabled(ItemWindow(gui::ID_UPDATE_BUTTON)));
+
+  StartCommandLine(path);
+  EXPECT_EQ(cli->Wait(CLI_TIMEOUT_MS), 10) << CommandLineOutput();
+  const std::string output = CommandLineOutput();
+  EXPECT_NE(output.find("osvane-cli: [1037] " + Message(KEY_LOCK_UNSAFE) +
+                        " (Global\\Osvane.UpdateLock: the name is another kind of object's"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("\"outcome\":\"refused\",\"key\":\"1037\""), std::string::npos) << output;
+  EXPECT_EQ(ReceivedBytes(), 0u) << "something was sent";
+
+  // Once it is gone, the lock is the computer's again.
+  CloseHandle(planted);
+  StartCommandLine(path);
+  EXPECT_EQ(cli->Wait(CLI_TIMEOUT_MS), 0) << CommandLineOutput();
+  EXPECT_NE(CommandLineOutput().find("\"lock\":\"computer\""), std::string::npos)
+      << CommandLineOutput();
 }
 
 }  // namespace

@@ -19,8 +19,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
+#endif
+#if defined(__linux__)
+#include "support/lock_socket_filter.h"
 #endif
 
 #include "platform/stay_awake.h"
@@ -112,7 +117,7 @@ TEST(UpdateLock, ANameThatCannotBeOneTakesTheDefaultLockAndSaysWhy) {
     MachineUpdateLock lock;
     const UpdateLockTake taken = lock.TryTake();
     // Never an update without a lock; the default one may be another update's just now.
-    EXPECT_NE(taken, UpdateLockTake::Unusable);
+    EXPECT_NE(taken, UpdateLockTake::Unsafe);
     EXPECT_NE(lock.Problem().find("OSVANE_UPDATE_LOCK"), std::string::npos) << lock.Problem();
     EXPECT_NE(lock.Problem().find(bad), std::string::npos) << lock.Problem();
     if (taken == UpdateLockTake::Taken) {
@@ -136,53 +141,59 @@ void Collect(const GuardShortfall& shortfall) {
   lastShortfall = shortfall;
 }
 
-TEST(MachineGuards, RefusesOnlyForALockHeldElsewhere) {
+TEST(MachineGuards, RefusesForALockHeldElsewhereAndSaysNothing) {
   OwnLockName own("guards");
   notices.clear();
   MachineGuards first(Collect);
   MachineGuards second(Collect);
-  ASSERT_TRUE(first.TakeLock());
-  EXPECT_FALSE(second.TakeLock());
+  ASSERT_EQ(first.TakeLock(), UpdateLockTake::Taken) << first.LockProblem();
+  EXPECT_EQ(first.LockScope(), UpdateLockScope::Computer);
+  EXPECT_EQ(second.TakeLock(), UpdateLockTake::HeldElsewhere);
+  EXPECT_EQ(second.LockScope(), UpdateLockScope::None);
   first.ReleaseLock();
-  EXPECT_TRUE(second.TakeLock());
+  EXPECT_EQ(second.TakeLock(), UpdateLockTake::Taken);
   second.ReleaseLock();
   EXPECT_TRUE(notices.empty());
 }
 
 #if !defined(_WIN32)
 
-// The places the lock is looked for on Linux, each made usable or not.
-class LockPlaces : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory = testing::TempDir() + "osvane-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(&directory[0]), nullptr);
-    shared = "/run/lock/osvane-update." + own.name + ".lock";
-    runtimeFile = directory + "/osvane-update." + own.name + ".lock";
-    fallback = "/tmp/osvane-update-" + std::to_string(geteuid()) + "." + own.name + ".lock";
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    savedRuntime = runtime == nullptr ? "" : runtime;
-    hadRuntime = runtime != nullptr;
-    SetVariable("XDG_RUNTIME_DIR", directory.c_str());
+// A variable set (or, for nullptr, removed) for one scope, and back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name(name) {
+    const char* saved = std::getenv(name);
+    had = saved != nullptr;
+    kept = had ? saved : "";
+    SetVariable(name, value);
   }
-  void TearDown() override {
-    std::string command = "rm -rf '" + directory + "' '" + shared + "' '" + fallback + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    SetVariable("XDG_RUNTIME_DIR", hadRuntime ? savedRuntime.c_str() : nullptr);
-  }
-  // Runs a shell command that puts something at these places.
-  void Make(const std::string& command) {
-    ASSERT_EQ(std::system(("rm -rf '" + shared + "' && " + command).c_str()), 0) << command;
-  }
+  ~ScopedVariable() { SetVariable(name, had ? kept.c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
 
-  OwnLockName own{"places"};
-  std::string directory;
-  std::string shared;
-  std::string runtimeFile;
-  std::string fallback;
-  std::string savedRuntime;
-  bool hadRuntime = false;
+ private:
+  const char* name;
+  bool had = false;
+  std::string kept;
 };
+
+#endif
+
+#if defined(__linux__)
+
+// Whether a Unix socket of this process or any other is bound to "@NAME" just now.
+bool NameBound(const std::string& name) {
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  while (std::getline(table, line)) {
+    if (line.size() > name.size() &&
+        line.compare(line.size() - name.size(), name.size(), name) == 0 &&
+        line[line.size() - name.size() - 1] == ' ') {
+      return true;
+    }
+  }
+  return false;
+}
 
 struct stat StatusOf(const std::string& path) {
   struct stat status {};
@@ -190,177 +201,247 @@ struct stat StatusOf(const std::string& path) {
   return status;
 }
 
-TEST_F(LockPlaces, OneFileInRunLockForEveryUserMadeOpenToAllWhateverTheUmask) {
-  const mode_t umaskBefore = umask(077);
-  MachineUpdateLock lock;
-  const UpdateLockTake taken = lock.TryTake();
-  umask(umaskBefore);
-  ASSERT_EQ(taken, UpdateLockTake::Taken) << lock.Problem();
-  EXPECT_EQ(lock.Problem(), "");
-  const struct stat status = StatusOf(shared);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(status.st_mode & 07777, 0666u);
-  EXPECT_EQ(status.st_nlink, 1u);
-  // Neither of the user's own places was needed.
-  EXPECT_NE(access(runtimeFile.c_str(), F_OK), 0);
-  EXPECT_NE(access(fallback.c_str(), F_OK), 0);
-
-  // A taker with another runtime directory, or none, meets it just the same.
-  for (const char* runtime :
-       {static_cast<const char*>(nullptr), "/nonexistent-osvane-dir", "/tmp"}) {
-    SCOPED_TRACE(runtime == nullptr ? "(unset)" : runtime);
-    SetVariable("XDG_RUNTIME_DIR", runtime);
-    MachineUpdateLock other;
-    EXPECT_EQ(other.TryTake(), UpdateLockTake::HeldElsewhere) << other.Problem();
-  }
-  lock.Release();
-  MachineUpdateLock next;
-  EXPECT_EQ(next.TryTake(), UpdateLockTake::Taken) << next.Problem();
-  EXPECT_EQ(StatusOf(shared).st_ino, status.st_ino);  // the same file, kept for the next one
-}
-
-TEST_F(LockPlaces, AFileAnotherUserMadeServesAsItIsAndIsNotChanged) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "only root can make a file of another user's";
-  }
-  Make("touch '" + shared + "' && chown 65534:65534 '" + shared + "' && chmod 644 '" + shared +
-       "'");
-  MachineUpdateLock lock;
-  ASSERT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
-  const struct stat status = StatusOf(shared);
-  EXPECT_EQ(status.st_uid, 65534u);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
-  EXPECT_EQ(status.st_size, 0);
-  EXPECT_NE(access(runtimeFile.c_str(), F_OK), 0);
-}
-
-TEST_F(LockPlaces, WhatIsNotOneRegularFileInRunLockIsRefusedAndTheUsersOwnPlaceServes) {
-  const std::string elsewhere = directory + "/elsewhere";
-  struct Case {
-    const char* name;
-    std::string make;  // a shell command that puts it at the shared path
-    const char* why;
-  };
-  const Case cases[] = {
-      {"a link", "ln -s '" + elsewhere + "' '" + shared + "'", "Too many levels"},
-      {"a directory", "mkdir '" + shared + "'", "not a regular file"},
-      {"a pipe", "mkfifo '" + shared + "'", "not a regular file"},
-      {"a second name of a file", "ln '" + elsewhere + "' '" + shared + "'", "more than one link"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    { std::ofstream(elsewhere) << "x"; }
-    ASSERT_EQ(chmod(elsewhere.c_str(), 0600), 0);
-    Make(c.make);
-    MachineUpdateLock lock;
-    ASSERT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
-    EXPECT_NE(lock.Problem().find(shared), std::string::npos) << lock.Problem();
-    EXPECT_NE(lock.Problem().find(c.why), std::string::npos) << lock.Problem();
-    EXPECT_EQ(access(runtimeFile.c_str(), F_OK), 0) << "the runtime directory did not serve";
-    MachineUpdateLock other;
-    EXPECT_EQ(other.TryTake(), UpdateLockTake::HeldElsewhere);
-    // Nothing reached through the shared path was written or given another mode.
-    std::ifstream kept(elsewhere);
-    std::string content;
-    kept >> content;
-    EXPECT_EQ(content, "x");
-    EXPECT_EQ(StatusOf(elsewhere).st_mode & 07777, 0600u);
-    lock.Release();
-    ASSERT_EQ(std::system(("rm -f '" + runtimeFile + "' '" + elsewhere + "'").c_str()), 0);
-  }
-}
-
-TEST_F(LockPlaces, WithoutUsablePlacesBeforeItTheFileInTmpServes) {
-  Make("mkdir '" + shared + "'");
-  const std::string notADirectory = directory + "/file";
-  std::ofstream(notADirectory) << "x";
-  for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/dir",
-                              notADirectory.c_str(), "/nonexistent-osvane-dir"}) {
-    SCOPED_TRACE(runtime == nullptr ? "(unset)" : runtime);
-    SetVariable("XDG_RUNTIME_DIR", runtime);
-    MachineUpdateLock lock;
-    ASSERT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
-    EXPECT_NE(lock.Problem().find(shared), std::string::npos) << lock.Problem();
-    // Another taker meets it in /tmp just the same.
-    MachineUpdateLock other;
-    EXPECT_EQ(other.TryTake(), UpdateLockTake::HeldElsewhere);
-  }
-}
-
-TEST_F(LockPlaces, NoPlaceAtAllIsUnusableAndNamesEach) {
-  Make("mkdir '" + shared + "'");
-  SetVariable("XDG_RUNTIME_DIR", "/nonexistent-osvane-dir");
-  const std::string elsewhere = directory + "/elsewhere";
-  std::ofstream(elsewhere) << "x";
-  struct Case {
-    const char* name;
-    std::string make;  // a shell command that puts something unusable at the fallback's path
-    const char* why;
-  };
-  const Case cases[] = {
-      {"a link", "ln -s '" + elsewhere + "' '" + fallback + "'", "Too many levels"},
-      {"a directory", "mkdir '" + fallback + "'", "Is a directory"},
-      {"another user's file",
-       "touch '" + fallback + "' && chown 65534 '" + fallback + "' && chmod 666 '" + fallback + "'",
-       "owned by another user"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "another user's file" && geteuid() != 0) {
-      continue;  // only root can give a file away
-    }
-    ASSERT_EQ(std::system(("rm -rf '" + fallback + "' && " + c.make).c_str()), 0);
-    MachineUpdateLock lock;
-    EXPECT_EQ(lock.TryTake(), UpdateLockTake::Unusable);
-    EXPECT_FALSE(lock.Held());
-    EXPECT_NE(lock.Problem().find(shared + ": not a regular file"), std::string::npos)
-        << lock.Problem();
-    EXPECT_NE(lock.Problem().find("/nonexistent-osvane-dir"), std::string::npos) << lock.Problem();
-    EXPECT_NE(lock.Problem().find(fallback), std::string::npos) << lock.Problem();
-    EXPECT_NE(lock.Problem().find(c.why), std::string::npos) << lock.Problem();
-  }
-  // The link was not followed: what it pointed at is as it was.
-  std::ifstream kept(elsewhere);
+std::string ContentOf(const std::string& path) {
+  std::ifstream file(path);
   std::string content;
-  kept >> content;
-  EXPECT_EQ(content, "x");
-
-  // Through the guards: the update goes on, and the front-end's line says why.
-  notices.clear();
-  MachineGuards guards(Collect);
-  EXPECT_TRUE(guards.TakeLock());
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].rfind("the update lock cannot be used (" + shared, 0), 0u) << notices[0];
-  EXPECT_NE(notices[0].find("this update goes on"), std::string::npos) << notices[0];
-  EXPECT_STREQ(lastShortfall.key, KEY_LOCK_UNUSABLE);
-  EXPECT_EQ(lastShortfall.reason.rfind(shared, 0), 0u) << lastShortfall.reason;
-  // Without a front-end's line, the trace has it.
-  CapturedTrace trace;
-  MachineGuards window;
-  EXPECT_TRUE(window.TakeLock());
-  ASSERT_EQ(trace.lines.size(), 1u);
-  EXPECT_EQ(trace.lines[0].rfind("osvane trace: the update lock cannot be used (", 0), 0u)
-      << trace.lines[0];
+  file >> content;
+  return content;
 }
 
-// DBUS_SYSTEM_BUS_ADDRESS for one test, and back.
-class BusAddress {
- public:
-  explicit BusAddress(const std::string& address) {
-    const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    had = saved != nullptr;
-    kept = had ? saved : "";
-    SetVariable("DBUS_SYSTEM_BUS_ADDRESS", address.c_str());
+// The computer's lock among the files that earlier versions and other users leave around it.
+class ComputerLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = testing::TempDir() + "osvane-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(&directory[0]), nullptr);
+    socketName = "@osvane-update." + own.name;
+    places = {"/run/lock/osvane-update." + own.name + ".lock",
+              directory + "/osvane-update." + own.name + ".lock",
+              "/tmp/osvane-update-" + std::to_string(geteuid()) + "." + own.name + ".lock"};
+    fallback = places[2];
+    elsewhere = directory + "/elsewhere";
+    std::ofstream(elsewhere) << "x";
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0600), 0);
   }
-  ~BusAddress() { SetVariable("DBUS_SYSTEM_BUS_ADDRESS", had ? kept.c_str() : nullptr); }
+  void TearDown() override {
+    std::string command = "rm -rf '" + directory + "'";
+    for (const std::string& place : places) {
+      command += " '" + place + "'";
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  // Puts what a shell command makes at PATH (its "$1") in that place, whatever was there.
+  void Plant(const std::string& path, const std::string& command) {
+    const std::string line =
+        "rm -rf '" + path + "' && sh -c '" + command + "' sh '" + path + "' '" + elsewhere + "'";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  }
+  // Nothing reached through a planted name was written or given another mode.
+  void ExpectElsewhereUntouched() {
+    EXPECT_EQ(ContentOf(elsewhere), "x");
+    EXPECT_EQ(StatusOf(elsewhere).st_mode & 07777, 0600u);
+  }
 
- private:
-  bool had = false;
-  std::string kept;
+  OwnLockName own{"computer"};
+  ScopedVariable runtime{"XDG_RUNTIME_DIR", nullptr};
+  std::string directory;
+  std::string socketName;
+  std::vector<std::string> places;  // where earlier versions looked: /run/lock, the runtime, /tmp
+  std::string fallback;             // the user's own file, where the computer has no place
+  std::string elsewhere;            // what a planted link or second name leads to
 };
 
+// Things another user, or an earlier version, may have left under the lock's old names: "$1"
+// is the name, "$2" a file of the test's.
+struct Planted {
+  const char* name;
+  const char* command;
+  bool needsRoot;
+};
+const Planted PLANTED[] = {
+    {"a file of mode 0000", "touch \"$1\" && chmod 000 \"$1\"", false},
+    {"another user's file of mode 0600", "touch \"$1\" && chmod 600 \"$1\" && chown 65534 \"$1\"",
+     true},
+    {"a link", "ln -s \"$2\" \"$1\"", false},
+    {"a directory", "mkdir \"$1\"", false},
+    {"a pipe", "mkfifo \"$1\"", false},
+    {"a second name of a file", "ln \"$2\" \"$1\"", false},
+};
+
+TEST_F(ComputerLock, IsOneAbstractNameForEveryTakerWhateverTheEnvironmentAndTheFilesAround) {
+  for (const Planted& planted : PLANTED) {
+    SCOPED_TRACE(planted.name);
+    if (planted.needsRoot && geteuid() != 0) {
+      std::printf("skipped: %s: only root can give a file away\n", planted.name);
+      continue;
+    }
+    for (const std::string& place : places) {
+      Plant(place, planted.command);
+    }
+    SetVariable("XDG_RUNTIME_DIR", directory.c_str());
+    MachineUpdateLock lock;
+    ASSERT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
+    EXPECT_EQ(lock.Scope(), UpdateLockScope::Computer);
+    EXPECT_EQ(lock.Name(), socketName);
+    EXPECT_EQ(lock.Problem(), "");
+    EXPECT_TRUE(NameBound(socketName));
+    // Another taker, with another runtime directory or none, meets it just the same.
+    for (const char* other :
+         {static_cast<const char*>(nullptr), "/nonexistent-osvane-dir", "/tmp", "relative"}) {
+      SCOPED_TRACE(other == nullptr ? "(unset)" : other);
+      SetVariable("XDG_RUNTIME_DIR", other);
+      MachineUpdateLock second;
+      EXPECT_EQ(second.TryTake(), UpdateLockTake::HeldElsewhere) << second.Problem();
+      EXPECT_EQ(second.Scope(), UpdateLockScope::None);
+      // It says who holds it: this process, of this user.
+      EXPECT_EQ(second.Problem().rfind(
+                    socketName + ": held by process " + std::to_string(getpid()) + " of ", 0),
+                0u)
+          << second.Problem();
+      EXPECT_NE(second.Problem().find("(uid " + std::to_string(geteuid()) + ")"), std::string::npos)
+          << second.Problem();
+    }
+    lock.Release();
+    EXPECT_FALSE(NameBound(socketName));  // the name goes with its socket
+    MachineUpdateLock next;
+    EXPECT_EQ(next.TryTake(), UpdateLockTake::Taken) << next.Problem();
+    ExpectElsewhereUntouched();
+  }
+}
+
+TEST_F(ComputerLock, ANameHeldByAProgramThatDoesNotSayWhoItIsIsHeldElsewhere) {
+  const int other = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, socketName.data() + 1, socketName.size() - 1);
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketName.size())),
+            0);
+  MachineUpdateLock lock;
+  EXPECT_EQ(lock.TryTake(), UpdateLockTake::HeldElsewhere) << lock.Problem();
+  EXPECT_EQ(lock.Problem(), socketName + ": held by a program that does not say which");
+  close(other);
+  EXPECT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
+}
+
+// Runs `check` in a child process in which the computer's lock has no place. What it returns
+// is its failures in words, empty for none; they come back through the child's standard error.
+void ExpectWithoutLockSocket(const std::function<std::string()>& check) {
+  EXPECT_EXIT(
+      {
+        if (!ForbidLockSockets()) {
+          std::fprintf(stderr, "the socket filter cannot be set: %s", std::strerror(errno));
+          std::_Exit(2);
+        }
+        const std::string failures = check();
+        std::fprintf(stderr, "%s", failures.c_str());
+        std::_Exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Collects the failures of a child's checks.
+struct Failures {
+  void Expect(bool held, const std::string& what) {
+    if (!held) {
+      text += what + "\n";
+    }
+  }
+  std::string text;
+};
+
+TEST_F(ComputerLock, WhereItHasNoPlaceOneFileOfTheUsersInTmpServesWhateverTheEnvironment) {
+  ExpectWithoutLockSocket([&] {
+    Failures f;
+    SetVariable("XDG_RUNTIME_DIR", directory.c_str());
+    const mode_t umaskBefore = umask(0);
+    MachineUpdateLock lock;
+    f.Expect(lock.TryTake() == UpdateLockTake::Taken, "not taken: " + lock.Problem());
+    umask(umaskBefore);
+    f.Expect(lock.Scope() == UpdateLockScope::User, "not the user's own lock");
+    f.Expect(lock.Name() == fallback, "taken as " + lock.Name());
+    f.Expect(lock.Problem().rfind(socketName + ": no socket for it: ", 0) == 0,
+             "why: " + lock.Problem());
+    struct stat status {};
+    f.Expect(lstat(fallback.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                 (status.st_mode & 07777) == 0600 && status.st_uid == geteuid(),
+             "no file of this user's alone at " + fallback);
+    for (const char* other :
+         {static_cast<const char*>(nullptr), "/nonexistent-osvane-dir", "/tmp"}) {
+      SetVariable("XDG_RUNTIME_DIR", other);
+      MachineUpdateLock second;
+      f.Expect(second.TryTake() == UpdateLockTake::HeldElsewhere,
+               std::string("a second taker with XDG_RUNTIME_DIR=") + (other ? other : "(unset)") +
+                   " was not refused: " + second.Problem());
+    }
+    lock.Release();
+    // Through the guards: taken, and the front-end's note says which lock and why.
+    notices.clear();
+    MachineGuards guards(Collect);
+    f.Expect(guards.TakeLock() == UpdateLockTake::Taken, "the guards did not take it");
+    f.Expect(guards.LockScope() == UpdateLockScope::User, "the guards' scope");
+    f.Expect(notices.size() == 1 && std::strcmp(lastShortfall.key, KEY_LOCK_NARROW) == 0,
+             "no note of the narrower lock");
+    const std::string tail = "; held instead: " + fallback;
+    f.Expect(lastShortfall.reason.size() > tail.size() &&
+                 lastShortfall.reason.compare(lastShortfall.reason.size() - tail.size(),
+                                              tail.size(), tail) == 0,
+             "the note's reason: " + lastShortfall.reason);
+    return f.text;
+  });
+}
+
+TEST_F(ComputerLock, WhereItHasNoPlaceAnythingButTheUsersOwnFileInTmpRefusesWithItsOwner) {
+  struct Case {
+    const char* command;  // what stands at the user's own place
+    const char* why;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"ln -s \"$2\" \"$1\"", "Too many levels of symbolic links", false},
+      {"mkdir \"$1\"", "Is a directory", false},
+      {"mkfifo \"$1\"", "not a regular file, owned by ", false},
+      {"ln \"$2\" \"$1\"", "a file with more than one name, owned by ", false},
+      {"touch \"$1\" && chown 65534 \"$1\" && chmod 666 \"$1\"",
+       "owned by user nobody (uid 65534), not by this user", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.needsRoot && geteuid() != 0) {
+      std::printf("skipped: %s: only root can give a file away\n", c.command);
+      continue;
+    }
+    Plant(fallback, c.command);
+    ExpectWithoutLockSocket([&] {
+      Failures f;
+      MachineUpdateLock lock;
+      f.Expect(lock.TryTake() == UpdateLockTake::Unsafe, "not refused: " + lock.Problem());
+      f.Expect(!lock.Held() && lock.Scope() == UpdateLockScope::None, "held after all");
+      const std::string expected = fallback + ": ";
+      f.Expect(lock.Problem().find(expected) != std::string::npos &&
+                   lock.Problem().find(c.why) != std::string::npos &&
+                   lock.Problem().find("; remove it, then update again") != std::string::npos,
+               "why: " + lock.Problem());
+      // Through the guards: refused, with the reason for the refusal, and no note.
+      notices.clear();
+      MachineGuards guards(Collect);
+      f.Expect(guards.TakeLock() == UpdateLockTake::Unsafe, "the guards did not refuse");
+      f.Expect(guards.LockProblem() == lock.Problem(),
+               "the guards' reason: " + guards.LockProblem());
+      f.Expect(notices.empty(), "a note beside the refusal");
+      return f.text;
+    });
+    ExpectElsewhereUntouched();
+  }
+}
+
+#endif
+
+#if !defined(_WIN32)
+
 TEST(StayAwake, WithNoSystemBusItIsNotHeldAndSaysWhy) {
-  const BusAddress bus("unix:path=/nonexistent-osvane-bus/socket");
+  const ScopedVariable bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent-osvane-bus/socket");
   StayAwake awake;
   EXPECT_FALSE(awake.Ask("a test", nullptr));
   EXPECT_FALSE(awake.Held());
@@ -429,7 +510,7 @@ std::uint64_t NowMs() {
 TEST(StayAwake, ASilentBusHoldsTheAskNoLongerThanItsDeadline) {
   SilentBus silent;
   ASSERT_TRUE(silent.ready);
-  const BusAddress bus(silent.Address());
+  const ScopedVariable bus("DBUS_SYSTEM_BUS_ADDRESS", silent.Address().c_str());
   notices.clear();
   MachineGuards guards(Collect);
   const std::uint64_t started = NowMs();
@@ -451,7 +532,7 @@ TEST(StayAwake, ASilentBusHoldsTheAskNoLongerThanItsDeadline) {
 TEST(StayAwake, AStopEndsTheWaitAtOnceAndSaysNothing) {
   SilentBus silent;
   ASSERT_TRUE(silent.ready);
-  const BusAddress bus(silent.Address());
+  const ScopedVariable bus("DBUS_SYSTEM_BUS_ADDRESS", silent.Address().c_str());
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> raisedAt{0};
   // Raised once the ask has connected, from another thread, as a console's handler does.
@@ -569,6 +650,65 @@ TEST(UpdateLock, AnObjectOfThatNameMadeByAnotherProgramMeansHeldElsewhere) {
   EXPECT_EQ(lock.TryTake(), UpdateLockTake::HeldElsewhere) << lock.Problem();
   CloseHandle(other);
   EXPECT_EQ(lock.TryTake(), UpdateLockTake::Taken) << lock.Problem();
+  EXPECT_EQ(lock.Scope(), UpdateLockScope::Computer);
+  EXPECT_EQ(lock.Name(), global);
+}
+
+TEST(UpdateLock, ANameInGlobalThatCannotBeOpenedOrIsNoMutexRefusesAndNeverFallsBackToLocal) {
+  OwnLockName own("unsafe");
+  const std::string global = "Global\\Osvane.UpdateLock." + own.name;
+  // A descriptor with an empty list of access: nobody may wait on it, not even its owner.
+  SECURITY_DESCRIPTOR closed{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&closed, SECURITY_DESCRIPTOR_REVISION));
+  ACL empty{};
+  ASSERT_TRUE(InitializeAcl(&empty, sizeof empty, ACL_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&closed, TRUE, &empty, FALSE));
+  SECURITY_ATTRIBUTES closedAttributes{sizeof closedAttributes, &closed, FALSE};
+  struct Case {
+    const char* name;
+    HANDLE (*make)(const char* name, SECURITY_ATTRIBUTES* closed);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"an event of that name",
+       [](const char* name, SECURITY_ATTRIBUTES*) {
+         return CreateEventA(nullptr, TRUE, FALSE, name);
+       },
+       ": the name is another kind of object's (system error 6)"},
+      {"a mutex that this user may not open",
+       [](const char* name, SECURITY_ATTRIBUTES* closed) {
+         return CreateMutexExA(closed, name, 0, SYNCHRONIZE);
+       },
+       ": there, but this user may not open it (system error 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE planted = c.make(global.c_str(), &closedAttributes);
+    ASSERT_NE(planted, nullptr) << GetLastError();
+    HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, global.c_str());
+    if (opened != nullptr) {
+      // Wine lets every process of its prefix open it, whatever its descriptor says.
+      std::printf("skipped: %s: this system lets this user open it all the same\n", c.name);
+      CloseHandle(opened);
+      CloseHandle(planted);
+      continue;
+    }
+    MachineUpdateLock lock;
+    EXPECT_EQ(lock.TryTake(), UpdateLockTake::Unsafe) << lock.Problem();
+    EXPECT_FALSE(lock.Held());
+    EXPECT_EQ(lock.Scope(), UpdateLockScope::None);
+    EXPECT_EQ(lock.Problem().rfind(global + c.why, 0), 0u) << lock.Problem();
+    EXPECT_EQ(lock.Problem().find("Local\\"), std::string::npos) << lock.Problem();  // not tried
+    // Through the guards: refused, with the reason for the front-end to tell.
+    notices.clear();
+    MachineGuards guards(Collect);
+    EXPECT_EQ(guards.TakeLock(), UpdateLockTake::Unsafe);
+    EXPECT_EQ(guards.LockProblem(), lock.Problem());
+    EXPECT_TRUE(notices.empty());
+    CloseHandle(planted);
+    MachineUpdateLock next;
+    EXPECT_EQ(next.TryTake(), UpdateLockTake::Taken) << next.Problem();
+  }
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,12 +43,22 @@ class FakeFrontEnd : public UpdateFrontEnd {
     ShowMessage(key);
     shownCause = cause.failure;
   }
-  bool DeviceConnected() override {
+  void ShowReasonedMessage(const char* key, const std::string& reason) override {
+    ShowMessage(key);
+    shownReason = reason;
+  }
+  std::optional<Presence> LastPresence() override {
     events.push_back("connected?");
     if (whileAskingPresence) {
       whileAskingPresence();  // between the header read and the load
     }
-    return connected;
+    if (!looked) {
+      return std::nullopt;
+    }
+    if (!libraryAtLook) {
+      return Presence::LibraryMissing;
+    }
+    return connected ? Presence::Present : Presence::Absent;
   }
   bool StartWorker(TransferJob& job) override {
     events.push_back("start");
@@ -64,12 +75,16 @@ class FakeFrontEnd : public UpdateFrontEnd {
   std::function<void()> whileAskingPresence;
   bool chooseOk = true;
   std::string chosenPath = "update.osv";
+  // The front-end's last look: whether it has looked, and what it found.
+  bool looked = true;
+  bool libraryAtLook = true;
   bool connected = true;
   bool workerStarts = true;
   bool ownedAtStart = false;
   TransferJob* startedJob = nullptr;
   std::vector<std::string> events;
   FileFailure shownCause = FileFailure::None;
+  std::string shownReason;
 };
 
 // Files in memory; counts opens and closes and can fail each step. A run opens the file
@@ -154,7 +169,17 @@ class FakeFiles : public FileAccess {
 
 class FakeDevice : public DeviceAccess {
  public:
-  DeviceCallResult ProbeDevice() override { return {libraryLoads, 7}; }
+  DeviceCallResult ProbeDevice() override {
+    ++probes;
+    if (trail != nullptr)
+      trail->push_back("probe");
+    if (!libraryLoads)
+      return {false, INVALID_PLATFORM_HANDLE};
+    if (!attached)
+      return {true, INVALID_PLATFORM_HANDLE};
+    openPipes.insert(PROBE_HANDLE);  // the caller closes it
+    return {true, PROBE_HANDLE};
+  }
   DeviceCallResult OpenPipe() override {
     ++pipeOpens;
     if (trail != nullptr)
@@ -172,7 +197,10 @@ class FakeDevice : public DeviceAccess {
       ++badCloses;
   }
 
+  static constexpr PlatformHandle PROBE_HANDLE = 7;
   bool libraryLoads = true;
+  bool attached = true;  // what a probe finds
+  int probes = 0;
   PlatformHandle pipeHandle = 42;
   int pipeOpens = 0;
   int badCloses = 0;
@@ -183,16 +211,22 @@ class FakeDevice : public DeviceAccess {
 // The update guards as a recorder: every call in the trail, and whether the lock is free.
 class GuardRecorder : public UpdateGuards {
  public:
-  bool TakeLock() override {
+  UpdateLockTake TakeLock() override {
     if (heldElsewhere) {
       Tell("lock-refused");
-      return false;
+      return UpdateLockTake::HeldElsewhere;
+    }
+    if (unsafe) {
+      Tell("lock-unsafe");
+      return UpdateLockTake::Unsafe;
     }
     ++takes;
     lockHeld = true;
     Tell("lock");
-    return true;
+    return UpdateLockTake::Taken;
   }
+  std::string LockProblem() const override { return unsafe ? UNSAFE_REASON : ""; }
+  static constexpr const char* UNSAFE_REASON = "/run/x: owned by user y";
   void ReleaseLock() override {
     if (!lockHeld) {
       ++idleReleases;
@@ -220,6 +254,7 @@ class GuardRecorder : public UpdateGuards {
   }
 
   bool heldElsewhere = false;
+  bool unsafe = false;  // the lock cannot be taken safely
   bool lockHeld = false;
   int takes = 0;
   int idleReleases = 0;  // harmless, but no way out needs one

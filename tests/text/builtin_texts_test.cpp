@@ -31,7 +31,7 @@ TEST(BuiltinTexts, AreWhatTheReaderReadsInTheShippedCatalog) {
 
 TEST(BuiltinTexts, UnknownEntriesAreEmpty) {
   EXPECT_STREQ("", BuiltinText(SECTION_MESSAGE, "1029"));
-  EXPECT_STREQ("", BuiltinText(SECTION_MESSAGE, "1037"));
+  EXPECT_STREQ("", BuiltinText(SECTION_MESSAGE, "1038"));
   EXPECT_STREQ("", BuiltinText(SECTION_TITLE, KEY_NO_FILE));  // a key of another section
   EXPECT_STREQ("", BuiltinText("nosuchsection", KEY_WINDOW_CAPTION));
   EXPECT_STREQ("", BuiltinText(nullptr, KEY_NO_FILE));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #endif
 
@@ -119,27 +120,53 @@ TEST(LoadFileInto, AFileThatEndsEarlyOrFailsSaysHowFarItCame) {
   }
 }
 
-// A block that a whole file is read into comes with its pages: filling it takes few page
-// faults, not one per page as fresh heap memory does.
-TEST(HeapBlockAllocator, ALargeBlockIsFilledWithoutAFaultPerPage) {
-  constexpr std::size_t SIZE = 16 * 1024 * 1024;
-  constexpr std::size_t PAGE = 4096;
-  HeapBlockAllocator heap;
-  auto* block = static_cast<std::uint8_t*>(heap.Allocate(SIZE));
-  ASSERT_NE(block, nullptr);
+// Writes a byte to each page of `size` bytes at `block`; gives the page faults that took, where
+// the system counts them (-1 elsewhere).
+long FillPages(std::uint8_t* block, std::size_t size, std::size_t page) {
 #if !defined(_WIN32)
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
 #endif
-  for (std::size_t at = 0; at < SIZE; at += PAGE) {
+  for (std::size_t at = 0; at < size; at += page) {
     block[at] = static_cast<std::uint8_t>(at >> 12);
   }
 #if !defined(_WIN32)
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
-  // A quarter of the pages leaves room for a sanitizer's shadow memory (an eighth).
-  EXPECT_LT(after.ru_minflt - before.ru_minflt, static_cast<long>(SIZE / PAGE / 4))
-      << "page faults while filling " << SIZE / PAGE << " pages";
+  return after.ru_minflt - before.ru_minflt;
+#else
+  return -1;
+#endif
+}
+
+// A block that a whole file is read into comes with its pages: filling it takes few page
+// faults, not one per page as fresh heap memory does. A sanitizer's shadow memory costs both
+// fills the same faults of its own, so the block is held to fresh memory filled the same way
+// in this process, whatever the tree.
+TEST(HeapBlockAllocator, ALargeBlockIsFilledWithoutAFaultPerPage) {
+  constexpr std::size_t SIZE = 16 * 1024 * 1024;
+  constexpr std::size_t PAGE = 4096;
+  HeapBlockAllocator heap;
+#if !defined(_WIN32)
+  constexpr long PAGES = static_cast<long>(SIZE / PAGE);
+  // Fresh memory without huge pages: a fault per page, and the shadow's.
+  void* const fresh =
+      mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(fresh, MAP_FAILED);
+  madvise(fresh, SIZE, MADV_NOHUGEPAGE);
+  const long freshFaults = FillPages(static_cast<std::uint8_t*>(fresh), SIZE, PAGE);
+  munmap(fresh, SIZE);
+  ASSERT_GE(freshFaults, PAGES) << "fresh memory came with its pages: nothing to compare with";
+#endif
+  auto* block = static_cast<std::uint8_t*>(heap.Allocate(SIZE));
+  ASSERT_NE(block, nullptr);
+  const long blockFaults = FillPages(block, SIZE, PAGE);
+#if !defined(_WIN32)
+  // At most a quarter of a fault per page beyond the shadow's.
+  EXPECT_LT(blockFaults, freshFaults - PAGES + PAGES / 4)
+      << "page faults while filling " << PAGES << " pages; fresh memory took " << freshFaults;
+#else
+  static_cast<void>(blockFaults);
 #endif
   EXPECT_EQ(block[SIZE - PAGE], static_cast<std::uint8_t>((SIZE - PAGE) >> 12));
   heap.Free(block, SIZE);

@@ -97,8 +97,9 @@ const std::vector<FailureRow>& FailureRows() {
        FileFailure::None},
       {"no block of that size", [](CommandRig& t) { t.heap.failAllocation = 2; },
        UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::None},
-      {"read brings fewer bytes", [](CommandRig& t) { t.files.shortLoadBy = 1; },
-       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::ReadError},
+      // The file's end comes before its size: it was cut while it was read, no read failed.
+      {"cut by a byte while it is loaded", [](CommandRig& t) { t.files.shortLoadBy = 1; },
+       UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::Changed},
       {"load read error", [](CommandRig& t) { t.files.failLoadRead = true; },
        UpdateOutcome::LoadFailed, Then(RESET, {"note:1027", "connected?"}), FileFailure::ReadError},
       {"worker cannot start", [](CommandRig& t) { t.frontEnd.workerStarts = false; },
@@ -153,6 +154,66 @@ TEST_F(UpdateCommandTest, AcceptedFileIsHandedOverWhole) {
   ExpectNothingHeldUnlessStarted(UpdateOutcome::Started);
   EXPECT_EQ(heap.frees, 1);        // the header buffer
   EXPECT_EQ(job.fileHeap, &heap);  // the block goes back where it came from
+}
+
+// Where the user is sent when the device cannot be reached: a library that cannot be loaded,
+// at the front-end's last look or at the command's own look before the front-end's first, is
+// told of as such ("1031"), never as a receiver to plug in ("1021"); nothing is locked or
+// opened then. A front-end that has looked is taken at its word, without a look of the
+// command's own.
+TEST(UpdateCommandPresence, TheLastLookOrTheCommandsOwnTellsWhatIsMissing) {
+  const struct {
+    const char* name;
+    std::function<void(CommandRig&)> arrange;
+    UpdateOutcome outcome;
+    const char* lastEvent;
+    int probes;
+  } rows[] = {
+      {"the last look found no library", [](CommandRig& t) { t.frontEnd.libraryAtLook = false; },
+       UpdateOutcome::LibraryMissing, "box:1031", 0},
+      {"the last look found no library, the one before the device",
+       [](CommandRig& t) {
+         t.frontEnd.libraryAtLook = false;
+         t.frontEnd.connected = true;
+       },
+       UpdateOutcome::LibraryMissing, "box:1031", 0},
+      {"the last look found no device",
+       [](CommandRig& t) {
+         t.frontEnd.connected = false;
+         t.device.attached = false;  // not looked at
+       },
+       UpdateOutcome::NoDevice, "box:1021", 0},
+      {"the last look found the device", [](CommandRig&) {}, UpdateOutcome::Started, "started", 0},
+      {"no look yet, none finds the library",
+       [](CommandRig& t) {
+         t.frontEnd.looked = false;
+         t.device.libraryLoads = false;
+       },
+       UpdateOutcome::LibraryMissing, "box:1031", 1},
+      {"no look yet, none finds the device",
+       [](CommandRig& t) {
+         t.frontEnd.looked = false;
+         t.device.attached = false;
+       },
+       UpdateOutcome::NoDevice, "box:1021", 1},
+      {"no look yet, the command's finds the device",
+       [](CommandRig& t) { t.frontEnd.looked = false; }, UpdateOutcome::Started, "started", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CommandRig t;
+    row.arrange(t);
+    EXPECT_EQ(t.command.Run(), row.outcome);
+    ASSERT_FALSE(t.frontEnd.events.empty());
+    EXPECT_EQ(t.frontEnd.events.back(), row.lastEvent);
+    EXPECT_EQ(t.device.probes, row.probes);
+    if (row.outcome != UpdateOutcome::Started) {
+      EXPECT_EQ(t.guards.takes, 0);
+      EXPECT_EQ(t.device.pipeOpens, 0);
+    }
+    // The probe's own handle is closed at once; the pipe alone is left, for the worker.
+    t.ExpectNothingHeldUnlessStarted(row.outcome);
+  }
 }
 
 // A file renamed into place between the header read and the load (a sync or download tool)

@@ -71,6 +71,11 @@ const std::vector<CommandEndRow>& CommandEndRows() {
        UpdateOutcome::AnotherUpdate,
        {"open:header", "lock-refused"},
        "box:1035"},
+      {"the lock cannot be taken safely",
+       [](CommandRig& t) { t.guards.unsafe = true; },
+       UpdateOutcome::LockUnsafe,
+       {"open:header", "lock-unsafe"},
+       "box:1037"},
       {"library cannot be loaded",
        [](CommandRig& t) { t.device.libraryLoads = false; },
        UpdateOutcome::LibraryMissing,
@@ -132,20 +137,38 @@ TEST(UpdateGuards, EveryWayOutOfTheCommandGivesTheLockBackBeforeItsMessage) {
   }
 }
 
-TEST(UpdateGuards, AHeldLockRefusesAfterTheHeaderTestsAndBeforeThePipeOrTheLoad) {
-  CommandRig t;
-  t.guards.heldElsewhere = true;
-  EXPECT_EQ(t.command.Run(), UpdateOutcome::AnotherUpdate);
-  EXPECT_EQ(t.frontEnd.events, Then(RESET, {"note:1027", "connected?", "box:1035"}));
-  EXPECT_EQ(t.device.pipeOpens, 0);
-  EXPECT_EQ(t.files.opens, 1);  // the header read alone
-  EXPECT_EQ(t.guards.takes, 0);
-  EXPECT_FALSE(t.guards.awakeAsked);  // nobody is asked for an update that does not run
-  EXPECT_STREQ(MessageKeyFor(UpdateOutcome::AnotherUpdate), "1035");
-  // The lock is asked again on the next run, and a free one lets the update start.
-  t.guards.heldElsewhere = false;
-  t.frontEnd.events.clear();
-  EXPECT_EQ(t.command.Run(), UpdateOutcome::Started);
+TEST(UpdateGuards, AHeldOrUnsafeLockRefusesAfterTheHeaderTestsAndBeforeThePipeOrTheLoad) {
+  struct Case {
+    const char* name;
+    bool heldElsewhere;
+    UpdateOutcome outcome;
+    const char* key;
+    const char* reason;  // what the front-end is given to tell
+  };
+  const Case cases[] = {
+      {"held elsewhere", true, UpdateOutcome::AnotherUpdate, "1035", ""},
+      {"unsafe", false, UpdateOutcome::LockUnsafe, "1037", GuardRecorder::UNSAFE_REASON},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRig t;
+    t.guards.heldElsewhere = c.heldElsewhere;
+    t.guards.unsafe = !c.heldElsewhere;
+    EXPECT_EQ(t.command.Run(), c.outcome);
+    EXPECT_EQ(t.frontEnd.events,
+              Then(RESET, {"note:1027", "connected?", std::string("box:") + c.key}));
+    EXPECT_EQ(t.frontEnd.shownReason, c.reason);
+    EXPECT_EQ(t.device.pipeOpens, 0);
+    EXPECT_EQ(t.files.opens, 1);  // the header read alone
+    EXPECT_EQ(t.guards.takes, 0);
+    EXPECT_FALSE(t.guards.awakeAsked);  // nobody is asked for an update that does not run
+    EXPECT_STREQ(MessageKeyFor(c.outcome), c.key);
+    // The lock is asked again on the next run, and a free one lets the update start.
+    t.guards.heldElsewhere = false;
+    t.guards.unsafe = false;
+    t.frontEnd.events.clear();
+    EXPECT_EQ(t.command.Run(), UpdateOutcome::Started);
+  }
 }
 
 TEST(UpdateGuards, RefusalsBeforeTheLockNeverAskForIt) {
@@ -235,7 +258,7 @@ int ThisThreadNumber() {
 
 class ThreadNotingGuards : public UpdateGuards {
  public:
-  bool TakeLock() override { return true; }
+  UpdateLockTake TakeLock() override { return UpdateLockTake::Taken; }
   void ReleaseLock() override { releasedOn = ThisThreadNumber(); }
   void AskAwake() override {}
   void HoldAwake() override { heldOn = ThisThreadNumber(); }

@@ -151,7 +151,7 @@ def check_readme(check, readme, version, lang_dir, files):
     # The exit codes in one table: the codes right-aligned, every text in one column.
     code_rows = re.findall(r"^( *)(\d+)  (\S)", text, re.M)
     codes = [int(code) for _, code, _ in code_rows]
-    check.expect(codes == list(range(11)), f"README.txt explains exit codes {codes}, not 0 to 10")
+    check.expect(codes == list(range(12)), f"README.txt explains exit codes {codes}, not 0 to 11")
     check.expect(len({len(indent) + len(code) for indent, code, _ in code_rows}) == 1,
                  "README.txt: the exit codes do not end in one column")
     check_languages_table(check, text)

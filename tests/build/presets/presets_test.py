@@ -29,6 +29,7 @@ configure = {
                                               "CMAKE_CXX_COMPILER": "clang++"}),
     "sanitize": ("build/sanitize", {"CMAKE_BUILD_TYPE": "Debug", "OSVANE_SANITIZE": "ON",
                                     "OSVANE_BENCH": "OFF"}),
+    "tsan": ("build/tsan", {"OSVANE_TSAN": "ON", "OSVANE_BENCH": "OFF"}),
     "fuzz": ("build/fuzz", {"OSVANE_FUZZ": "ON", "CMAKE_C_COMPILER": "clang",
                             "CMAKE_CXX_COMPILER": "clang++"}),
     "windows": ("build/win", {"CMAKE_BUILD_TYPE": "RelWithDebInfo",
@@ -43,6 +44,7 @@ tests = {
     "native": ("native", None),
     "sanitize": ("sanitize", "unit"),
     "clang-release": ("clang-release", "unit"),
+    "tsan": ("tsan", "(unit|e2e)"),
     "gui": ("windows", "gui"),
     "windows": ("windows", None),
 }
@@ -114,6 +116,12 @@ for name, (tree, label) in tests.items():
         fail(f"test preset {name} runs the label {got!r}, not {label!r}")
     if test_field(preset, "output", "outputOnFailure") is not True:
         fail(f"test preset {name} hides the output of a failed test")
+
+# A race report ends the process with an exit code of its own, so that no test passes over it.
+race_options = test_field(tests_by_name.get("tsan", {}), "environment", "TSAN_OPTIONS") or ""
+for option in ("halt_on_error=1", "exitcode=66"):
+    if option not in race_options.split(":"):
+        fail(f"test preset tsan runs without {option} in TSAN_OPTIONS: {race_options!r}")
 
 # Only the two commands of the README (and .ci/run through the test command) install;
 # the others check. No script configures a tree of its own; scripts/check.sh takes any tree
