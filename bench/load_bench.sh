@@ -24,7 +24,7 @@ work=$(mktemp -d /tmp/osvane-load-bench.XXXXXX)
 cleanup() {
   "$bin/devsim" stop --endpoint "$work/device.sock" >/dev/null 2>&1 || true
   rm -rf "$work"
-  rm -f "/run/lock/osvane-update.$OSVANE_UPDATE_LOCK.lock" "/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock"
+  rm -f "/tmp/osvane-update-$(id -u).$OSVANE_UPDATE_LOCK.lock"  # where the computer has no lock of its own
 }
 trap cleanup EXIT
 export OSVANE_DEVSIM="$work/device.sock"

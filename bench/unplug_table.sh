@@ -53,7 +53,7 @@ one_run() {
   # Runs side by side: each takes a lock of its own for the one update on the computer.
   OSVANE_UPDATE_LOCK=$lock OSVANE_DEVSIM=$endpoint "${run[@]}" "$bin/osvane-cli$exe" flash --quiet \
     "$(path "$work/update.osv")" >"$dir/out" 2>&1 || rc=$?
-  rm -f "/run/lock/osvane-update.$lock.lock" "/tmp/osvane-update-$(id -u).$lock.lock"
+  rm -f "/tmp/osvane-update-$(id -u).$lock.lock"  # where the computer has no lock of its own
   "${run[@]}" "$bin/devsim$exe" wait-idle --endpoint "$endpoint" >/dev/null 2>&1 || true
   "${run[@]}" "$bin/devsim$exe" stop --endpoint "$endpoint" >/dev/null 2>&1 || true
   wait "$server" || true
