@@ -1,17 +1,14 @@
 #include "cli/console_progress.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "cli/message_text.h"
 #include "platform/console.h"
-#include "platform/pause.h"
 #include "text/catalog_keys.h"
 
 namespace {
-
-// How often the drawing thread looks for something new to show.
-constexpr std::uint32_t DRAW_POLL_MS = 20;
 
 constexpr std::uint64_t STALL_NOTICE_MS = 10000;
 
@@ -23,6 +20,17 @@ std::string StallNoticeLine(std::uint64_t noticeMs) {
       FillIn(CatalogOrBuiltinText(KEY_RECEIVER_STALLED), {{"seconds", seconds}});
   return NoteLine(
       KeyedText(KEY_RECEIVER_STALLED, [&text](const char*) { return std::string(text); }));
+}
+
+// How long to sleep until `wakeAtMs` (StallWatch::NEVER: until woken).
+std::uint32_t WaitUntil(std::uint64_t wakeAtMs) {
+  if (wakeAtMs == StallWatch::NEVER) {
+    return WakeSignal::FOREVER;
+  }
+  const std::uint64_t now = MonotonicMilliseconds();
+  return wakeAtMs <= now ? 0
+                         : static_cast<std::uint32_t>(
+                               std::min<std::uint64_t>(wakeAtMs - now, WakeSignal::FOREVER - 1));
 }
 
 }  // namespace
@@ -54,6 +62,7 @@ void ConsoleProgress::Reset() {
   reports.store(0, std::memory_order_relaxed);
   sentNow.store(0, std::memory_order_relaxed);
   lengthNow.store(0, std::memory_order_relaxed);
+  reportedAtMs.store(0, std::memory_order_relaxed);
   stepsReached.store(0, std::memory_order_relaxed);
   steps.Reset();
   elapsedAtEndMs = 0;
@@ -67,6 +76,7 @@ void ConsoleProgress::Begin() {
   startMs = MonotonicMilliseconds();
   begun.store(true, std::memory_order_release);
   StartDrawing();
+  wake.Raise();  // a drawing that runs already starts watching for a stall
 }
 
 void ConsoleProgress::StartDrawing() {
@@ -92,8 +102,7 @@ void ConsoleProgress::StartDrawing() {
 std::uint32_t ConsoleProgress::DrawMain(void* self) {
   auto& progress = *static_cast<ConsoleProgress*>(self);
   while (!progress.quit.load(std::memory_order_acquire)) {
-    progress.DrawPending();
-    PauseMilliseconds(DRAW_POLL_MS);
+    progress.wake.Wait(WaitUntil(progress.DrawPending()));
   }
   return 0;
 }
@@ -122,10 +131,12 @@ void ConsoleProgress::Say(std::FILE* stream, const std::string& text, LineKind k
   }
   messages.push_back(Message{stream, text, kind});
   messagesLocked.clear(std::memory_order_release);
+  wake.Raise();
 }
 
 void ConsoleProgress::StopDrawing() {
   quit.store(true, std::memory_order_release);
+  wake.Raise();
   drawer.Join();
   DrawPending();
   queueing.store(false, std::memory_order_release);
@@ -165,24 +176,36 @@ void ConsoleProgress::DrawBar(const ProgressSample& sample, bool finishedBar) {
   barLineOpen = true;
 }
 
-void ConsoleProgress::NoticeStall() {
+std::uint64_t ConsoleProgress::WakeAtNextReport(std::uint32_t seen) {
+  // Sequentially consistent with the worker's count and look at the flag: either it sees the
+  // wish, or this sees its report.
+  reportWanted.store(true, std::memory_order_seq_cst);
+  return reports.load(std::memory_order_seq_cst) == seen ? StallWatch::NEVER : 0;
+}
+
+std::uint64_t ConsoleProgress::NoticeStall() {
   if (!begun.load(std::memory_order_acquire) || finished.load(std::memory_order_acquire)) {
     watching = false;
-    return;
+    return StallWatch::NEVER;
   }
   if (!watching) {
     watching = true;
     stall.Start(startMs, stallNoticeMs);
   }
-  if (stall.Due(reports.load(std::memory_order_acquire), MonotonicMilliseconds())) {
+  const std::uint32_t seen = reports.load(std::memory_order_seq_cst);
+  const std::uint64_t reportedMs = startMs + reportedAtMs.load(std::memory_order_relaxed);
+  if (stall.Due(seen, reportedMs, MonotonicMilliseconds())) {
     EndBarLine();
     Write(Message{err, StallNoticeLine(stallNoticeMs), LineKind::Message});
   }
+  const std::uint64_t dueAt = stall.DueAtMs();
+  // Once told, the next report starts the watch again.
+  return dueAt != StallWatch::NEVER ? dueAt : WakeAtNextReport(seen);
 }
 
-void ConsoleProgress::DrawPending() {
+std::uint64_t ConsoleProgress::DrawPending() {
   WriteMessages();
-  NoticeStall();
+  std::uint64_t wakeAt = NoticeStall();
   switch (style) {
     case ProgressStyle::Steps: {
       const int reached = stepsReached.load(std::memory_order_acquire);
@@ -196,9 +219,11 @@ void ConsoleProgress::DrawPending() {
       if (endShown || finished.load(std::memory_order_acquire)) {
         break;
       }
+      const std::uint32_t seen = reports.load(std::memory_order_seq_cst);
       const std::uint32_t sent = sentNow.load(std::memory_order_acquire);
       const std::uint32_t length = lengthNow.load(std::memory_order_acquire);
-      if (reports.load(std::memory_order_acquire) == 0 || (barShown && sent == drawnSent)) {
+      if (seen == 0 || (barShown && sent == drawnSent)) {
+        wakeAt = std::min(wakeAt, WakeAtNextReport(seen));
         break;
       }
       const std::uint64_t now = MonotonicMilliseconds();
@@ -211,6 +236,8 @@ void ConsoleProgress::DrawPending() {
         DrawBar(sample, false);
         drawnSent = sent;
       }
+      // What comes meanwhile is drawn once the next redraw is due.
+      wakeAt = std::min(wakeAt, throttle.NextDueMs());
       break;
     }
     case ProgressStyle::Silent:
@@ -227,13 +254,20 @@ void ConsoleProgress::DrawPending() {
     }
     EndBarLine();
   }
+  return wakeAt;
 }
 
 void ConsoleProgress::OnProgress(int position, std::uint32_t bytesSent,
                                  std::uint32_t payloadLength) {
+  const std::uint64_t now = MonotonicMilliseconds();
+  reportedAtMs.store(static_cast<std::uint32_t>(now - startMs), std::memory_order_relaxed);
   lengthNow.store(payloadLength, std::memory_order_relaxed);
   sentNow.store(bytesSent, std::memory_order_release);
-  reports.fetch_add(1, std::memory_order_release);
+  reports.fetch_add(1, std::memory_order_seq_cst);
+  if (reportWanted.load(std::memory_order_seq_cst) &&
+      reportWanted.exchange(false, std::memory_order_seq_cst)) {
+    wake.Raise();
+  }
   if (style == ProgressStyle::Steps && steps.Due(position)) {
     const int reached = stepsReached.load(std::memory_order_relaxed);
     if (reached < STEP_COUNT) {
@@ -241,8 +275,9 @@ void ConsoleProgress::OnProgress(int position, std::uint32_t bytesSent,
       sample.position = position;
       sample.bytesSent = bytesSent;
       sample.payloadLength = payloadLength;
-      sample.elapsedMs = MonotonicMilliseconds() - startMs;
+      sample.elapsedMs = now - startMs;
       stepsReached.store(reached + 1, std::memory_order_release);
+      wake.Raise();
     }
   }
 }
@@ -255,4 +290,5 @@ void ConsoleProgress::OnFinished(TransferOutcome transferOutcome, std::uint32_t 
   outcome = transferOutcome;
   elapsedAtEndMs = MonotonicMilliseconds() - startMs;
   finished.store(true, std::memory_order_release);
+  wake.Raise();
 }

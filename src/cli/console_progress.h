@@ -4,7 +4,9 @@
 // The worker only publishes where it is: a thread of the console's own draws, so that a
 // terminal whose output is paused, or a pipe that nobody reads, never holds a write to the
 // receiver. A bar drawn late shows the latest position, the frames in between dropped; the
-// step lines and the messages are all written, in order, however late.
+// step lines and the messages are all written, in order, however late. That thread sleeps
+// until it is woken with something to show, or until a redraw or the stall notice falls due:
+// never in steps, so the end of a run waits for nothing but what is still to be written.
 #ifndef OSVANE_CLI_CONSOLE_PROGRESS_H
 #define OSVANE_CLI_CONSOLE_PROGRESS_H
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "cli/progress_format.h"
+#include "platform/wake_signal.h"
 #include "platform/worker_thread.h"
 #include "update/transfer.h"
 
@@ -86,10 +89,14 @@ class ConsoleProgress : public TransferObserver {
 
   static std::uint32_t DrawMain(void* self);
   // Writes what has been published since the last call; on the drawing thread, or on the
-  // caller's once that thread has ended.
-  void DrawPending();
+  // caller's once that thread has ended. Returns when there is next something to do unless
+  // the thread is woken first: a MonotonicMilliseconds time, or StallWatch::NEVER.
+  std::uint64_t DrawPending();
   void WriteMessages();
-  void NoticeStall();
+  std::uint64_t NoticeStall();
+  // Asks the worker to wake the drawing at its next report, `seen` being the count of
+  // reports the drawing has looked at: 0 (look again now) when one came since.
+  std::uint64_t WakeAtNextReport(std::uint32_t seen);
   void DrawBar(const ProgressSample& sample, bool finishedBar);
   void EndBarLine();
   void StopDrawing();
@@ -104,6 +111,7 @@ class ConsoleProgress : public TransferObserver {
 
   // Published by the worker.
   std::atomic<std::uint32_t> reports{0};
+  std::atomic<std::uint32_t> reportedAtMs{0};  // the last report's, from startMs
   std::atomic<std::uint32_t> sentNow{0};
   std::atomic<std::uint32_t> lengthNow{0};
   ProgressSample stepSamples[STEP_COUNT];
@@ -132,6 +140,10 @@ class ConsoleProgress : public TransferObserver {
   // From Begin until the drawing has stopped: messages go through the drawing.
   std::atomic<bool> queueing{false};
   std::atomic<bool> quit{false};
+  // Raised for the drawing at each change it has to show; by the worker's reports only while
+  // `reportWanted` (a bar redrawn ten times a second needs no wake at every chunk).
+  WakeSignal wake;
+  std::atomic<bool> reportWanted{false};
   WorkerThread drawer;
 };
 

@@ -133,14 +133,13 @@ void StallWatch::Start(std::uint64_t nowMs, std::uint64_t noticeMs) {
   told = false;
 }
 
-bool StallWatch::Due(std::uint32_t reports, std::uint64_t nowMs) {
+bool StallWatch::Due(std::uint32_t reports, std::uint64_t reportedMs, std::uint64_t nowMs) {
   if (reports != reportsSeen) {
     reportsSeen = reports;
-    movedMs = nowMs;
+    movedMs = reportedMs;
     told = false;
-    return false;
   }
-  if (told || nowMs - movedMs < noticeAfterMs) {
+  if (told || nowMs < movedMs + noticeAfterMs) {
     return false;
   }
   told = true;

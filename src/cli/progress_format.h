@@ -47,6 +47,8 @@ class RedrawThrottle {
  public:
   static constexpr std::uint64_t REDRAW_INTERVAL_MS = 100;
   bool Due(std::uint64_t nowMs, bool final);
+  // When the next redraw that is not the final one is due: at once before the first.
+  std::uint64_t NextDueMs() const { return drawn ? lastMs + REDRAW_INTERVAL_MS : 0; }
   void Reset() { drawn = false; }
 
  private:
@@ -65,11 +67,15 @@ class StepTracker {
 };
 
 // Whether a transfer has gone `noticeMs` without progress: true once per stall, when the count
-// of reports has stood still that long since the start or since it last moved.
+// of reports has stood still that long since the start or since its last report.
 class StallWatch {
  public:
+  static constexpr std::uint64_t NEVER = ~std::uint64_t{0};
   void Start(std::uint64_t nowMs, std::uint64_t noticeMs);
-  bool Due(std::uint32_t reports, std::uint64_t nowMs);
+  // `reports` so far, the last of them made at `reportedMs` (seen later, maybe long after).
+  bool Due(std::uint32_t reports, std::uint64_t reportedMs, std::uint64_t nowMs);
+  // When the notice falls due if no report comes; NEVER once it is told, until one comes.
+  std::uint64_t DueAtMs() const { return told ? NEVER : movedMs + noticeAfterMs; }
 
  private:
   std::uint64_t noticeAfterMs = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@
 #include "platform/worker_thread.h"
 #include "stream_capture.h"
 
+#include <sys/stat.h>
+
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +116,59 @@ TEST(ConsoleProgress, EachStyleShowsTheTransferAndKeepsHowItEnded) {
     progress.Reset();
     EXPECT_FALSE(progress.Finished());
     EXPECT_EQ(progress.BytesSent(), 0u);
+  }
+}
+
+// Waits up to 10 s for `done`; true once it holds.
+template <typename Condition>
+bool WaitFor(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    PauseMilliseconds(1);
+  }
+  return true;
+}
+
+long long WrittenBytes(std::FILE* stream) {
+  struct stat status {};
+  return fstat(fileno(stream), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+// The end of a run waits for what is still to be written, and for nothing else: a drawing
+// asleep with nothing due (no stall notice for an hour) ends as soon as the transfer does.
+TEST(ConsoleProgress, TheDrawingEndsWithTheTransferWithoutWaitingForALook) {
+  constexpr int ROUNDS = 10;
+  for (const ProgressStyle style :
+       {ProgressStyle::Steps, ProgressStyle::Bar, ProgressStyle::Silent}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    std::chrono::steady_clock::duration ending{};
+    for (int round = 0; round < ROUNDS; ++round) {
+      StreamCapture out;
+      StreamCapture err;
+      ConsoleProgress progress(style, out.Stream(), err.Stream());
+      progress.SetStallNoticeMs(3600000);
+      progress.StartDrawing();
+      progress.Reset();
+      progress.Begin();
+      Send(progress, PAYLOAD, PAYLOAD / 2);
+      progress.Say(err.Stream(), "note: half-way");
+      // Written: the drawing has had its look and sleeps.
+      ASSERT_TRUE(WaitFor([&] { return WrittenBytes(err.Stream()) > 0; }));
+      const auto start = std::chrono::steady_clock::now();
+      progress.OnFinished(TransferOutcome::CutShort, PAYLOAD / 2, PAYLOAD);
+      progress.Drain();
+      ending += std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(err.Text(), "note: half-way\n");
+      if (style == ProgressStyle::Bar) {
+        EXPECT_TRUE(EndsWith(out.Text(), "\n")) << out.Text();  // the end drawn
+      }
+    }
+    // A drawing that looked every 20 ms would take about 200 ms for these ends.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ending).count(), ROUNDS * 10)
+        << "the end waited for the drawing's next look";
   }
 }
 
@@ -219,34 +274,37 @@ TEST(StallNoticeMilliseconds, TakesTheTestsSettingOnlyWhenItIsAWholePositiveNumb
   unsetenv("OSVANE_TEST_STALL_NOTICE_MS");
 }
 
-// A worker whose receiver stops taking anything half-way, until it is told to go on.
+// A worker whose receiver stops taking anything at a half and at three quarters, each time
+// until it is told to go on.
 struct StallingReporter {
   ConsoleProgress* progress;
-  std::atomic<bool> goOn{false};
+  std::atomic<int> goOn{0};  // how many stalls are over
   static std::uint32_t Run(void* self) {
     auto& reporter = *static_cast<StallingReporter*>(self);
     ConsoleProgress& progress = *reporter.progress;
-    Send(progress, PAYLOAD, PAYLOAD / 2);
-    while (!reporter.goOn.load(std::memory_order_acquire)) {
-      PauseMilliseconds(1);
-    }
-    for (std::uint32_t sent = PAYLOAD / 2; sent < PAYLOAD;) {
-      sent += 2048;
-      progress.OnProgress(ProgressPosition(sent, PAYLOAD), sent, PAYLOAD);
+    std::uint32_t sent = 0;
+    for (const std::uint32_t stallAt : {PAYLOAD / 2, PAYLOAD / 4 * 3, PAYLOAD}) {
+      for (; sent < stallAt;) {
+        sent += 2048;
+        progress.OnProgress(ProgressPosition(sent, PAYLOAD), sent, PAYLOAD);
+      }
+      const int stalls = stallAt == PAYLOAD ? 0 : stallAt == PAYLOAD / 2 ? 1 : 2;
+      while (reporter.goOn.load(std::memory_order_acquire) < stalls) {
+        PauseMilliseconds(1);
+      }
     }
     progress.OnFinished(TransferOutcome::Complete, PAYLOAD, PAYLOAD);
     return 0;
   }
 };
 
-long long WrittenBytes(std::FILE* stream) {
-  struct stat status {};
-  return fstat(fileno(stream), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-}
-
-// A receiver that takes nothing for a while: the drawing says so once on its error stream, in
-// every style (also --quiet's), with the time from the setting; the transfer then goes on.
+// A receiver that takes nothing for a while, twice: the drawing says so once per stall on its
+// error stream, in every style (also --quiet's, where nothing else wakes it), with the time
+// from the setting; the transfer then goes on.
 TEST(ConsoleProgress, AStalledReceiverIsToldOfOnTheErrorStream) {
+  const std::string notice =
+      "note: [1110] The receiver has taken nothing for 0.05 s; the update waits for it. "
+      "Ctrl+C stops the update.\n";
   for (const ProgressStyle style :
        {ProgressStyle::Steps, ProgressStyle::Bar, ProgressStyle::Silent}) {
     SCOPED_TRACE(static_cast<int>(style));
@@ -260,21 +318,19 @@ TEST(ConsoleProgress, AStalledReceiverIsToldOfOnTheErrorStream) {
     StallingReporter reporter{&progress};
     WorkerThread worker;
     ASSERT_TRUE(worker.Start(&StallingReporter::Run, &reporter));
-    const std::uint64_t deadline = MonotonicMilliseconds() + 10000;
-    while (WrittenBytes(err.Stream()) == 0 && MonotonicMilliseconds() < deadline) {
-      PauseMilliseconds(5);
+    for (int stall = 1; stall <= 2; ++stall) {
+      const auto toldSoFar = static_cast<long long>(notice.size()) * stall;
+      EXPECT_TRUE(WaitFor([&] { return WrittenBytes(err.Stream()) >= toldSoFar; }));
+      reporter.goOn.store(stall, std::memory_order_release);
     }
-    reporter.goOn.store(true, std::memory_order_release);
     worker.Join();
     progress.Drain();
 
-    EXPECT_EQ(err.Text(),
-              "note: [1110] The receiver has taken nothing for 0.05 s; the update waits for it. "
-              "Ctrl+C stops the update.\n");
+    EXPECT_EQ(err.Text(), notice + notice);
     EXPECT_EQ(progress.Outcome(), TransferOutcome::Complete);
     const std::string shown = out.Text();
     if (style == ProgressStyle::Bar) {
-      // The bar's line was ended for the notice, and the bar drawn again below it.
+      // The bar's line was ended for a notice, and the bar drawn again below it.
       EXPECT_GE(Count(shown, '\n'), 2) << shown;
       EXPECT_TRUE(EndsWith(shown, "\n")) << shown;
     } else if (style == ProgressStyle::Steps) {

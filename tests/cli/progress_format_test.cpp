@@ -140,45 +140,61 @@ TEST(FormatStepLine, IsThePlainLogLine) {
 
 TEST(RedrawThrottle, AtMostTenTimesASecondButAlwaysFirstAndFinal) {
   RedrawThrottle throttle;
+  EXPECT_EQ(throttle.NextDueMs(), 0u);  // the first at once
   EXPECT_TRUE(throttle.Due(1000, false));
+  EXPECT_EQ(throttle.NextDueMs(), 1100u);
   EXPECT_FALSE(throttle.Due(1050, false));
   EXPECT_FALSE(throttle.Due(1099, false));
   EXPECT_TRUE(throttle.Due(1100, false));
   EXPECT_TRUE(throttle.Due(1101, true));
+  EXPECT_EQ(throttle.NextDueMs(), 1201u);
   EXPECT_FALSE(throttle.Due(1150, false));
   throttle.Reset();
+  EXPECT_EQ(throttle.NextDueMs(), 0u);
   EXPECT_TRUE(throttle.Due(1150, false));
 }
 
 TEST(StallWatch, TellsOncePerStallAndAgainAfterProgressStopsAnew) {
-  // (reports so far, the time in ms, whether the notice is due); the transfer began at 1000
-  // with a notice after 10 s.
+  // (reports so far, when the last was made, the time in ms it is looked at, whether the
+  // notice is due, when it is next due); the transfer began at 1000 with a notice after 10 s.
+  constexpr std::uint64_t NEVER = StallWatch::NEVER;
   struct Step {
     std::uint32_t reports;
+    std::uint64_t reportedMs;
     std::uint64_t nowMs;
     bool due;
+    std::uint64_t dueAtMs;
   };
   const Step steps[] = {
-      {0, 10999, false},                      // nothing taken yet, not quite 10 s
-      {0, 11000, true},                       // the first write stalls: 10 s without a report
-      {0, 12000, false},                      // the same stall: said once, not every second
-      {0, 60000, false},  {1, 60001, false},  // progress: the clock starts again
-      {5, 65000, false},  {5, 74999, false},
-      {5, 75000, true},  // stalled again, 10 s after its last report
-      {5, 99000, false},  {6, 99001, false},
-      {7, 109000, false},  // steady progress, however slow, is no stall
-      {8, 118999, false},
+      {0, 0, 10999, false, 11000},  // nothing taken yet, not quite 10 s
+      {0, 0, 11000, true, NEVER},   // the first write stalls: 10 s without a report
+      {0, 0, 12000, false, NEVER},  // the same stall: said once, not every second
+      {0, 0, 60000, false, NEVER},
+      {1, 60001, 60001, false, 70001},  // progress: the clock starts again
+      {5, 65000, 65000, false, 75000},
+      {5, 65000, 74999, false, 75000},
+      {5, 65000, 75000, true, NEVER},  // stalled again, 10 s after its last report
+      {5, 65000, 99000, false, NEVER},
+      {6, 99001, 99001, false, 109001},
+      {7, 109000, 109000, false, 119000},  // steady progress, however slow, is no stall
+      {8, 118999, 118999, false, 128999},
+      // Reports seen long after they were made: the stall counts from the last one made.
+      {9, 120000, 129000, false, 130000},
+      {9, 120000, 130000, true, NEVER},
+      {10, 131000, 145000, true, NEVER},  // one report, then 14 s of nothing
   };
   StallWatch watch;
   watch.Start(1000, 10000);
   for (const Step& step : steps) {
-    EXPECT_EQ(watch.Due(step.reports, step.nowMs), step.due)
-        << step.reports << " reports at " << step.nowMs << " ms";
+    SCOPED_TRACE(testing::Message() << step.reports << " reports at " << step.nowMs << " ms");
+    EXPECT_EQ(watch.Due(step.reports, step.reportedMs, step.nowMs), step.due);
+    EXPECT_EQ(watch.DueAtMs(), step.dueAtMs);
   }
   // Started anew for the next transfer: its own clock and count.
   watch.Start(200000, 500);
-  EXPECT_FALSE(watch.Due(0, 200499));
-  EXPECT_TRUE(watch.Due(0, 200500));
+  EXPECT_EQ(watch.DueAtMs(), 200500u);
+  EXPECT_FALSE(watch.Due(0, 0, 200499));
+  EXPECT_TRUE(watch.Due(0, 0, 200500));
 }
 
 TEST(StepTracker, OneLinePerTenPercentStepReached) {
