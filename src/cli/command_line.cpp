@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "cli/command_suggestion.h"
 #include "cli/commands.h"
+#include "cli/end_colour.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
 #include "platform/same_file.h"
+#include "platform/trace.h"
 #include "platform/update_lock.h"
 #include "update/update_file_read.h"
 #include "version.h"
@@ -255,7 +258,17 @@ int RunCommandLine(int argc, char** argv) {
       ->option_text("HEX");
   // The whole table once, in the program's own help; each command's help has its own codes.
   app.footer(keysNote + ExitCodeList());
+  bool verbose = false;
+  std::string colourWord = "auto";
   for (CLI::App* command : {inspect, probe, flash}) {
+    command->add_flag("-v,--verbose", verbose,
+                      "Write the trace (what failed, with the system's error codes) to standard "
+                      "error, as OSVANE_TRACE=1 does");
+    command
+        ->add_option("--color", colourWord,
+                     "The end in colour, complete green, cut short, stopped and errors red: auto "
+                     "(on a terminal, unless NO_COLOR is set), always or never")
+        ->option_text("WHEN");
     command->allow_extras();
     command->footer(keysNote + ExitCodeList(command->get_name()));
   }
@@ -290,6 +303,18 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
 
+  if (verbose) {
+    TurnTraceOn();
+  }
+  const std::optional<ColourChoice> colour = ColourChoiceNamed(colourWord);
+  if (colour) {
+    SetColourChoice(*colour);
+  }
+  const std::string colourRefusal =
+      "--color takes auto, always or never, not '" + colourWord + "'; write it as in --color never";
+  if (!colour && !flash->parsed()) {
+    return refuseArguments(colourRefusal);
+  }
   if (inspect->parsed()) {
     return RunInspect(file, json);
   }
@@ -303,6 +328,9 @@ int RunCommandLine(int argc, char** argv) {
   auto refuseFlash = [&](const FlashOptions& options, const std::string& what) {
     return RefuseFlash(options, EXIT_USAGE, what + HelpPointer(command));
   };
+  if (!colour) {
+    return refuseFlash(flashOptions, colourRefusal);
+  }
   // "--log --json" would otherwise create a file named --json.
   if (flash->count("--log") > 0 &&
       (flashOptions.logPath.empty() || flashOptions.logPath[0] == '-')) {

@@ -6,6 +6,7 @@
 
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
+#include "cli/end_colour.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
@@ -315,9 +316,10 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   const char* const countsKey = complete  ? KEY_COMPLETE_COUNTS
                                 : stopped ? KEY_STOPPED_COUNTS
                                           : KEY_CUT_SHORT_COUNTS;
-  WriteMessage(stdout,
+  WriteEndLine(stdout,
                FormatFinalLine(CatalogOrBuiltinText(countsKey), progress.BytesSent(),
-                               progress.PayloadLength(), progress.ElapsedMs(), KeyedText(key)));
+                               progress.PayloadLength(), progress.ElapsedMs(), KeyedText(key)),
+               complete ? EndTone::Good : EndTone::Bad);
 
   FlashRecord& record = run.record;
   // The file as it was sent, never as an earlier look saw it.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/end_colour.h"
 #include "cli/text_wrap.h"
 #include "platform/ansi_text.h"
 #include "platform/console.h"
@@ -112,5 +113,5 @@ void WriteMessage(std::FILE* stream, const std::string& text) {
 
 void PrintError(const std::string& text, std::FILE* err) {
   std::fflush(stdout);  // keep the order of the two streams on a shared terminal
-  WriteMessage(err, std::string(OSVANE_CLI_NAME) + ": " + text);
+  WriteEndLine(err, std::string(OSVANE_CLI_NAME) + ": " + text, EndTone::Bad);
 }

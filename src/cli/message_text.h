@@ -54,7 +54,8 @@ void WriteMessage(std::FILE* stream, const std::string& text);
 constexpr const char* REPORT_INTERNAL_FAILURE =
     "; report it, with the version (--version) and the lines of a run with OSVANE_TRACE=1";
 
-// Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does.
+// Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does, in the red of an
+// end where colour is wanted (cli/end_colour.h).
 void PrintError(const std::string& text, std::FILE* err = stderr);
 
 #endif

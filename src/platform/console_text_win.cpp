@@ -4,6 +4,10 @@
 #include "platform/console_text.h"
 #include "platform/utf16_text.h"
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
 namespace {
 
 // The console's wide call takes a bounded number of characters at once.
@@ -52,4 +56,15 @@ bool WriteText(std::FILE* stream, const std::string& utf8) {
     return WriteConsoleUnits(console, wide);
   }
   return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+}
+
+bool TerminalShowsColour(std::FILE* stream) {
+  const HANDLE console = ConsoleOf(stream);
+  DWORD mode = 0;
+  if (console == nullptr || !GetConsoleMode(console, &mode)) {
+    return false;  // a file or a pipe
+  }
+  // A console that refuses the mode would show the sequences as text.
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/trace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,17 @@ constexpr char PREFIX[] = "osvane trace: ";
 
 TraceCapture capturer = nullptr;
 void* captureContext = nullptr;
+std::atomic<bool> turnedOn{false};
 
 }  // namespace
+
+void TurnTraceOn() {
+  turnedOn.store(true, std::memory_order_relaxed);
+}
+
+bool TraceTurnedOn() {
+  return turnedOn.load(std::memory_order_relaxed);
+}
 
 void Trace(const char* format, ...) {
   if (!TraceEnabled()) {

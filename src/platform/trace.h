@@ -14,9 +14,11 @@ enum class TraceSink {
 };
 void SetTraceSink(TraceSink sink);
 
-// True while OSVANE_TRACE is set and not empty; looked at on every call, so that a test may
-// set it and clear it.
+// True while OSVANE_TRACE is set and not empty, or once TurnTraceOn was called; the variable
+// is looked at on every call, so that a test may set it and clear it.
 bool TraceEnabled();
+// The trace on for the rest of the process, whatever the variable says (osvane-cli's -v).
+void TurnTraceOn();
 
 // Writes "osvane trace: " and the formatted text as one line, when the trace is on. The text
 // names what failed and its "system error N".

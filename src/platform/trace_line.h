@@ -8,4 +8,7 @@
 // with room after its end for a line end.
 void WriteTraceLine(char* line, std::size_t capacity);
 
+// True once TurnTraceOn was called.
+bool TraceTurnedOn();
+
 #endif

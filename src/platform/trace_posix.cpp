@@ -9,6 +9,9 @@
 void SetTraceSink(TraceSink /*sink*/) {}
 
 bool TraceEnabled() {
+  if (TraceTurnedOn()) {
+    return true;
+  }
   const char* value = std::getenv("OSVANE_TRACE");
   return value != nullptr && *value != '\0';
 }

@@ -18,6 +18,9 @@ void SetTraceSink(TraceSink sink) {
 }
 
 bool TraceEnabled() {
+  if (TraceTurnedOn()) {
+    return true;
+  }
   // A length of 0 is an unset variable or an empty one; the first character is enough.
   char value[2];
   const DWORD error = GetLastError();

@@ -11,6 +11,8 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The cases that look at colour ask for it or set NO_COLOR themselves.
+unset NO_COLOR
 top=$(cd "$here/../.." && pwd)
 mode=${1:?mode: native or wine}
 if [ "${2:-}" = --list ]; then
@@ -27,7 +29,7 @@ done
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see. replaced-while-read relays the simulator's Unix socket.
-native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-planted lock-fallback stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-full log-unusable crypto-broken "
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-planted lock-fallback stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-full log-unusable crypto-broken colour-terminal "
 all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator
   library-missing library-incomplete catalog refusals arguments inspect closed-streams
   simulator-closed-output inspect-long-rows wide-names not-regular refusal-causes shared-reading
@@ -38,7 +40,7 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   repeat-refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed
   lock-runtime-dir lock-two-users lock-planted lock-name-refused lock-fallback stay-awake stay-awake-lean
   stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-held log-full
-  log-unusable crypto-broken)
+  log-unusable crypto-broken verbose-colour colour-terminal)
 
 mode_cases() {
   local each

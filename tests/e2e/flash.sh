@@ -198,7 +198,10 @@ case_unread_output() {
     wait_idle
     expected_stream "$file" | cmp -s - "$work/record" || fail "record differs with a held $kind"
     grep -q "^note: \[1027\] " "$work/held.txt" || fail "a held $kind: no note: $(head -c 600 "$work/held.txt")"
-    grep -qE "$(complete_line $payload)" "$work/held.txt" ||
+    # A terminal shows the end in colour: green when complete.
+    [ "$kind" != tty ] || grep -q $'^\e\\[32mcomplete: ' "$work/held.txt" ||
+      fail "a held tty: the final line is not green: $(tail -c 600 "$work/held.txt" | cat -v)"
+    sed $'s/\e\\[[0-9;]*m//g' "$work/held.txt" | grep -qE "$(complete_line $payload)" ||
       fail "a held $kind: no final line: $(tail -c 600 "$work/held.txt")"
     if [ "$kind" = pipe ]; then
       [ "$(grep -c '^progress ' "$work/held.txt")" = 10 ] || fail "a held pipe: not every step: $(cat "$work/held.txt")"

@@ -61,7 +61,7 @@ bogus|unknown command 'bogus'; the commands are inspect, probe and flash|
 flash|flash needs the update file; name it after flash, as in 'osvane-cli flash fw.osv'|flash
 inspect --json|inspect needs the update file; name it after inspect, as in 'osvane-cli inspect fw.osv'|inspect
 flash --bogus x.osv|'--bogus' is no option of flash; leave it out or check its spelling|flash
-inspect -v x.osv|'-v' is no option of inspect; leave it out or check its spelling|inspect
+inspect -z x.osv|'-z' is no option of inspect; leave it out or check its spelling|inspect
 -x|'-x' is no option of osvane-cli; put the command first, then its options|
 probe extra|probe takes no file or other word, not 'extra'; leave it out|probe
 flash a.osv b.osv|flash takes one update file, not also 'b.osv'; name one file|flash

@@ -121,3 +121,96 @@ END
   expect_in err "osvane-cli: the update file's SHA-256 cannot be computed here (libcrypto.so.3 lacks the entry point EVP_DigestFinal_ex); nothing was sent"
   stop_sim
 }
+
+case_verbose_colour() {
+  # -v writes the trace to stderr as OSVANE_TRACE=1 does; --color always colours the end
+  # wherever it goes (complete green, cut short and refused red), never and a file none.
+  local file option colour esc=$'\e'
+  file=$(make_file colour.osv --payload 5000)
+  set_trace unset
+  copy_program "$work/app" lang.ini  # no device library beside it
+  for option in -v --verbose ""; do
+    run_copy "$work/app" flash $option --color always "$(host_path "$file")"
+    expect_rc 6 "library missing, '$option'"
+    [ "$(trace_count)" = "$([ -n "$option" ] && echo 1 || echo 0)" ] ||
+      fail "library missing, '$option': the trace lines are wrong: $(cat "$work/err")"
+    grep -qE "^${esc}\[31mosvane-cli: \[1031\] .*${esc}\[0m\$" "$work/err" ||
+      fail "library missing, '$option': the refusal is not red: $(cat -v "$work/err")"
+  done
+
+  start_sim --vanish-after 3000 || return
+  cli flash --quiet --color always "$(host_path "$file")"
+  expect_rc 8 "cut short, --color always"
+  grep -qE "^${esc}\[31mcut short: [0-9]+ of 5000 bytes .*\[1032\] .*${esc}\[0m\$" "$work/out" ||
+    fail "the cut-short line is not red: $(cat -v "$work/out")"
+  stop_sim
+
+  start_sim || return
+  for colour in always never auto; do
+    cli flash --quiet --color "$colour" "$(host_path "$file")"
+    expect_rc 0 "complete, --color $colour"
+    if [ "$colour" = always ]; then
+      grep -qE "^${esc}\[32mcomplete: 5000 bytes .*\[1030\] .*${esc}\[0m\$" "$work/out" ||
+        fail "the complete line is not green: $(cat -v "$work/out")"
+    else
+      ! grep -q "$esc" "$work/out" "$work/err" || fail "--color $colour wrote colour to a file: $(cat -v "$work/out")"
+    fi
+    wait_idle
+  done
+  cli flash --color bright "$(host_path "$file")"
+  expect_rc 2 "--color bright"
+  expect_in err "osvane-cli: --color takes auto, always or never, not 'bright'"
+  stop_sim
+}
+
+case_colour_terminal() {
+  # On a terminal (a pseudo-terminal for both streams) the end is coloured by default: the
+  # complete line green, a refusal red; NO_COLOR set (not empty) or --color never keeps it plain.
+  local file
+  file=$(make_file tty-colour.osv --payload 5000)
+  start_sim || return
+  python3 - "$cli_program" "$(host_path "$file")" "$work/missing.osv" >"$work/pty.check" <<'PY'
+import os, pty, sys
+cli, file, missing = sys.argv[1:]
+
+def on_terminal(args, **env):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.environ.pop("NO_COLOR", None)
+        os.environ.update(env, TERM="xterm")
+        os.execv(cli, [cli] + args)
+    out = b""
+    while True:
+        try:
+            got = os.read(fd, 4096)
+        except OSError:  # the terminal's end once the program has gone
+            break
+        if not got:
+            break
+        out += got
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), out.decode("utf-8", "replace")
+
+GREEN, RED, RESET = "\x1b[32m", "\x1b[31m", "\x1b[0m"
+for env, coloured in (({}, True), ({"NO_COLOR": ""}, True), ({"NO_COLOR": "1"}, False)):
+    code, shown = on_terminal(["flash", "--quiet", file], **env)
+    if code != 0:
+        print(f"flash {env}: exit {code}: {shown!r}")
+    elif coloured and not (GREEN + "complete: 5000 bytes" in shown and shown.rstrip().endswith(RESET)):
+        print(f"flash {env}: no green end: {shown!r}")
+    elif not coloured and "\x1b[" in shown:
+        print(f"flash {env}: colour despite NO_COLOR: {shown!r}")
+    code, shown = on_terminal(["flash", missing], **env)
+    if code != 3:
+        print(f"refusal {env}: exit {code}: {shown!r}")
+    elif coloured and RED + "osvane-cli: [1020] " not in shown:
+        print(f"refusal {env}: not red: {shown!r}")
+    elif not coloured and "\x1b[" in shown:
+        print(f"refusal {env}: colour despite NO_COLOR: {shown!r}")
+code, shown = on_terminal(["flash", "--quiet", "--color", "never", file])
+if code != 0 or "\x1b[" in shown:
+    print(f"--color never: exit {code}: {shown!r}")
+PY
+  [ ! -s "$work/pty.check" ] || fail "$(cat "$work/pty.check")"
+  stop_sim
+}
