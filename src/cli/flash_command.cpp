@@ -49,7 +49,7 @@ int RunFlash(const FlashOptions& options) {
   // The look at the device that the command's presence question is answered from.
   Presence presence = CheckPresence(device);
   if (presence == Presence::Absent && options.waitSeconds > 0) {
-    PresenceLines display(options.quiet);
+    PresenceLines display(options.quiet, HumanLineStream(options.json));
     presence = WaitWhile(device, presence, Presence::Absent,
                          MonotonicMilliseconds() + WaitMilliseconds(options.waitSeconds),
                          stopRequested, display);

@@ -32,7 +32,8 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
   const std::atomic<bool>& stopRequested = FlashStopFlag();
   auto stopped = [&] { return stopRequested.load(std::memory_order_acquire); };
   DeviceLink device;
-  PresenceLines display(options.quiet);
+  std::FILE* const human = HumanLineStream(options.json);
+  PresenceLines display(options.quiet, human);
   for (;;) {
     if (const int refused = RefuseFileAtOnce(options, report)) {
       if (!stopped()) {
@@ -71,7 +72,7 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       return;
     }
     if (!options.quiet) {
-      WriteMessage(stdout, CatalogOrBuiltinText(KEY_NEXT_RECEIVER));
+      WriteMessage(human, CatalogOrBuiltinText(KEY_NEXT_RECEIVER));
     }
     WaitWhile(device, CheckPresence(device), Presence::Present, NO_DEADLINE, stopRequested,
               display);
@@ -97,10 +98,9 @@ int RunFlashRepeat(const FlashOptions& options) {
   FlashReceivers(options, report, summary);
   summary.elapsedMs = MonotonicMilliseconds() - startedMs;
 
-  WriteMessage(stdout, RepeatSummaryLine(summary));
+  WriteMessage(HumanLineStream(options.json), RepeatSummaryLine(summary));
   if (options.json) {
-    WriteText(stdout, RepeatSummaryJson(summary) + "\n");
-    std::fflush(stdout);
+    WriteRecordLine(stdout, RepeatSummaryJson(summary));
   }
   return RepeatExitCode(summary);
 }

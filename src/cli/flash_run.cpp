@@ -243,8 +243,11 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
                  "); the record gives it as null");
     }
   }
-  ConsoleProgress progress(ChooseProgressStyle(options.quiet), stdout);
+  // With --json, standard output is the record's alone.
+  std::FILE* const human = HumanLineStream(options.json);
+  ConsoleProgress progress(ChooseProgressStyle(options.quiet, human), human);
   ConsoleFrontEndSettings settings;
+  settings.out = human;
   settings.filePath = options.path;
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
@@ -315,7 +318,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   const char* const countsKey = complete  ? KEY_COMPLETE_COUNTS
                                 : stopped ? KEY_STOPPED_COUNTS
                                           : KEY_CUT_SHORT_COUNTS;
-  WriteMessage(stdout,
+  WriteMessage(human,
                FormatFinalLine(CatalogOrBuiltinText(countsKey), progress.BytesSent(),
                                progress.PayloadLength(), progress.ElapsedMs(), KeyedText(key)));
 

@@ -237,3 +237,24 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
   json.Field("exitCode", static_cast<std::int64_t>(ExitCodeFor(report.verdict)));
   return EndRecord(json);
 }
+
+std::string RenderInspectRefusalJson(const std::string& path, const char* key,
+                                     const std::string& text, int exitCode, std::int64_t timeMs) {
+  JsonObject json;
+  BeginRecord(json, RECORD_INSPECT, timeMs);
+  json.Field("outcome", "refused");
+  json.Field("key", key);
+  json.Field("text", text);
+  json.Null("failedTest");
+  json.Field("file", path);
+  for (const char* unknown :
+       {"fileSize", "fileSha256", "payloadSize", "payloadSha256", "chunkCount"}) {
+    json.Null(unknown);
+  }
+  json.Field("headerBytesRead", static_cast<std::uint64_t>(0));
+  for (const char* unknown : {"header", "sizeMatchesDeclared", "noteKey", "noteText"}) {
+    json.Null(unknown);
+  }
+  json.Field("exitCode", static_cast<std::int64_t>(exitCode));
+  return EndRecord(json);
+}

@@ -49,5 +49,10 @@ std::string FailedTestText(const InspectReport& report);
 std::string RenderInspectText(const InspectReport& report, const MessageLookup& lookup);
 // One JSON record on one line, in the vocabulary of record_schema.json.
 std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup);
+// The record of a file that was not read (it cannot be opened or read, or its arguments were
+// refused): `key` (or none) and `text` say why, and what was not read is null.
+std::string RenderInspectRefusalJson(const std::string& path, const char* key,
+                                     const std::string& text, int exitCode,
+                                     std::int64_t timeMs = 0);
 
 #endif

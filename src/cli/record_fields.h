@@ -16,6 +16,7 @@ constexpr std::int64_t RECORD_SCHEMA_VERSION = 1;
 constexpr const char* RECORD_INSPECT = "inspect";
 constexpr const char* RECORD_FLASH = "flash";
 constexpr const char* RECORD_SUMMARY = "summary";
+constexpr const char* RECORD_PROBE = "probe";
 
 // Milliseconds since 1970-01-01 00:00 UTC, from the system's clock.
 std::int64_t UnixMillisecondsNow();

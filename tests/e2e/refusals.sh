@@ -51,7 +51,13 @@ case_arguments() {
     # shellcheck disable=SC2086
     cli $args
     expect_rc 2 "arguments: '$args'"
-    [ ! -s "$work/out" ] || fail "'$args' wrote to stdout: $(cat "$work/out")"
+    if [[ " $args " == *" --json "* ]]; then
+      # The refusal's record alone on standard output.
+      [ "$(wc -l <"$work/out")" = 1 ] || fail "'$args': stdout: $(cat "$work/out")"
+      record_checks out <<<'j["outcome"] == "refused" and j["key"] is None and j["exitCode"] == 2'
+    else
+      [ ! -s "$work/out" ] || fail "'$args' wrote to stdout: $(cat "$work/out")"
+    fi
     printf 'osvane-cli: %s\nRun '"'"'osvane-cli%s --help'"'"' for the usage.\n' "$what" \
       "${command:+ $command}" >"$work/expected"
     cmp -s "$work/expected" "$work/err" || fail "'$args': $(cat "$work/err")"

@@ -113,18 +113,21 @@ END
 case_repeat_stops() {
   # Ctrl+C during a transfer stops it as a single flash does, and ends the bench with the
   # summary; Ctrl+C before any receiver ends it with success and logs nothing. With --json, one
-  # object per receiver and the summary's object last.
+  # object per receiver and the summary's object last on standard output, the lines on
+  # standard error.
   local file log=$work/stops.log
   file=$(make_file stop.osv --payload $((1024 * 1024)) --seed 32)
   start_sim --rate 150000 || return
   start_repeat --json --log "$(host_path "$log")" "$(host_path "$file")"
-  wait_for_count out.raw '^progress ' 1 30 || { end_repeat KILL; return; }
+  wait_for_count err.raw '^progress ' 1 30 || { end_repeat KILL; return; }
   end_repeat INT
   expect_rc 8 "Ctrl+C during a transfer"
-  grep -qE '^stopped on request: [0-9]+ of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' "$work/out" ||
-    fail "no stop line: $(cat "$work/out")"
-  expect_in out "summary: 1 receiver flashed, 0 complete, 1 cut short, in "
-  expect_in out "; ended on request during a transfer."
+  grep -qE '^stopped on request: [0-9]+ of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' "$work/err" ||
+    fail "no stop line: $(cat "$work/err")"
+  expect_in err "summary: 1 receiver flashed, 0 complete, 1 cut short, in "
+  expect_in err "; ended on request during a transfer."
+  [ "$(grep -c '^{' "$work/out")" = 2 ] && [ "$(wc -l <"$work/out")" = 2 ] ||
+    fail "stdout: $(cat "$work/out")"
   record_checks out <<'END'
 j["record"] == "summary" and j["flashed"] == 1 and j["complete"] == 0 and j["cutShort"] == 1
 j["end"] == "stopped-in-transfer" and j["exitCode"] == 8 and j["seconds"] > 0
