@@ -87,8 +87,8 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
 int RunFlashRepeat(const FlashOptions& options) {
   // One log for the whole bench, a line appended and flushed per receiver.
   FlashReport report(ReportSettingsFor(options));
-  if (!OpenFlashLog(report, options.logPath)) {
-    return EXIT_USAGE;
+  if (const std::optional<int> refused = RefuseUnopenedLog(report, options)) {
+    return *refused;
   }
   // Ctrl+C (caught from the start of main) between two receivers ends the bench; during a
   // transfer it stops that transfer.

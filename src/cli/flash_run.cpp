@@ -159,19 +159,28 @@ int FlashRun::Finish(int exitCode) {
   return RecordExitCode(exitCode, wrote.written);
 }
 
-bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
+std::string OpenFlashLog(FlashReport& report, const std::string& logPath) {
   FileError error;
   if (report.OpenLog(&error)) {
-    return true;
+    return std::string();
   }
   // A usage error like the others: the words named a file that cannot take the records.
   const std::string why = error.failure == FileFailure::AccessDenied
                               ? std::string("no permission to read and write it")
                               : FileFailureText(error);
-  PrintError("the log file cannot be opened for appending (" + logPath + ": " + why +
-             "); name one that can be read and written" +
-             "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.");
-  return false;
+  return "the log file cannot be opened for appending (" + logPath + ": " + why +
+         "); name one that can be read and written" +
+         "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.";
+}
+
+std::optional<int> RefuseUnopenedLog(FlashReport& report, const FlashOptions& options) {
+  const std::string failure = OpenFlashLog(report, options.logPath);
+  if (failure.empty()) {
+    return std::nullopt;
+  }
+  FlashOptions withoutLog = options;
+  withoutLog.logPath.clear();
+  return RefuseFlash(withoutLog, EXIT_USAGE, failure);
 }
 
 int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop) {

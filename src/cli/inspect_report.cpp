@@ -187,10 +187,9 @@ std::string RenderInspectText(const InspectReport& report, const MessageLookup& 
 std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup) {
   const char* const refusalKey = RefusalKey(report);
   JsonObject json;
-  BeginRecord(json, RECORD_INSPECT, report.timeMs);
-  json.Field("outcome", refusalKey == nullptr ? "pass" : "refused");
-  json.Field("key", refusalKey);
-  json.Field("text", refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
+  BeginOutcomeRecord(json, RECORD_INSPECT, report.timeMs,
+                     refusalKey == nullptr ? "pass" : "refused", refusalKey,
+                     refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
   if (refusalKey != nullptr) {
     JsonObject failed;
     failed.Field("name", FailedTestName(report.verdict))
@@ -241,10 +240,7 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
 std::string RenderInspectRefusalJson(const std::string& path, const char* key,
                                      const std::string& text, int exitCode, std::int64_t timeMs) {
   JsonObject json;
-  BeginRecord(json, RECORD_INSPECT, timeMs);
-  json.Field("outcome", "refused");
-  json.Field("key", key);
-  json.Field("text", text);
+  BeginOutcomeRecord(json, RECORD_INSPECT, timeMs, "refused", key, text);
   json.Null("failedTest");
   json.Field("file", path);
   for (const char* unknown :

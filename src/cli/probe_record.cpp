@@ -38,10 +38,7 @@ ProbeRecord ProbeRefusal(const std::string& reason, int exitCode) {
 
 std::string ProbeRecordJson(const ProbeRecord& record) {
   JsonObject json;
-  BeginRecord(json, RECORD_PROBE, record.timeMs);
-  json.Field("outcome", record.outcome);
-  json.Field("key", record.key);
-  json.Field("text", record.text);
+  BeginOutcomeRecord(json, RECORD_PROBE, record.timeMs, record.outcome, record.key, record.text);
   if (record.looked) {
     json.Field("libraryLoaded", record.libraryLoaded);
   } else {

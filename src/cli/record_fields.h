@@ -26,6 +26,9 @@ std::string IsoUtcTime(std::int64_t unixMilliseconds);
 
 // "schema", "record" and "time" (`unixMilliseconds`, or now when it is 0), in that order.
 void BeginRecord(JsonObject& json, const char* kind, std::int64_t unixMilliseconds);
+// BeginRecord, then "outcome", "key" (nullptr gives null) and "text": how a command ended.
+void BeginOutcomeRecord(JsonObject& json, const char* kind, std::int64_t unixMilliseconds,
+                        const char* outcome, const char* key, const std::string& text);
 // "version", the tool's, and the object's text.
 std::string EndRecord(JsonObject& json);
 
