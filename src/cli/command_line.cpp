@@ -249,14 +249,15 @@ int RunCommandLine(int argc, char** argv) {
 
   CLI::App* probe = app.add_subcommand("probe", "Tell whether the GPS receiver is connected");
   probe->add_flag("--json", json,
-                  "One JSON record too: whether the device library loaded and the receiver is "
-                  "there");
+                  "One JSON record: whether the device library loaded and the receiver is there "
+                  "(the status line on standard error)");
 
   CLI::App* flash = app.add_subcommand("flash", "Send an update file to the GPS receiver");
   flash->add_option("FILE", flashOptions.path, "The update file")->required();
   flash->add_flag("-q,--quiet", flashOptions.quiet, "No progress: only the final line and errors");
   flash->add_flag("--json", flashOptions.json,
-                  "End with one JSON record: outcome, key, file, SHA-256, bytes, time, rate");
+                  "One JSON record on standard output, every other line on standard error: "
+                  "outcome, key, file, SHA-256, bytes, time, rate");
   flash
       ->add_option("--log", flashOptions.logPath,
                    "Append that JSON record as one line to this file (created if missing)")
