@@ -38,7 +38,7 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   repeat-refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed
   lock-runtime-dir lock-two-users lock-planted lock-name-refused lock-fallback stay-awake stay-awake-lean
   stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-held log-full
-  log-unusable crypto-broken)
+  log-unusable crypto-broken command-line-words)
 
 mode_cases() {
   local each
