@@ -49,6 +49,7 @@ constexpr const char* KEY_RECEIVER_STALLED = "1110";  // {seconds} without progr
 constexpr const char* KEY_CLI_NO_FILE = "1111";          // for 1020
 constexpr const char* KEY_CLI_NO_DEVICE = "1112";        // for 1021
 constexpr const char* KEY_CLI_LIBRARY_MISSING = "1113";  // for 1031: {library} {folder} {program}
+constexpr const char* KEY_REPLUG_OR_NEXT = "1114";       // a bench after a receiver was cut short
 
 // The one message text that never comes from the catalog.
 constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";
