@@ -71,7 +71,9 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       return;
     }
     if (!options.quiet) {
-      WriteMessage(stdout, CatalogOrBuiltinText(KEY_NEXT_RECEIVER));
+      // One instruction: a receiver cut short may come back, replugged, to be updated again.
+      WriteMessage(stdout, CatalogOrBuiltinText(summary.lastCutShort ? KEY_REPLUG_OR_NEXT
+                                                                     : KEY_NEXT_RECEIVER));
     }
     WaitWhile(device, CheckPresence(device), Presence::Present, NO_DEADLINE, stopRequested,
               display);
