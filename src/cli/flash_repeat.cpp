@@ -72,7 +72,9 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       return;
     }
     if (!options.quiet) {
-      WriteMessage(human, CatalogOrBuiltinText(KEY_NEXT_RECEIVER));
+      // One instruction: a receiver cut short may come back, replugged, to be updated again.
+      WriteMessage(human, CatalogOrBuiltinText(summary.lastCutShort ? KEY_REPLUG_OR_NEXT
+                                                                    : KEY_NEXT_RECEIVER));
     }
     WaitWhile(device, CheckPresence(device), Presence::Present, NO_DEADLINE, stopRequested,
               display);

@@ -7,6 +7,7 @@
 #include "cli/console_front_end.h"
 #include "cli/console_progress.h"
 #include "cli/exit_codes.h"
+#include "cli/inspect_report.h"
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
 #include "cli/progress_format.h"
@@ -224,8 +225,9 @@ int RefuseFileAsIs(FlashRun& run, const FlashOptions& options) {
     return 0;
   }
   const char* const key = MessageKeyFor(outcome);
-  PrintError(KeyedText(key));
-  return run.Refuse(ExitCodeFor(outcome), key, CatalogOrBuiltinText(key));
+  const std::string why = " (" + HeaderRefusalReason(options.path, read.judged) + ")";
+  PrintError(KeyedText(key) + why);
+  return run.Refuse(ExitCodeFor(outcome), key, CatalogOrBuiltinText(key) + why);
 }
 
 int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,

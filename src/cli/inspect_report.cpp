@@ -88,23 +88,32 @@ const char* FailedTestName(HeaderVerdict verdict) {
   return nullptr;
 }
 
-std::string FailedTestText(const InspectReport& report) {
-  switch (report.verdict) {
+std::string FailedTestText(const HeaderJudgement& judged) {
+  switch (judged.verdict) {
     case HeaderVerdict::TooShort:
-      return Format("length %" PRIu32 " bytes, expected at least %" PRIu32, report.failedFound,
-                    report.failedWanted);
+      return Format("length %" PRIu32 " bytes, expected at least %" PRIu32, judged.found,
+                    judged.wanted);
     case HeaderVerdict::NotAnUpdateFile:
       return Format("magic byte 0x%02" PRIx32 " at offset %" PRIu32 ", expected 0x%02" PRIx32
                     " ('$')",
-                    report.failedFound, report.failedOffset, report.failedWanted);
+                    judged.found, judged.offset, judged.wanted);
     case HeaderVerdict::MadeForUart:
       return Format("port kind %" PRIu32 " (UART) at offset %" PRIu32
                     ", expected a USB port kind (any value but %" PRIu32 ")",
-                    report.failedFound, report.failedOffset, report.failedWanted);
+                    judged.found, judged.offset, judged.wanted);
     case HeaderVerdict::Passes:
       break;
   }
   return std::string();
+}
+
+std::string FailedTestText(const InspectReport& report) {
+  return FailedTestText(HeaderJudgement{report.verdict, report.noteKey, report.failedOffset,
+                                        report.failedFound, report.failedWanted});
+}
+
+std::string HeaderRefusalReason(const std::string& path, const HeaderJudgement& judged) {
+  return path + ": " + FailedTestText(judged);
 }
 
 InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
