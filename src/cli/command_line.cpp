@@ -21,32 +21,50 @@
 
 namespace {
 
-// What a `flash` whose arguments failed to parse asked for, read from the words as they
-// stand, so that its refusal still reaches the record that the caller wanted.
-FlashOptions FlashRecordWanted(int argc, char** argv) {
+// What a command whose arguments failed to parse asked for, read from the words as they
+// stand, so that its refusal still reaches the record that the caller wanted: the command
+// (empty when the words name none), and of its options the file, --json and flash's --log.
+struct RecordWanted {
+  std::string command;
   FlashOptions options;
-  bool inFlash = false;
+};
+
+RecordWanted RecordWantedOf(int argc, char** argv) {
+  RecordWanted wanted;
+  FlashOptions& options = wanted.options;
   for (int i = 1; i < argc; ++i) {
     const char* word = argv[i];
-    if (!inFlash) {
-      inFlash = std::strcmp(word, "flash") == 0;
-      if (word[0] != '-' && !inFlash) {
-        break;  // another command
+    if (wanted.command.empty()) {
+      if (word[0] != '-') {
+        wanted.command = word;
+        if (wanted.command != "flash" && wanted.command != "inspect" && wanted.command != "probe") {
+          return RecordWanted{};
+        }
       }
     } else if (std::strcmp(word, "--json") == 0) {
       options.json = true;
-    } else if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
+    } else if (wanted.command == "flash" && std::strcmp(word, "--log") == 0 && i + 1 < argc) {
       options.logPath = argv[++i];
-    } else if (std::strncmp(word, "--log=", 6) == 0) {
+    } else if (wanted.command == "flash" && std::strncmp(word, "--log=", 6) == 0) {
       options.logPath = word + 6;
     } else if (word[0] != '-' && options.path.empty()) {
       options.path = word;
     }
   }
-  if (!inFlash) {
-    return FlashOptions{};
+  return wanted;
+}
+
+// A refusal of the words: the message on standard error, and the record that they ask for.
+int RefuseWords(int argc, char** argv, const std::string& message) {
+  const RecordWanted wanted = RecordWantedOf(argc, argv);
+  if (wanted.command == "inspect") {
+    return RefuseInspect(wanted.options.path, wanted.options.json, EXIT_USAGE, message);
   }
-  return options;
+  if (wanted.command == "probe") {
+    return RefuseProbe(wanted.options.json, EXIT_USAGE, message);
+  }
+  // Also when no command was named: the message alone.
+  return RefuseFlash(wanted.options, EXIT_USAGE, message);
 }
 
 // A day: longer is surely a mistake.
@@ -233,12 +251,16 @@ int RunCommandLine(int argc, char** argv) {
   inspect->add_flag("--json", json, "One JSON record instead of text");
 
   CLI::App* probe = app.add_subcommand("probe", "Tell whether the GPS receiver is connected");
+  probe->add_flag("--json", json,
+                  "One JSON record: whether the device library loaded and the receiver is there "
+                  "(the status line on standard error)");
 
   CLI::App* flash = app.add_subcommand("flash", "Send an update file to the GPS receiver");
   flash->add_option("FILE", flashOptions.path, "The update file")->required();
   flash->add_flag("-q,--quiet", flashOptions.quiet, "No progress: only the final line and errors");
   flash->add_flag("--json", flashOptions.json,
-                  "End with one JSON record: outcome, key, file, SHA-256, bytes, time, rate");
+                  "One JSON record on standard output, every other line on standard error: "
+                  "outcome, key, file, SHA-256, bytes, time, rate");
   flash
       ->add_option("--log", flashOptions.logPath,
                    "Append that JSON record as one line to this file (created if missing)")
@@ -275,9 +297,9 @@ int RunCommandLine(int argc, char** argv) {
 
   const std::string command = CommandBeingParsed(argc, argv, app);
   // A refusal of the arguments: the tool's line, the pointer to the usage, and the record
-  // that a flash asked for.
+  // that the command asked for.
   auto refuseArguments = [&](const std::string& what) {
-    return RefuseFlash(FlashRecordWanted(argc, argv), EXIT_USAGE, what + HelpPointer(command));
+    return RefuseWords(argc, argv, what + HelpPointer(command));
   };
   const std::string mistyped = MistypedWord(argc, argv, app);
   if (!mistyped.empty()) {
@@ -319,7 +341,7 @@ int RunCommandLine(int argc, char** argv) {
     return RunInspect(file, json);
   }
   if (probe->parsed()) {
-    return RunProbe();
+    return RunProbe(json);
   }
   if (!flash->parsed()) {
     return refuseArguments("no command given; name one: " + CommandChoice(app));

@@ -16,12 +16,15 @@ struct FlashOptions {
 };
 
 int RunInspect(const std::string& path, bool json);
-int RunProbe();
+int RunProbe(bool json);
 int RunFlash(const FlashOptions& options);
 // flash --repeat: the production bench, one update run per receiver.
 int RunFlashRepeat(const FlashOptions& options);
 // A flash refused before it began, for bad arguments: the message, then the record with
 // --json or --log. Returns `exitCode`.
 int RefuseFlash(const FlashOptions& options, int exitCode, const std::string& message);
+// The same for inspect and probe: the message, then with --json the command's record.
+int RefuseInspect(const std::string& path, bool json, int exitCode, const std::string& message);
+int RefuseProbe(bool json, int exitCode, const std::string& message);
 
 #endif

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/inspect_report.h"
 #include "text/catalog_keys.h"
 
 namespace {
@@ -58,6 +59,10 @@ void ConsoleFrontEnd::ShowMessage(const char* key) {
 
 void ConsoleFrontEnd::ShowFileMessage(const char* key, const FileError& cause) {
   ShowReasonedMessage(key, settings.filePath + ": " + FileFailureText(cause));
+}
+
+void ConsoleFrontEnd::ShowHeaderMessage(const char* key, const HeaderJudgement& judged) {
+  ShowReasonedMessage(key, HeaderRefusalReason(settings.filePath, judged));
 }
 
 void ConsoleFrontEnd::ShowReasonedMessage(const char* key, const std::string& reason) {

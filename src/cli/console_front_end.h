@@ -38,6 +38,7 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   void SetResultLine(const char* key) override;
   void ShowMessage(const char* key) override;
   void ShowFileMessage(const char* key, const FileError& cause) override;
+  void ShowHeaderMessage(const char* key, const HeaderJudgement& judged) override;
   // The command line looks for the device before it runs the command, and refuses a missing
   // library itself.
   std::optional<Presence> LastPresence() override;

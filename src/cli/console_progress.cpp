@@ -47,11 +47,11 @@ std::uint64_t StallNoticeMilliseconds() {
   return *end == '\0' && ms > 0 ? ms : STALL_NOTICE_MS;
 }
 
-ProgressStyle ChooseProgressStyle(bool quiet) {
+ProgressStyle ChooseProgressStyle(bool quiet, std::FILE* out) {
   if (quiet) {
     return ProgressStyle::Silent;
   }
-  return StandardOutputIsTerminal() ? ProgressStyle::Bar : ProgressStyle::Steps;
+  return TerminalColumnsOf(out) > 0 ? ProgressStyle::Bar : ProgressStyle::Steps;
 }
 
 ConsoleProgress::~ConsoleProgress() {
@@ -167,7 +167,9 @@ void ConsoleProgress::WriteMessages() {
 }
 
 void ConsoleProgress::DrawBar(const ProgressSample& sample, bool finishedBar) {
-  const int columns = TerminalColumns();
+  // The width of the terminal drawn on, which need not be standard output's.
+  const int ownColumns = TerminalColumnsOf(out);
+  const int columns = ownColumns > 0 ? ownColumns : TerminalColumns();
   const std::string line =
       finishedBar ? FormatFinishedBarLine(sample, columns) : FormatBarLine(sample, columns);
   std::fprintf(out, "\r%s", line.c_str());

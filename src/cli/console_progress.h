@@ -27,8 +27,8 @@ enum class ProgressStyle {
   Silent,  // --quiet
 };
 
-// Bar on a terminal, steps otherwise; silent when asked to be quiet.
-ProgressStyle ChooseProgressStyle(bool quiet);
+// Bar when `out` is a terminal, steps otherwise; silent when asked to be quiet.
+ProgressStyle ChooseProgressStyle(bool quiet, std::FILE* out = stdout);
 
 // How long a transfer goes without progress before the console says that the receiver takes
 // nothing: 10 s, or for the tests the milliseconds in OSVANE_TEST_STALL_NOTICE_MS.

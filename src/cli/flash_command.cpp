@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -17,14 +18,24 @@ int RefuseFlash(const FlashOptions& asked, int exitCode, const std::string& mess
   if (SameFile(options.logPath.c_str(), options.path.c_str())) {
     options.logPath.clear();  // never a record appended to the update file
   }
+  std::optional<FlashReport> report;
+  if (!options.logPath.empty()) {
+    report.emplace(ReportSettingsFor(options));
+    const std::string logFailure = OpenFlashLog(*report, options.logPath);
+    if (!logFailure.empty()) {
+      // Told, and left out; standard output still has the record asked for.
+      PrintError(logFailure);
+      options.logPath.clear();
+      report.reset();
+    }
+  }
   if (!options.json && options.logPath.empty()) {
     return exitCode;
   }
-  FlashReport report(ReportSettingsFor(options));
-  if (!OpenFlashLog(report, options.logPath)) {
-    return exitCode;
+  if (!report) {
+    report.emplace(ReportSettingsFor(options));
   }
-  FlashRun run(options, report);
+  FlashRun run(options, *report);
   run.DigestFile();
   // The record keeps the reason alone, not the hint that follows it.
   return run.Refuse(exitCode, nullptr, message.substr(0, message.find('\n')));
@@ -35,8 +46,8 @@ int RunFlash(const FlashOptions& options) {
     return RunFlashRepeat(options);
   }
   FlashReport report(ReportSettingsFor(options));
-  if (!OpenFlashLog(report, options.logPath)) {
-    return EXIT_USAGE;
+  if (const std::optional<int> refused = RefuseUnopenedLog(report, options)) {
+    return *refused;
   }
   // Ctrl+C (caught from the start of main) ends the file's hashing and a wait as it stops a
   // transfer.
@@ -49,7 +60,7 @@ int RunFlash(const FlashOptions& options) {
   // The look at the device that the command's presence question is answered from.
   Presence presence = CheckPresence(device);
   if (presence == Presence::Absent && options.waitSeconds > 0) {
-    PresenceLines display(options.quiet);
+    PresenceLines display(options.quiet, HumanLineStream(options.json));
     presence = WaitWhile(device, presence, Presence::Absent,
                          MonotonicMilliseconds() + WaitMilliseconds(options.waitSeconds),
                          stopRequested, display);

@@ -7,10 +7,7 @@
 
 std::string FlashRecordJson(const FlashRecord& record) {
   JsonObject json;
-  BeginRecord(json, RECORD_FLASH, record.timeMs);
-  json.Field("outcome", record.outcome);
-  json.Field("key", record.key);
-  json.Field("text", record.text);
+  BeginOutcomeRecord(json, RECORD_FLASH, record.timeMs, record.outcome, record.key, record.text);
   json.Field("file", record.file);
   if (record.fileKnown) {
     json.Field("fileSize", record.fileSize);

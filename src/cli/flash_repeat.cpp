@@ -32,7 +32,8 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
   const std::atomic<bool>& stopRequested = FlashStopFlag();
   auto stopped = [&] { return stopRequested.load(std::memory_order_acquire); };
   DeviceLink device;
-  PresenceLines display(options.quiet);
+  std::FILE* const human = HumanLineStream(options.json);
+  PresenceLines display(options.quiet, human);
   for (;;) {
     if (const int refused = RefuseFileAtOnce(options, report)) {
       if (!stopped()) {
@@ -71,7 +72,9 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       return;
     }
     if (!options.quiet) {
-      WriteMessage(stdout, CatalogOrBuiltinText(KEY_NEXT_RECEIVER));
+      // One instruction: a receiver cut short may come back, replugged, to be updated again.
+      WriteMessage(human, CatalogOrBuiltinText(summary.lastCutShort ? KEY_REPLUG_OR_NEXT
+                                                                    : KEY_NEXT_RECEIVER));
     }
     WaitWhile(device, CheckPresence(device), Presence::Present, NO_DEADLINE, stopRequested,
               display);
@@ -86,8 +89,8 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
 int RunFlashRepeat(const FlashOptions& options) {
   // One log for the whole bench, a line appended and flushed per receiver.
   FlashReport report(ReportSettingsFor(options));
-  if (!OpenFlashLog(report, options.logPath)) {
-    return EXIT_USAGE;
+  if (const std::optional<int> refused = RefuseUnopenedLog(report, options)) {
+    return *refused;
   }
   // Ctrl+C (caught from the start of main) between two receivers ends the bench; during a
   // transfer it stops that transfer.
@@ -97,10 +100,9 @@ int RunFlashRepeat(const FlashOptions& options) {
   FlashReceivers(options, report, summary);
   summary.elapsedMs = MonotonicMilliseconds() - startedMs;
 
-  WriteMessage(stdout, RepeatSummaryLine(summary));
+  WriteMessage(HumanLineStream(options.json), RepeatSummaryLine(summary));
   if (options.json) {
-    WriteText(stdout, RepeatSummaryJson(summary) + "\n");
-    std::fflush(stdout);
+    WriteRecordLine(stdout, RepeatSummaryJson(summary));
   }
   return RepeatExitCode(summary);
 }

@@ -6,6 +6,15 @@
 #include "platform/console_text.h"
 #include "platform/file_io.h"
 
+std::FILE* HumanLineStream(bool json) {
+  return json ? stderr : stdout;
+}
+
+bool WriteRecordLine(std::FILE* out, const std::string& record) {
+  std::clearerr(out);  // an earlier line's failure is not this record's
+  return WriteText(out, record + "\n") && std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
 FlashReport::~FlashReport() {
   ClosePlatformHandle(log);
 }
@@ -59,10 +68,7 @@ RecordWrite FlashReport::Finish(const FlashRecord& finished) {
     }
   }
   if (settings.json) {
-    std::clearerr(settings.out);  // an earlier line's failure is not this record's
-    const bool printed = WriteText(settings.out, FlashRecordJson(record) + "\n") &&
-                         std::fflush(settings.out) == 0 && std::ferror(settings.out) == 0;
-    if (!printed) {
+    if (!WriteRecordLine(settings.out, FlashRecordJson(record))) {
       wrote.failure += wrote.written ? "" : "; ";
       wrote.failure += "the record could not be written to standard output";
       wrote.written = false;

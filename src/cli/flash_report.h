@@ -1,5 +1,6 @@
-// Where the record of a `flash` goes: the last line of standard output with --json, and one
-// line appended to the --log file.
+// Where the record of a `flash` goes: a line of standard output with --json, and one line
+// appended to the --log file. With --json standard output carries the records alone: every
+// line meant for a person goes to standard error then.
 #ifndef OSVANE_CLI_FLASH_REPORT_H
 #define OSVANE_CLI_FLASH_REPORT_H
 
@@ -11,6 +12,14 @@
 #include "cli/flash_record.h"
 #include "platform/file_io.h"
 #include "platform/platform_handle.h"
+
+// The stream of the lines meant for a person (progress, notes, status lines, the final line,
+// the bench's lines): standard output, or standard error when standard output carries JSON
+// records alone.
+std::FILE* HumanLineStream(bool json);
+
+// Writes one record and its line end to `out` and flushes it; false when any of it failed.
+bool WriteRecordLine(std::FILE* out, const std::string& record);
 
 struct FlashReportSettings {
   bool json = false;
@@ -38,7 +47,7 @@ class FlashReport {
   bool OpenLog(FileError* error);
 
   // Appends the record to the log, if one is open, in one write that is flushed before this
-  // returns, then prints it as the last line (with --json). A record that the log did not take
+  // returns, then prints it on standard output (with --json). A record that the log did not take
   // is printed with the exit code that the run then ends with (RecordExitCode).
   RecordWrite Finish(const FlashRecord& record);
 

@@ -8,6 +8,7 @@
 #include "cli/console_progress.h"
 #include "cli/end_colour.h"
 #include "cli/exit_codes.h"
+#include "cli/inspect_report.h"
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
 #include "cli/progress_format.h"
@@ -160,19 +161,28 @@ int FlashRun::Finish(int exitCode) {
   return RecordExitCode(exitCode, wrote.written);
 }
 
-bool OpenFlashLog(FlashReport& report, const std::string& logPath) {
+std::string OpenFlashLog(FlashReport& report, const std::string& logPath) {
   FileError error;
   if (report.OpenLog(&error)) {
-    return true;
+    return std::string();
   }
   // A usage error like the others: the words named a file that cannot take the records.
   const std::string why = error.failure == FileFailure::AccessDenied
                               ? std::string("no permission to read and write it")
                               : FileFailureText(error);
-  PrintError("the log file cannot be opened for appending (" + logPath + ": " + why +
-             "); name one that can be read and written" +
-             "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.");
-  return false;
+  return "the log file cannot be opened for appending (" + logPath + ": " + why +
+         "); name one that can be read and written" +
+         "\nRun '" OSVANE_CLI_NAME " flash --help' for the usage.";
+}
+
+std::optional<int> RefuseUnopenedLog(FlashReport& report, const FlashOptions& options) {
+  const std::string failure = OpenFlashLog(report, options.logPath);
+  if (failure.empty()) {
+    return std::nullopt;
+  }
+  FlashOptions withoutLog = options;
+  withoutLog.logPath.clear();
+  return RefuseFlash(withoutLog, EXIT_USAGE, failure);
 }
 
 int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop) {
@@ -216,8 +226,9 @@ int RefuseFileAsIs(FlashRun& run, const FlashOptions& options) {
     return 0;
   }
   const char* const key = MessageKeyFor(outcome);
-  PrintError(KeyedText(key));
-  return run.Refuse(ExitCodeFor(outcome), key, CatalogOrBuiltinText(key));
+  const std::string why = " (" + HeaderRefusalReason(options.path, read.judged) + ")";
+  PrintError(KeyedText(key) + why);
+  return run.Refuse(ExitCodeFor(outcome), key, CatalogOrBuiltinText(key) + why);
 }
 
 int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,
@@ -244,8 +255,11 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
                  "); the record gives it as null");
     }
   }
-  ConsoleProgress progress(ChooseProgressStyle(options.quiet), stdout);
+  // With --json, standard output is the record's alone.
+  std::FILE* const human = HumanLineStream(options.json);
+  ConsoleProgress progress(ChooseProgressStyle(options.quiet, human), human);
   ConsoleFrontEndSettings settings;
+  settings.out = human;
   settings.filePath = options.path;
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
@@ -316,7 +330,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   const char* const countsKey = complete  ? KEY_COMPLETE_COUNTS
                                 : stopped ? KEY_STOPPED_COUNTS
                                           : KEY_CUT_SHORT_COUNTS;
-  WriteEndLine(stdout,
+  WriteEndLine(human,
                FormatFinalLine(CatalogOrBuiltinText(countsKey), progress.BytesSent(),
                                progress.PayloadLength(), progress.ElapsedMs(), KeyedText(key)),
                complete ? EndTone::Good : EndTone::Bad);

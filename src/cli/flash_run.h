@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -51,8 +52,13 @@ class FlashRun {
   bool recordWritten = true;
 };
 
-// Opens the report's log, naming the failure; false when it cannot be opened.
-bool OpenFlashLog(FlashReport& report, const std::string& logPath);
+// Opens the report's log; the message of the failure (a usage error, with the pointer to the
+// usage), or empty when it opened or there is none.
+std::string OpenFlashLog(FlashReport& report, const std::string& logPath);
+
+// Opens the report's log; one that cannot be opened refuses the run (exit 2), told and, with
+// --json, recorded on standard output. Empty when the run may go on.
+std::optional<int> RefuseUnopenedLog(FlashReport& report, const FlashOptions& options);
 
 // Before the receiver is looked at: the digest that --expect-sha256 wants, a file too large to
 // load refused by its size first. A record alone takes the digest from the load, or at a

@@ -88,23 +88,32 @@ const char* FailedTestName(HeaderVerdict verdict) {
   return nullptr;
 }
 
-std::string FailedTestText(const InspectReport& report) {
-  switch (report.verdict) {
+std::string FailedTestText(const HeaderJudgement& judged) {
+  switch (judged.verdict) {
     case HeaderVerdict::TooShort:
-      return Format("length %" PRIu32 " bytes, expected at least %" PRIu32, report.failedFound,
-                    report.failedWanted);
+      return Format("length %" PRIu32 " bytes, expected at least %" PRIu32, judged.found,
+                    judged.wanted);
     case HeaderVerdict::NotAnUpdateFile:
       return Format("magic byte 0x%02" PRIx32 " at offset %" PRIu32 ", expected 0x%02" PRIx32
                     " ('$')",
-                    report.failedFound, report.failedOffset, report.failedWanted);
+                    judged.found, judged.offset, judged.wanted);
     case HeaderVerdict::MadeForUart:
       return Format("port kind %" PRIu32 " (UART) at offset %" PRIu32
                     ", expected a USB port kind (any value but %" PRIu32 ")",
-                    report.failedFound, report.failedOffset, report.failedWanted);
+                    judged.found, judged.offset, judged.wanted);
     case HeaderVerdict::Passes:
       break;
   }
   return std::string();
+}
+
+std::string FailedTestText(const InspectReport& report) {
+  return FailedTestText(HeaderJudgement{report.verdict, report.noteKey, report.failedOffset,
+                                        report.failedFound, report.failedWanted});
+}
+
+std::string HeaderRefusalReason(const std::string& path, const HeaderJudgement& judged) {
+  return path + ": " + FailedTestText(judged);
 }
 
 InspectRead ReadInspectReport(const std::string& path, InspectReport* report) {
@@ -187,10 +196,9 @@ std::string RenderInspectText(const InspectReport& report, const MessageLookup& 
 std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup) {
   const char* const refusalKey = RefusalKey(report);
   JsonObject json;
-  BeginRecord(json, RECORD_INSPECT, report.timeMs);
-  json.Field("outcome", refusalKey == nullptr ? "pass" : "refused");
-  json.Field("key", refusalKey);
-  json.Field("text", refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
+  BeginOutcomeRecord(json, RECORD_INSPECT, report.timeMs,
+                     refusalKey == nullptr ? "pass" : "refused", refusalKey,
+                     refusalKey == nullptr ? std::string(PASS_TEXT) : lookup(refusalKey));
   if (refusalKey != nullptr) {
     JsonObject failed;
     failed.Field("name", FailedTestName(report.verdict))
@@ -235,5 +243,23 @@ std::string RenderInspectJson(const InspectReport& report, const MessageLookup& 
     json.Null("noteText");
   }
   json.Field("exitCode", static_cast<std::int64_t>(ExitCodeFor(report.verdict)));
+  return EndRecord(json);
+}
+
+std::string RenderInspectRefusalJson(const std::string& path, const char* key,
+                                     const std::string& text, int exitCode, std::int64_t timeMs) {
+  JsonObject json;
+  BeginOutcomeRecord(json, RECORD_INSPECT, timeMs, "refused", key, text);
+  json.Null("failedTest");
+  json.Field("file", path);
+  for (const char* unknown :
+       {"fileSize", "fileSha256", "payloadSize", "payloadSha256", "chunkCount"}) {
+    json.Null(unknown);
+  }
+  json.Field("headerBytesRead", static_cast<std::uint64_t>(0));
+  for (const char* unknown : {"header", "sizeMatchesDeclared", "noteKey", "noteText"}) {
+    json.Null(unknown);
+  }
+  json.Field("exitCode", static_cast<std::int64_t>(exitCode));
   return EndRecord(json);
 }

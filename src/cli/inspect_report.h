@@ -44,10 +44,19 @@ const char* FlashKindName(std::uint8_t flashKind);
 // The header test that failed, "length", "magic" or "port"; nullptr for a pass.
 const char* FailedTestName(HeaderVerdict verdict);
 // What it saw and wanted: "magic byte 0x23 at offset 0, expected 0x24 ('$')"; "" for a pass.
+// Every refusal of a header says it in these words, flash's as inspect's.
+std::string FailedTestText(const HeaderJudgement& judged);
 std::string FailedTestText(const InspectReport& report);
+// "fw.osv: port kind 0 (UART) at offset 1, ...", the reason in a refusal of the file's header.
+std::string HeaderRefusalReason(const std::string& path, const HeaderJudgement& judged);
 
 std::string RenderInspectText(const InspectReport& report, const MessageLookup& lookup);
 // One JSON record on one line, in the vocabulary of record_schema.json.
 std::string RenderInspectJson(const InspectReport& report, const MessageLookup& lookup);
+// The record of a file that was not read (it cannot be opened or read, or its arguments were
+// refused): `key` (or none) and `text` say why, and what was not read is null.
+std::string RenderInspectRefusalJson(const std::string& path, const char* key,
+                                     const std::string& text, int exitCode,
+                                     std::int64_t timeMs = 0);
 
 #endif

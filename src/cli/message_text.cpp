@@ -1,34 +1,117 @@
 #include "cli/message_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cli/end_colour.h"
 #include "cli/text_wrap.h"
+#include "device/device_link.h"
 #include "platform/ansi_text.h"
 #include "platform/console.h"
 #include "platform/console_text.h"
+#include "platform/module_path.h"
 #include "text/builtin_texts.h"
 #include "text/catalog.h"
 #include "text/catalog_keys.h"
 #include "version.h"
 
-std::string CatalogOrBuiltinText(const char* key) {
-  // A key names one entry whatever its section: the command line's own words are in "console".
-  const char* const sections[] = {SECTION_MESSAGE, SECTION_CONSOLE};
+namespace {
+
+// A key names one entry whatever its section: the command line's own words are in "console".
+const char* const LOOKUP_SECTIONS[] = {SECTION_MESSAGE, SECTION_CONSOLE};
+
+std::string CatalogOnlyText(const char* key) {
   TextCatalog catalog;
-  for (const char* section : sections) {
+  for (const char* section : LOOKUP_SECTIONS) {
     const CatalogText found = catalog.GetLangText(section, key);
     if (*found.text != '\0') {
       return found.encoding == TextEncoding::Ansi ? AnsiToUtf8(found.text) : found.text;
     }
   }
-  for (const char* section : sections) {
+  return std::string();
+}
+
+std::string BuiltinOnlyText(const char* key) {
+  for (const char* section : LOOKUP_SECTIONS) {
     const char* text = BuiltinText(section, key);
     if (text != nullptr && *text != '\0') {
       return text;
     }
   }
   return std::string();
+}
+
+// The messages whose window words do not fit a command line, and the key of its own words.
+struct OwnWording {
+  const char* messageKey;
+  const char* consoleKey;
+};
+constexpr OwnWording OWN_WORDINGS[] = {
+    {KEY_NO_FILE, KEY_CLI_NO_FILE},
+    {KEY_NO_DEVICE, KEY_CLI_NO_DEVICE},
+    {KEY_LIBRARY_MISSING, KEY_CLI_LIBRARY_MISSING},
+};
+
+const char* OwnWordingOf(const char* key) {
+  for (const OwnWording& own : OWN_WORDINGS) {
+    if (std::strcmp(own.messageKey, key) == 0) {
+      return own.consoleKey;
+    }
+  }
+  return nullptr;
+}
+
+#if defined(_WIN32)
+constexpr const char* PATH_SEPARATORS = "\\/";
+#else
+constexpr const char* PATH_SEPARATORS = "/";
+#endif
+
+}  // namespace
+
+LibraryPlace LibraryPlaceHere() {
+  LibraryPlace place{DEVICE_LIBRARY_FILE_NAME, "the program's folder", OSVANE_CLI_NAME};
+  std::string path;
+  if (GetExecutablePathUtf8(&path)) {
+    const std::size_t separator = path.find_last_of(PATH_SEPARATORS);
+    if (separator != std::string::npos && separator > 0) {
+      place.folder = path.substr(0, separator);
+      place.program = path.substr(separator + 1);
+    }
+  }
+  return place;
+}
+
+std::string CommandLineText(const char* key, const MessageLookup& catalog,
+                            const MessageLookup& builtin, const LibraryPlace& place) {
+  if (key == nullptr) {
+    return std::string();
+  }
+  // A translation's words before the built-in English ones, its own wording first in each.
+  const char* const own = OwnWordingOf(key);
+  std::string text;
+  for (const MessageLookup* lookup : {&catalog, &builtin}) {
+    if (own != nullptr) {
+      text = (*lookup)(own);
+    }
+    if (text.empty()) {
+      text = (*lookup)(key);
+    }
+    if (!text.empty()) {
+      break;
+    }
+  }
+  if (std::strcmp(key, KEY_LIBRARY_MISSING) == 0) {
+    text = FillIn(
+        text, {{"library", place.library}, {"folder", place.folder}, {"program", place.program}});
+  }
+  return text;
+}
+
+std::string CatalogOrBuiltinText(const char* key) {
+  const bool library = key != nullptr && std::strcmp(key, KEY_LIBRARY_MISSING) == 0;
+  return CommandLineText(key, CatalogOnlyText, BuiltinOnlyText,
+                         library ? LibraryPlaceHere() : LibraryPlace{});
 }
 
 std::string FillIn(std::string text, std::initializer_list<Placeholder> values) {

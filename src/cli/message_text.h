@@ -15,9 +15,25 @@
 using MessageLookup = std::function<std::string(const char* key)>;
 
 // The catalog (lang.ini beside the executable), then the built-in text, then "", of a key of
-// section "message" or "console". Always UTF-8: an ANSI catalog's text is converted from the
-// system's ANSI code page.
+// section "message" or "console", as CommandLineText gives it. Always UTF-8: an ANSI catalog's
+// text is converted from the system's ANSI code page.
 std::string CatalogOrBuiltinText(const char* key);
+
+// Where the command line looks for the device library: its file name, and the folder and file
+// name of the program that it lies beside.
+struct LibraryPlace {
+  std::string library;
+  std::string folder;
+  std::string program;
+};
+LibraryPlace LibraryPlaceHere();
+
+// The command line's text of `key`: where the window's words do not fit a command line (1020,
+// 1021, 1031), its own console entry in their place, else the key's own; `catalog`'s text
+// before `builtin`'s, so that a translation without the console entry still speaks its
+// language. 1031 names `place`.
+std::string CommandLineText(const char* key, const MessageLookup& catalog,
+                            const MessageLookup& builtin, const LibraryPlace& place);
 
 // A value for a {name} in a catalog text.
 struct Placeholder {

@@ -58,6 +58,14 @@ void BeginRecord(JsonObject& json, const char* kind, std::int64_t unixMillisecon
   json.Field("time", IsoUtcTime(unixMilliseconds != 0 ? unixMilliseconds : UnixMillisecondsNow()));
 }
 
+void BeginOutcomeRecord(JsonObject& json, const char* kind, std::int64_t unixMilliseconds,
+                        const char* outcome, const char* key, const std::string& text) {
+  BeginRecord(json, kind, unixMilliseconds);
+  json.Field("outcome", outcome);
+  json.Field("key", key);
+  json.Field("text", text);
+}
+
 std::string EndRecord(JsonObject& json) {
   json.Field("version", OSVANE_VERSION_STRING);
   return json.Text();

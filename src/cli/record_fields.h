@@ -16,6 +16,7 @@ constexpr std::int64_t RECORD_SCHEMA_VERSION = 1;
 constexpr const char* RECORD_INSPECT = "inspect";
 constexpr const char* RECORD_FLASH = "flash";
 constexpr const char* RECORD_SUMMARY = "summary";
+constexpr const char* RECORD_PROBE = "probe";
 
 // Milliseconds since 1970-01-01 00:00 UTC, from the system's clock.
 std::int64_t UnixMillisecondsNow();
@@ -25,6 +26,9 @@ std::string IsoUtcTime(std::int64_t unixMilliseconds);
 
 // "schema", "record" and "time" (`unixMilliseconds`, or now when it is 0), in that order.
 void BeginRecord(JsonObject& json, const char* kind, std::int64_t unixMilliseconds);
+// BeginRecord, then "outcome", "key" (nullptr gives null) and "text": how a command ended.
+void BeginOutcomeRecord(JsonObject& json, const char* kind, std::int64_t unixMilliseconds,
+                        const char* outcome, const char* key, const std::string& text);
 // "version", the tool's, and the object's text.
 std::string EndRecord(JsonObject& json);
 

@@ -1,6 +1,7 @@
 #include "cli/repeat_summary.h"
 
 #include <cstring>
+#include <utility>
 
 #include "cli/exit_codes.h"
 #include "cli/flash_record.h"
@@ -60,9 +61,11 @@ std::string Counted(unsigned count, const char* one, const char* many) {
 }  // namespace
 
 bool RepeatSummary::Count(const char* outcome, int exitCode) {
+  const bool afterCutShort = std::exchange(lastCutShort, false);
   if (Is(outcome, FLASH_COMPLETE)) {
     ++flashed;
     ++complete;
+    retried += afterCutShort ? 1 : 0;
     return true;
   }
   // A receiver that went away, or never opened its data channel, is that receiver's failure.
@@ -70,6 +73,7 @@ bool RepeatSummary::Count(const char* outcome, int exitCode) {
       (Is(outcome, FLASH_REFUSED) && exitCode == EXIT_INVALID_PIPE)) {
     ++flashed;
     ++cutShort;
+    lastCutShort = true;
     return true;
   }
   if (Is(outcome, FLASH_STOPPED)) {
@@ -115,8 +119,12 @@ int RepeatExitCode(const RepeatSummary& summary) {
 
 std::string RepeatSummaryLine(const RepeatSummary& summary) {
   return "summary: " + Counted(summary.flashed, "receiver", "receivers") + " flashed, " +
-         std::to_string(summary.complete) + " complete, " + std::to_string(summary.cutShort) +
-         " cut short, in " + FormatDuration(summary.elapsedMs) + "; " + EndText(summary);
+         std::to_string(summary.complete) + " complete" +
+         (summary.retried > 0
+              ? " (" + std::to_string(summary.retried) + " updated again after a cut short)"
+              : std::string()) +
+         ", " + std::to_string(summary.cutShort) + " cut short, in " +
+         FormatDuration(summary.elapsedMs) + "; " + EndText(summary);
 }
 
 std::string RepeatSummaryJson(const RepeatSummary& summary) {
@@ -125,6 +133,7 @@ std::string RepeatSummaryJson(const RepeatSummary& summary) {
   json.Field("flashed", static_cast<std::uint64_t>(summary.flashed));
   json.Field("complete", static_cast<std::uint64_t>(summary.complete));
   json.Field("cutShort", static_cast<std::uint64_t>(summary.cutShort));
+  json.Field("retried", static_cast<std::uint64_t>(summary.retried));
   json.Field("seconds", static_cast<double>(summary.elapsedMs) / 1000.0, 3);
   json.Field("end", EndName(summary.end));
   json.Field("exitCode", static_cast<std::int64_t>(RepeatExitCode(summary)));

@@ -19,6 +19,10 @@ struct RepeatSummary {
   unsigned flashed = 0;  // complete + cutShort
   unsigned complete = 0;
   unsigned cutShort = 0;  // cut short, stopped, or no data channel opened
+  // Complete right after one cut short: most likely that receiver replugged and updated again,
+  // as the bench asks (which receiver it is cannot be told).
+  unsigned retried = 0;
+  bool lastCutShort = false;  // the last receiver counted was cut short
   std::uint64_t elapsedMs = 0;
   std::uint64_t waitLimitMs = 0;  // the --wait limit per receiver, if one was given
   RepeatEnd end = RepeatEnd::Stopped;
@@ -40,11 +44,12 @@ struct RepeatSummary {
 // 11 when a record could not be written.
 int RepeatExitCode(const RepeatSummary& summary);
 
-// "summary: 3 receivers flashed, 2 complete, 1 cut short, in 12.4 s; ended on request."
+// "summary: 3 receivers flashed, 2 complete, 1 cut short, in 12.4 s; ended on request.", with
+// "2 complete (1 updated again after a cut short)" when one was.
 std::string RepeatSummaryLine(const RepeatSummary& summary);
 
 // {"schema":1,"record":"summary","time":"...","flashed":3,"complete":2,"cutShort":1,
-//  "seconds":12.4,"end":"stopped","exitCode":8,"version":"..."}, without a line end.
+//  "retried":1,"seconds":12.4,"end":"stopped","exitCode":8,"version":"..."}, without a line end.
 std::string RepeatSummaryJson(const RepeatSummary& summary);
 
 #endif

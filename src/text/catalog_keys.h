@@ -44,6 +44,12 @@ constexpr const char* KEY_MAY_SLEEP = "1107";                // no stay-awake co
 constexpr const char* KEY_LOCK_NARROW = "1108";       // no lock for every user: a narrower one
 constexpr const char* KEY_NEXT_RECEIVER = "1109";     // a bench waits for the next receiver
 constexpr const char* KEY_RECEIVER_STALLED = "1110";  // {seconds} without progress
+// The command line's words in place of the window's for three messages: the key shown and
+// recorded stays the message's own.
+constexpr const char* KEY_CLI_NO_FILE = "1111";          // for 1020
+constexpr const char* KEY_CLI_NO_DEVICE = "1112";        // for 1021
+constexpr const char* KEY_CLI_LIBRARY_MISSING = "1113";  // for 1031: {library} {folder} {program}
+constexpr const char* KEY_REPLUG_OR_NEXT = "1114";       // a bench after a receiver was cut short
 
 // The one message text that never comes from the catalog.
 constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";

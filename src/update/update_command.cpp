@@ -125,7 +125,9 @@ UpdateOutcome UpdateCommand::ReadAndJudgeHeader() {
     frontEnd.SetNoteLine(judged.noteKey);
   }
   if (judged.verdict != HeaderVerdict::Passes) {
-    return Refuse(OutcomeFor(judged.verdict));
+    const UpdateOutcome outcome = OutcomeFor(judged.verdict);
+    frontEnd.ShowHeaderMessage(MessageKeyFor(outcome), judged);
+    return outcome;  // before the lock: nothing to let go
   }
   // Without the library no device can be found: the user is told of the library, not sent
   // to plug in a receiver that may well be there.

@@ -9,6 +9,7 @@
 #include "device/presence_check.h"
 #include "platform/file_io.h"
 #include "update/transfer_job.h"
+#include "update/update_file_header.h"
 
 class UpdateFrontEnd {
  public:
@@ -27,6 +28,11 @@ class UpdateFrontEnd {
   // The same for an update file that cannot be opened, with the system's reason for a
   // front-end that tells it; the window shows the catalog's text alone.
   virtual void ShowFileMessage(const char* key, const FileError& /*cause*/) { ShowMessage(key); }
+  // The same for a file whose header failed a test, with what the test saw, for a front-end
+  // that tells it.
+  virtual void ShowHeaderMessage(const char* key, const HeaderJudgement& /*judged*/) {
+    ShowMessage(key);
+  }
   // The same with the reason in words (none when empty), for a front-end that tells it.
   virtual void ShowReasonedMessage(const char* key, const std::string& /*reason*/) {
     ShowMessage(key);

@@ -178,3 +178,26 @@ TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecon
   expected.resize(pipe.received.size());
   EXPECT_EQ(pipe.received, expected);
 }
+
+// A header that fails a test is refused with what the test saw, in inspect's words.
+TEST_F(FrontEndFixture, AHeaderRefusalNamesTheFileAndWhatTheTestSaw) {
+  ConsoleFrontEnd frontEnd = Make("/some/update.osv", true, true);
+  std::uint8_t header[HEADER_READ_SIZE] = {};
+  header[0] = '$';  // a magic byte that passes, and port kind 0: UART
+  const struct {
+    HeaderJudgement judged;
+    const char* key;
+    const char* reason;
+  } rows[] = {
+      {JudgeHeader(header, HEADER_READ_SIZE), "1022",
+       "port kind 0 (UART) at offset 1, expected a USB port kind (any value but 0)"},
+      {JudgeHeader(header, 10), "1023", "length 10 bytes, expected at least 1028"},
+  };
+  std::string expected;
+  for (const auto& row : rows) {
+    frontEnd.ShowHeaderMessage(row.key, row.judged);
+    expected += std::string("osvane-cli: [") + row.key + "] TEXT-" + row.key +
+                " (/some/update.osv: " + row.reason + ")\n";
+  }
+  EXPECT_EQ(err.Text(), expected);
+}

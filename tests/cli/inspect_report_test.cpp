@@ -169,6 +169,18 @@ TEST(InspectRender, JsonHasStableFieldsAndEscapesThePath) {
                 "\"version\":\"" OSVANE_VERSION_STRING "\"}");
 }
 
+TEST(InspectRender, JsonOfAFileNotReadHasEveryFieldWithWhatWasNotReadNull) {
+  EXPECT_EQ(RenderInspectRefusalJson("gone.osv", "1020", "TEXT-1020 (gone.osv: no such file)", 3,
+                                     1797663600123),
+            "{\"schema\":1,\"record\":\"inspect\",\"time\":\"2026-12-19T07:00:00.123Z\","
+            "\"outcome\":\"refused\",\"key\":\"1020\","
+            "\"text\":\"TEXT-1020 (gone.osv: no such file)\",\"failedTest\":null,"
+            "\"file\":\"gone.osv\",\"fileSize\":null,\"fileSha256\":null,\"payloadSize\":null,"
+            "\"payloadSha256\":null,\"chunkCount\":null,\"headerBytesRead\":0,\"header\":null,"
+            "\"sizeMatchesDeclared\":null,\"noteKey\":null,\"noteText\":null,\"exitCode\":3,"
+            "\"version\":\"" OSVANE_VERSION_STRING "\"}");
+}
+
 TEST(InspectRender, JsonOfAFileTooShortForFields) {
   InspectReport report;
   report.path = "tiny.osv";

@@ -127,11 +127,11 @@ TEST(RepeatSummary, TheLineAndTheObjectGiveTheFiguresAndTheEnd) {
   summary.elapsedMs = 12440;
   summary.timeMs = 1797663600123;
   EXPECT_EQ(RepeatSummaryLine(summary),
-            "summary: 4 receivers flashed, 2 complete, 2 cut short, in 12.4 s; ended on request "
-            "during a transfer.");
+            "summary: 4 receivers flashed, 2 complete (1 updated again after a cut short), 2 cut "
+            "short, in 12.4 s; ended on request during a transfer.");
   const std::string json = RepeatSummaryJson(summary);
   EXPECT_EQ(json.rfind("{\"schema\":1,\"record\":\"summary\",\"time\":\"2026-12-19T07:00:00.123Z\","
-                       "\"flashed\":4,\"complete\":2,\"cutShort\":2,"
+                       "\"flashed\":4,\"complete\":2,\"cutShort\":2,\"retried\":1,"
                        "\"seconds\":12.440,\"end\":\"stopped-in-transfer\",\"exitCode\":8,"
                        "\"version\":\"",
                        0),
@@ -169,6 +169,46 @@ TEST(RepeatSummary, TheLineAndTheObjectGiveTheFiguresAndTheEnd) {
   EXPECT_NE(RepeatSummaryJson(refused).find("\"end\":\"file-refused\",\"exitCode\":4,"),
             std::string::npos);
   EXPECT_NE(RepeatSummaryJson(one).find("\"end\":\"stopped\",\"exitCode\":0,"), std::string::npos);
+}
+
+// The receiver right after one cut short (or one that opened no data channel) counts as
+// updated again when it is complete; the next instruction follows the last receiver.
+TEST(RepeatSummary, ACompleteReceiverAfterACutShortOneCountsAsUpdatedAgain) {
+  const RunEnd complete{FLASH_COMPLETE, 0};
+  const RunEnd cutShort{FLASH_CUT_SHORT, EXIT_CUT_SHORT};
+  const RunEnd noChannel{FLASH_REFUSED, EXIT_INVALID_PIPE};
+  struct Case {
+    const char* name;
+    std::vector<RunEnd> runs;
+    unsigned retried;
+    bool lastCutShort;
+  };
+  const Case cases[] = {
+      {"complete ones alone", {complete, complete}, 0, false},
+      {"cut short, then complete", {cutShort, complete}, 1, false},
+      {"no data channel, then complete", {noChannel, complete}, 1, false},
+      {"cut short twice, then complete: one receiver at last",
+       {cutShort, cutShort, complete},
+       1,
+       false},
+      {"only the one right after", {cutShort, complete, complete}, 1, false},
+      {"two of them", {cutShort, complete, noChannel, complete}, 2, false},
+      {"cut short last", {complete, cutShort}, 0, true},
+      {"complete first: nothing before it", {complete, cutShort, cutShort}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RepeatSummary summary = Tally(c.runs);
+    EXPECT_EQ(summary.retried, c.retried);
+    EXPECT_EQ(summary.lastCutShort, c.lastCutShort);
+    EXPECT_EQ(summary.flashed, c.runs.size());
+    const std::string json = RepeatSummaryJson(summary);
+    EXPECT_NE(json.find(",\"retried\":" + std::to_string(c.retried) + ",\"seconds\":"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(RepeatSummaryLine(summary).find("updated again") != std::string::npos, c.retried > 0)
+        << RepeatSummaryLine(summary);
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ fi
 shift 2
 
 source "$here/lib.sh"
-for area in flash catalog refusals inspect stopping trace record guards repeat; do
+for area in flash catalog refusals inspect stopping trace record guards repeat json_output; do
   source "$here/$area.sh"
 done
 
@@ -36,11 +36,12 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   replaced-while-read catalog-fifo stop-stalled stall-notice stop-signals unplug-near-end
   unplug-chunk-boundaries unplug-full-speed unplug-command-block trace
   unicode-catalog unicode-folder flash-json flash-log record-schema log-torn log-is-update-file expect-sha256
-  misspelled wait wait-file-changes size-first record-stopped repeat repeat-stops
+  misspelled wait wait-file-changes size-first record-stopped repeat repeat-retried repeat-stops
   repeat-refusals repeat-file-changes repeat-twenty terminal one-update-at-a-time holder-killed
   lock-runtime-dir lock-two-users lock-planted lock-name-refused lock-fallback stay-awake stay-awake-lean
   stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-held log-full
-  log-unusable crypto-broken verbose-colour colour-terminal)
+  log-unusable crypto-broken command-line-words json-alone
+  verbose-colour colour-terminal)
 
 mode_cases() {
   local each

@@ -245,18 +245,19 @@ case_lock_fallback() {
   holder_as=()
   second_as=()
   start_sim || return
-  run "$no_socket" "$cli_program" flash --json "$file"
+  # --quiet: standard error holds the final line beside the note.
+  run "$no_socket" "$cli_program" flash --quiet --json "$file"
   expect_rc 0 "an update with the user's own lock"
-  [ "$(cat "$work/err")" = "$note" ] || fail "stderr: $(cat "$work/err")"
+  [ "$(grep -vE "$(complete_line 20000)" "$work/err")" = "$note" ] || fail "stderr: $(cat "$work/err")"
   record_checks out <<'END'
 j["outcome"] == "complete" and j["lock"] == "user"
 END
   [ "$(stat -c '%F %a %u' "$fallback")" = "regular empty file 600 $(id -u)" ] ||
     fail "the user's own lock file: $(stat -c '%F %a %u' "$fallback")"
   # With the computer's lock, nothing is said and the record names it.
-  cli flash --json "$file"
+  cli flash --quiet --json "$file"
   expect_rc 0 "an update with the computer's lock"
-  [ ! -s "$work/err" ] || fail "stderr: $(cat "$work/err")"
+  [ -z "$(grep -vE "$(complete_line 20000)" "$work/err")" ] || fail "stderr: $(cat "$work/err")"
   record_checks out <<'END'
 j["outcome"] == "complete" and j["lock"] == "computer"
 END
@@ -287,10 +288,12 @@ case_stay_awake() {
   grep -qE '^note: \[1107\] This computer may go to sleep during the update\. \(the system bus cannot be reached: .+\)$' "$work/err.raw" ||
     fail "stderr: $(cat "$work/err.raw")"
   last_line out | grep -qE "$(complete_line 20000)" || fail "last line: $(last_line out)"
-  # Beside a record on standard output it is not told at all.
-  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash --json "$file"
+  # Beside a record on standard output it is not told at all: standard error has the final
+  # line alone.
+  DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus cli flash --quiet --json "$file"
   expect_rc 0 "an update with --json without a login manager"
-  [ ! -s "$work/err.raw" ] || fail "--json: stderr: $(cat "$work/err.raw")"
+  [ -z "$(grep -vE "$(complete_line 20000)" "$work/err.raw")" ] ||
+    fail "--json: stderr: $(cat "$work/err.raw")"
   stop_sim
   # A bench tells it once, not for every receiver.
   start_sim --detached || return

@@ -8,7 +8,9 @@ case_flash_json() {
   start_sim || return
   cli flash --json "$(host_path "$file")"
   expect_rc 0 "complete with --json"
-  grep -qE "$(complete_line 70000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
+  # The record alone on standard output; the final line on standard error.
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "--json: stdout: $(cat "$work/out")"
+  grep -qE "$(complete_line 70000)" "$work/err" || fail "no complete line: $(cat "$work/err")"
   record_checks out <<END
 list(j) == ["schema", "record", "time", "outcome", "key", "text", "file", "fileSize", "fileSha256", "payloadSize", "bytesSent", "seconds", "bytesPerSecond", "lock", "exitCode", "version"]
 j["outcome"] == "complete" and j["key"] == "1030" and j["text"].startswith("Update complete")
@@ -18,10 +20,11 @@ j["payloadSize"] == 70000 and j["bytesSent"] == 70000
 j["seconds"] >= 0 and (j["bytesPerSecond"] is None or j["bytesPerSecond"] > 0)
 j["version"] == "1.1.0.0"
 END
-  # --quiet keeps the final line, and the record after it.
+  # --quiet keeps the final line, on standard error beside the record.
   cli flash --quiet --json "$(host_path "$file")"
   expect_rc 0 "quiet with --json"
-  [ "$(wc -l <"$work/out")" = 2 ] || fail "quiet --json: $(cat "$work/out")"
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "quiet --json: $(cat "$work/out")"
+  grep -qE "$(complete_line 70000)" "$work/err" || fail "quiet --json: stderr: $(cat "$work/err")"
   wait_idle
   stop_sim
   # Every other end has its record as well.
@@ -362,11 +365,12 @@ case_wait() {
   expect_rc 5 "no receiver came"
   [ $((SECONDS - started)) -ge 1 ] && [ $((SECONDS - started)) -le 15 ] ||
     fail "the wait took $((SECONDS - started)) s"
-  expect_in out "[1025] "
-  # The refusal says that the wait ran out, not to wait, and it is the last line.
-  [ "$(cat "$work/err")" = "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." ] ||
-    fail "stderr after the wait: $(cat "$work/err")"
-  expect_not_in out "note:"
+  # With --json the status line goes to standard error; the refusal says that the wait ran
+  # out, not to wait, and it is the last line there.
+  printf '%s\n' "[1025] No GPS receiver found. Plug it in with its USB cable." \
+    "osvane-cli: [1021] No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again." >"$work/expected"
+  cmp -s "$work/expected" "$work/err" || fail "stderr after the wait: $(cat "$work/err")"
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "stdout after the wait: $(cat "$work/out")"
   record_checks out <<'END'
 j["outcome"] == "refused" and j["key"] == "1021" and j["seconds"] >= 1.4
 j["text"] == "No GPS receiver came within 1.5 s. Plug it in with its USB cable, then run the update again."
@@ -406,7 +410,7 @@ case_wait_file_changes() {
   "${wine_run[@]}" "$cli_program" flash --json --log "$(host_path "$work/changes.log")" --wait 60 \
     "$(host_path "$file")" >"$work/out.raw" 2>"$work/err.raw" &
   local pid=$!
-  wait_for_line out.raw "[1025] " 30
+  wait_for_line err.raw "[1025] " 30
   cp "$second" "$work/next.osv"
   mv "$work/next.osv" "$file"
   sim_control attach || fail "attach: $(cat "$work/control.out")"
@@ -458,7 +462,7 @@ case_record_stopped() {
   start_sim --rate 150000 || return
   "$cli_program" flash --json --log "$log" "$file" >"$work/out" 2>"$work/err" &
   local pid=$!
-  wait_for_line out "note: [1027] " 30
+  wait_for_line err "note: [1027] " 30
   sleep 0.5
   kill -INT "$pid"
   wait "$pid"
@@ -474,7 +478,7 @@ END
   rm -f "$work/out" "$work/err"
   "$cli_program" flash --json --log "$log" --wait 60 "$file" >"$work/out" 2>"$work/err" &
   pid=$!
-  wait_for_line out "[1025] " 30
+  wait_for_line err "[1025] " 30
   kill -INT "$pid"
   wait "$pid"
   rc=$?
@@ -526,7 +530,9 @@ case_log_held() {
   cli_within 60 flash --json --log "$(host_path "$log")" "$(host_path "$file")"
   expect_rc 11 "a held log"
   [ $((SECONDS - started)) -le 15 ] || fail "a held log held the run for $((SECONDS - started)) s"
-  grep -qE "$(complete_line 20000)" "$work/out" || fail "no complete line: $(cat "$work/out")"
+  # The final line first, the failure after it.
+  tail -n 2 "$work/err" | head -n 1 | grep -qE "$(complete_line 20000)" ||
+    fail "no complete line: $(cat "$work/err")"
   [ "$(tail -n 1 "$work/err")" = "osvane-cli: the record could not be appended to the log file ($(host_path "$log"): another program held its lock for 2.0 s; let it finish)" ] ||
     fail "stderr: $(cat "$work/err")"
   # The record on standard output says how the update ended, and the exit code of the run.

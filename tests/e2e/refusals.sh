@@ -51,7 +51,13 @@ case_arguments() {
     # shellcheck disable=SC2086
     cli $args
     expect_rc 2 "arguments: '$args'"
-    [ ! -s "$work/out" ] || fail "'$args' wrote to stdout: $(cat "$work/out")"
+    if [[ " $args " == *" --json "* ]]; then
+      # The refusal's record alone on standard output.
+      [ "$(wc -l <"$work/out")" = 1 ] || fail "'$args': stdout: $(cat "$work/out")"
+      record_checks out <<<'j["outcome"] == "refused" and j["key"] is None and j["exitCode"] == 2'
+    else
+      [ ! -s "$work/out" ] || fail "'$args' wrote to stdout: $(cat "$work/out")"
+    fi
     printf 'osvane-cli: %s\nRun '"'"'osvane-cli%s --help'"'"' for the usage.\n' "$what" \
       "${command:+ $command}" >"$work/expected"
     cmp -s "$work/expected" "$work/err" || fail "'$args': $(cat "$work/err")"
@@ -343,4 +349,77 @@ PY
   kill "$relay_pid" 2>/dev/null
   wait "$relay_pid" 2>/dev/null
   stop_sim
+}
+
+case_command_line_words() {
+  # Where the window's words do not fit a command line, its own: 1020 names no dialog, 1021
+  # no status line, 1031 the library's real file name and the folder looked in; a refused
+  # header says what its test saw, as inspect does. In English, built in, and translated.
+  local file uart short app_dir expected
+  file=$(make_file ok.osv --payload 3000)
+  uart=$(make_file uart.osv --port 0 --payload 3000)
+  short=$(make_file short.osv --total 100)
+  copy_program "$work/bare" "$library"
+  copy_program "$work/english" "$library" lang.ini
+  copy_program "$work/german" "$library"
+  cp "$top/lang/de.ini" "$work/german/lang.ini"
+  start_sim --detached || return
+  local dir
+  for dir in bare english; do
+    run_copy "$work/$dir" flash "$(host_path "$work/missing.osv")"
+    expect_rc 3 "$dir: missing file"
+    expect_in err "osvane-cli: [1020] The update file cannot be opened. Check the name given on the command line (an update file ends in .osv). ($(host_path "$work/missing.osv"): no such file)"
+    run_copy "$work/$dir" flash "$(host_path "$file")"
+    expect_rc 5 "$dir: no receiver"
+    expect_in err "osvane-cli: [1021] No GPS receiver is connected. Plug it in with its USB cable, then run the update again, or give --wait SECONDS to wait for it."
+    expect_not_in err "shows as connected"
+  done
+  run_copy "$work/german" flash "$(host_path "$work/missing.osv")"
+  expect_rc 3 "German: missing file"
+  expect_in err "osvane-cli: [1020] Die Update-Datei lässt sich nicht öffnen. Prüfen Sie den in der Befehlszeile angegebenen Namen"
+  run_copy "$work/german" flash --json "$(host_path "$file")"
+  expect_rc 5 "German: no receiver"
+  expect_in err "osvane-cli: [1021] Kein GPS-Empfänger angeschlossen. Schließen Sie ihn per USB-Kabel an und starten Sie das Update erneut, oder warten Sie mit --wait SECONDS auf ihn."
+  grep '^{' "$work/out" >"$work/record.json"
+  record_checks record.json <<'END'
+j["key"] == "1021" and j["text"].startswith("Kein GPS-Empfänger angeschlossen. Schließen Sie ihn per USB-Kabel an und starten")
+END
+
+  # The header's refusals, by the command itself, by the look before a record and by a bench.
+  local args
+  for args in "" "--json" "--repeat"; do
+    # shellcheck disable=SC2086
+    run_copy "$work/english" flash $args "$(host_path "$uart")"
+    expect_rc 4 "UART file, flash $args"
+    expect_in err "osvane-cli: [1022] This file is not an update that can be sent to the receiver over USB. Check that you chose the right .osv file. ($(host_path "$uart"): port kind 0 (UART) at offset 1, expected a USB port kind (any value but 0))"
+    # shellcheck disable=SC2086
+    run_copy "$work/english" flash $args "$(host_path "$short")"
+    expect_rc 4 "short file, flash $args"
+    expect_in err "[1023] This file is too short to be an update file. It may be damaged or incomplete; download it again. ($(host_path "$short"): length 100 bytes, expected at least 1028)"
+  done
+  run_copy "$work/english" flash --log "$(host_path "$work/words.log")" "$(host_path "$uart")"
+  log_checks "$work/words.log" 1 <<'END'
+1 j["key"] == "1022" and j["text"].endswith(": port kind 0 (UART) at offset 1, expected a USB port kind (any value but 0))")
+END
+  run_copy "$work/german" flash "$(host_path "$uart")"
+  expect_in err "osvane-cli: [1022] "
+  expect_in err ": port kind 0 (UART) at offset 1, expected a USB port kind (any value but 0))"
+  stop_sim
+
+  # No library beside the program: the file it looks for, where, and beside which program.
+  copy_program "$work/nolib" lang.ini
+  copy_program "$work/nolib-de"
+  cp "$top/lang/de.ini" "$work/nolib-de/lang.ini"
+  app_dir=$(host_path "$work/nolib")
+  expected="[1031] Copy $library from the maker's software into $app_dir, beside osvane-cli$exe."
+  run_copy "$work/nolib" flash "$(host_path "$file")"
+  expect_rc 6 "no library"
+  expect_in err "osvane-cli: $expected"
+  expect_not_in err "beside Osvane."
+  run_copy "$work/nolib" probe
+  expect_rc 6 "probe, no library"
+  expect_in err "osvane-cli: $expected"
+  run_copy "$work/nolib-de" probe
+  expect_rc 6 "probe, no library, German"
+  expect_in err "osvane-cli: [1031] Kopieren Sie $library vom Hersteller nach $(host_path "$work/nolib-de"), neben osvane-cli$exe."
 }

@@ -98,7 +98,7 @@ case_repeat() {
     fail "complete lines: $(grep '^complete' "$work/out")"
   grep -qE '^cut short: [0-9]+ of 600000 bytes in .*\. \[1032\] ' "$work/out" ||
     fail "no cut-short line: $(cat "$work/out")"
-  last_line out | grep -qE '^summary: 3 receivers flashed, 2 complete, 1 cut short, in [0-9.:]+( s)?; ended on request\.$' ||
+  last_line out | grep -qE '^summary: 3 receivers flashed, 2 complete \(1 updated again after a cut short\), 1 cut short, in [0-9.:]+( s)?; ended on request\.$' ||
     fail "summary: $(last_line out)"
   expect_not_in err "stopped on request"
   log_checks "$log" 3 <<END
@@ -110,23 +110,74 @@ END
   stop_sim
 }
 
+# bench_lines: the bench's human lines, wherever they went (standard output or, beside --json,
+# standard error), without the records.
+bench_lines() { cat "$work/out.raw" "$work/err.raw" | tr -d '\r' | grep -v '^{'; }
+
+# wait_for_bench REGEX N SECONDS: until the bench's human lines hold N that match REGEX.
+wait_for_bench() {
+  local deadline=$((SECONDS + $3))
+  until [ "$(bench_lines | grep -cE -- "$1")" -ge "$2" ]; do
+    if ! kill -0 "$repeat_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      fail "no $2 lines '$1' within $3 s: $(bench_lines | tail -n 5)"
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+case_repeat_retried() {
+  # A receiver cut short, then one complete (the same one replugged, most likely): after the
+  # cut short one instruction that covers both, and the summary counts one updated again.
+  local payload=300000 file
+  file=$(make_file retry.osv --payload "$payload" --seed 35)
+  start_sim --rate 300000 || return
+  start_repeat --json "$(host_path "$file")"
+  unplug_mid_transfer 60000 || { end_repeat KILL; return; }
+  wait_for_bench '^next: ' 1 60 || { end_repeat KILL; return; }
+  sim_control attach
+  wait_for_bench '^next: ' 2 60 || { end_repeat KILL; return; }
+  end_repeat INT
+  expect_rc 8 "Ctrl+C after a cut-short receiver and a complete one"
+  bench_lines >"$work/lines"
+  local instructions
+  instructions=$(grep -A1 -E '^cut short: ' "$work/lines" | tail -n 1)
+  [ "$instructions" = "next: replug this receiver to update it again, or plug in the next one (Ctrl+C ends the bench)." ] ||
+    fail "after the cut short: $instructions"
+  [ "$(grep -c '^next: unplug this receiver' "$work/lines")" = 1 ] ||
+    fail "instructions: $(grep '^next: ' "$work/lines")"
+  grep -qE '^summary: 2 receivers flashed, 1 complete \(1 updated again after a cut short\), 1 cut short, in ' "$work/lines" ||
+    fail "summary: $(grep '^summary' "$work/lines")"
+  grep '^{' "$work/out" >"$work/records"
+  [ "$(wc -l <"$work/records")" = 3 ] || fail "records: $(cat "$work/records")"
+  record_checks records <<'END'
+j["record"] == "summary" and j["flashed"] == 2 and j["complete"] == 1 and j["cutShort"] == 1
+j["retried"] == 1 and j["end"] == "stopped" and j["exitCode"] == 8
+END
+  stop_sim
+}
+
 case_repeat_stops() {
   # Ctrl+C during a transfer stops it as a single flash does, and ends the bench with the
   # summary; Ctrl+C before any receiver ends it with success and logs nothing. With --json, one
-  # object per receiver and the summary's object last.
+  # object per receiver and the summary's object last on standard output, the lines on
+  # standard error.
   local file log=$work/stops.log
   file=$(make_file stop.osv --payload $((1024 * 1024)) --seed 32)
   start_sim --rate 150000 || return
   start_repeat --json --log "$(host_path "$log")" "$(host_path "$file")"
-  wait_for_count out.raw '^progress ' 1 30 || { end_repeat KILL; return; }
+  wait_for_count err.raw '^progress ' 1 30 || { end_repeat KILL; return; }
   end_repeat INT
   expect_rc 8 "Ctrl+C during a transfer"
-  grep -qE '^stopped on request: [0-9]+ of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' "$work/out" ||
-    fail "no stop line: $(cat "$work/out")"
-  expect_in out "summary: 1 receiver flashed, 0 complete, 1 cut short, in "
-  expect_in out "; ended on request during a transfer."
+  grep -qE '^stopped on request: [0-9]+ of 1048576 bytes in .*\. \[1104\] Replug the receiver and update again before using it\.$' "$work/err" ||
+    fail "no stop line: $(cat "$work/err")"
+  expect_in err "summary: 1 receiver flashed, 0 complete, 1 cut short, in "
+  expect_in err "; ended on request during a transfer."
+  [ "$(grep -c '^{' "$work/out")" = 2 ] && [ "$(wc -l <"$work/out")" = 2 ] ||
+    fail "stdout: $(cat "$work/out")"
   record_checks out <<'END'
 j["record"] == "summary" and j["flashed"] == 1 and j["complete"] == 0 and j["cutShort"] == 1
+j["retried"] == 0
 j["end"] == "stopped-in-transfer" and j["exitCode"] == 8 and j["seconds"] > 0
 END
   grep '^{' "$work/out" | head -n 1 >"$work/first.json"

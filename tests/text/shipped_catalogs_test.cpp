@@ -178,6 +178,25 @@ TEST(ShippedCatalogs, TheLibraryAndCutShortTextsSayWhatToDoNext) {
   }
 }
 
+// The command line's 1031 names what it looked for and where: a translation keeps every value,
+// in the "console" section.
+TEST(ShippedCatalogs, TheCommandLinesLibraryTextNamesTheFileAndTheFolder) {
+  for (const std::string& file : Catalogs(true)) {
+    SCOPED_TRACE(file);
+    const ParsedCatalog catalog = Parse(catalog_test::ReadBytes(LangDirectory() / file));
+    std::string text;
+    for (const Entry& entry : catalog.entries) {
+      if (entry.section == "console" && entry.key == "1113") {
+        text = entry.value;
+      }
+    }
+    for (const char* value : {"{library}", "{folder}", "{program}"}) {
+      EXPECT_NE(std::string::npos, text.find(value)) << value << " in " << text;
+    }
+    EXPECT_EQ(std::string::npos, text.find("NorvekUSB")) << text;
+  }
+}
+
 // Letter case of ASCII only: a word may start a sentence, and other scripts have no case.
 std::string AsciiLower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
