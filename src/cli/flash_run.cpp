@@ -46,9 +46,13 @@ constexpr const char* STOPPED_READING = "while the update file was read";
 // A file that cannot be opened or read, refused as the update command refuses it.
 int RefuseUnreadableFile(FlashRun& run, const std::string& path, const FileError& error) {
   PrintError(FileRefusalText(path, error));
-  return run.Refuse(
-      ExitCodeFor(UpdateOutcome::CannotOpen), KEY_NO_FILE,
-      CatalogOrBuiltinText(KEY_NO_FILE) + " (" + path + ": " + FileFailureText(error) + ")");
+  return run.Refuse(ExitCodeFor(UpdateOutcome::CannotOpen), KEY_NO_FILE,
+                    FileRefusalRecordText(path, error));
+}
+
+// Why this computer cannot take the file's digest, and what follows from that.
+std::string DigestUnavailableText(const std::string& why, const char* consequence) {
+  return "the update file's SHA-256 cannot be computed here (" + why + "); " + consequence;
 }
 
 // The exit code of a refusal of a file that is not the one expected, or 0 when it is.
@@ -66,12 +70,10 @@ int RefuseUnexpectedFile(FlashRun& run, const FlashOptions& options, const Updat
   }
   // Read whole, but the platform could not hash it: never send a file that was not checked.
   const std::string why = PrepareSha256();
-  std::string failure =
-      "the update file's SHA-256 cannot be computed here (" + why + "); nothing was sent";
-  if (why.empty()) {
-    failure = std::string("internal failure: the update file's SHA-256 could not be computed") +
-              REPORT_INTERNAL_FAILURE;
-  }
+  const std::string failure =
+      !why.empty() ? DigestUnavailableText(why, "nothing was sent")
+                   : "internal failure: the update file's SHA-256 could not be computed" +
+                         std::string(REPORT_INTERNAL_FAILURE);
   PrintError(failure);
   return run.Refuse(EXIT_INTERNAL_FAILURE, nullptr, failure);
 }
@@ -251,8 +253,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
     static bool toldDigestFailure = false;
     const std::string digestFailure = PrepareSha256();
     if (!digestFailure.empty() && !std::exchange(toldDigestFailure, true)) {
-      PrintError("the update file's SHA-256 cannot be computed here (" + digestFailure +
-                 "); the record gives it as null");
+      PrintError(DigestUnavailableText(digestFailure, "the record gives it as null"));
     }
   }
   // With --json, standard output is the record's alone.

@@ -24,9 +24,8 @@ int RefuseUnread(const std::string& path, bool json, int exitCode, const char* k
 }
 
 int RefuseCannotRead(const std::string& path, bool json, const FileError& error) {
-  return RefuseUnread(
-      path, json, EXIT_CANNOT_OPEN, KEY_NO_FILE, FileRefusalText(path, error),
-      CatalogOrBuiltinText(KEY_NO_FILE) + " (" + path + ": " + FileFailureText(error) + ")");
+  return RefuseUnread(path, json, EXIT_CANNOT_OPEN, KEY_NO_FILE, FileRefusalText(path, error),
+                      FileRefusalRecordText(path, error));
 }
 
 // The file is judged as flash judges it before anything is read from it: opened as for the

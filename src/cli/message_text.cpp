@@ -183,6 +183,10 @@ std::string FileRefusalText(const std::string& path, const FileError& error,
   return KeyedText(KEY_NO_FILE, lookup) + " (" + path + ": " + FileFailureText(error) + ")";
 }
 
+std::string FileRefusalRecordText(const std::string& path, const FileError& error) {
+  return CatalogOrBuiltinText(KEY_NO_FILE) + " (" + path + ": " + FileFailureText(error) + ")";
+}
+
 std::string LoadFailureText(const std::string& path, const FileError& error) {
   return "the update file could not be loaded into memory (" + path + ": " +
          FileFailureText(error) + ")";

@@ -58,6 +58,9 @@ std::string FileFailureText(const FileError& error);
 std::string FileRefusalText(const std::string& path, const FileError& error,
                             const MessageLookup& lookup = CatalogOrBuiltinText);
 
+// "<text> (<path>: <why>)": the same refusal as its record keeps it, without the key.
+std::string FileRefusalRecordText(const std::string& path, const FileError& error);
+
 // "the update file could not be loaded into memory (<path>: <why>)"
 std::string LoadFailureText(const std::string& path, const FileError& error);
 

@@ -1,13 +1,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <vector>
 
+#include "platform/append_lock_wait.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -183,41 +183,20 @@ bool EndsWithLineEnd(int fd, off_t size) {
   return size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n';
 }
 
-}  // namespace
-
-namespace {
-
 FileError WriteError(int code) {
   return FileError{FailureFromErrno(code), static_cast<std::uint32_t>(code)};
 }
 
-// Takes the file's lock among the appenders that lock, waiting up to `wait.lockWaitMs` for
-// another holder and ending the wait at a stop. A file system without locks is written
-// unlocked, as before.
-AppendEnd TakeAppendLock(int fd, const AppendWait& wait, bool* locked) {
-  constexpr long POLL_NS = 10000000;  // 10 ms
-  std::uint64_t waitedNs = 0;
+// One attempt at the file's lock among the appenders that lock. A file system without locks
+// is written unlocked, as before.
+LockAttempt TryAppendLock(int fd) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      *locked = true;
-      return AppendEnd::Appended;
+      return LockAttempt::Taken;
     }
-    if (errno == EINTR) {
-      continue;
+    if (errno != EINTR) {
+      return errno == EWOULDBLOCK ? LockAttempt::Held : LockAttempt::Unlockable;
     }
-    if (errno != EWOULDBLOCK) {
-      return AppendEnd::Appended;
-    }
-    if (wait.stop != nullptr && wait.stop->load(std::memory_order_acquire)) {
-      return AppendEnd::Stopped;
-    }
-    if (waitedNs >= static_cast<std::uint64_t>(wait.lockWaitMs) * 1000000u) {
-      return AppendEnd::LockHeld;
-    }
-    // A signal cuts the pause short, and the stop is looked at again.
-    timespec pause{0, POLL_NS};
-    ::nanosleep(&pause, nullptr);
-    waitedNs += POLL_NS;
   }
 }
 
@@ -236,7 +215,8 @@ AppendResult AppendToFile(PlatformHandle file, const void* data, std::uint32_t l
   }
   // One appender at a time among those that lock: the length before is where this write lands.
   bool locked = false;
-  result.end = TakeAppendLock(fd, wait, &locked);
+  result.end = AwaitAppendLock(
+      wait, [fd] { return TryAppendLock(fd); }, &locked);
   if (result.end != AppendEnd::Appended) {
     return result;
   }

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/append_lock_wait.h"
 #include "platform/file_io.h"
 #include "platform/utf16_text.h"
 
@@ -212,37 +213,18 @@ bool EndsWithLineEnd(HANDLE file, std::uint64_t size) {
   return ReadFile(file, &last, 1, &got, &place) == 0 || got != 1 || last == '\n';
 }
 
-}  // namespace
-
-namespace {
-
-// Takes the file's lock among the appenders that lock, waiting up to `wait.lockWaitMs` for
-// another holder and ending the wait at a stop. A file system without locks is written
-// unlocked, as before. The locked byte lies far beyond any log's end, where no read or write
-// goes.
-AppendEnd TakeAppendLock(HANDLE handle, const AppendWait& wait, OVERLAPPED* lockPlace,
-                         bool* locked) {
-  constexpr DWORD POLL_MS = 10;
-  std::uint64_t waitedMs = 0;
-  for (;;) {
-    *lockPlace = At(0x7FFFFFFF00000000ull);
-    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                   lockPlace) != 0) {
-      *locked = true;
-      return AppendEnd::Appended;
-    }
-    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
-      return AppendEnd::Appended;
-    }
-    if (wait.stop != nullptr && wait.stop->load(std::memory_order_acquire)) {
-      return AppendEnd::Stopped;
-    }
-    if (waitedMs >= wait.lockWaitMs) {
-      return AppendEnd::LockHeld;
-    }
-    Sleep(POLL_MS);
-    waitedMs += POLL_MS;
+// One attempt at the file's lock among the appenders that lock. A file system without locks
+// is written unlocked, as before. The locked byte lies far beyond any log's end, where no read
+// or write goes.
+LockAttempt TryAppendLock(HANDLE handle, OVERLAPPED* lockPlace) {
+  *lockPlace = At(0x7FFFFFFF00000000ull);
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, lockPlace) !=
+      0) {
+    return LockAttempt::Taken;
   }
+  const DWORD code = GetLastError();
+  return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? LockAttempt::Held
+                                                                  : LockAttempt::Unlockable;
 }
 
 AppendResult NotTaken(DWORD code) {
@@ -258,7 +240,8 @@ AppendResult AppendToFile(PlatformHandle file, const void* data, std::uint32_t l
   OVERLAPPED lockPlace = {};
   bool locked = false;
   AppendResult result;
-  result.end = TakeAppendLock(handle, wait, &lockPlace, &locked);
+  result.end = AwaitAppendLock(
+      wait, [handle, &lockPlace] { return TryAppendLock(handle, &lockPlace); }, &locked);
   if (result.end != AppendEnd::Appended) {
     return result;
   }
