@@ -8,7 +8,12 @@
 # waits for the link uses a small fraction of the wall time; one that spins, close to all of it.
 # Then the cost of waiting: osvane-cli flash --wait for 5 s with no receiver. Wine's server time
 # in the same spans is shown apart (it also serves the simulator). Figures only, not a test.
+# The table of ratios at the end is the one docs/benchmarks.md shows (`--header` prints its
+# first lines). Nothing is pinned: the link's pace, not the scheduler, sets the wall time.
 set -euo pipefail
+title="bench/cpu_per_mib.sh: the first over the second"
+[ "${1:-}" != --header ] || exec python3 "$(dirname "$0")/report.py" --header "$title"
+export OSVANE_BENCH_PINNING="not pinned: the simulator is throttled to USB full speed"
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 # The set-up is the two README commands' part; this one only says what is missing.
@@ -81,9 +86,12 @@ wine "$win_bin/devsim.exe" detach >/dev/null 2>&1
 "${measure[@]}" --marker osvane-cli.exe -- wine "$win_bin/osvane-cli.exe" flash --wait 5 \
   "$(win "$work/one.osv")" >"$work/wine-wait.json" || true
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$title" <<'PY'
 import json, statistics, sys
-work = sys.argv[1]
+sys.path.insert(0, "bench")
+import report
+work, title = sys.argv[1], sys.argv[2]
+table, per_mib = [], {}
 def rounds(name):
     return [json.loads(line) for line in open(f"{work}/{name}.json")]
 def median(values):
@@ -101,9 +109,21 @@ for name, label in (("native", "osvane-cli, native"), ("wine-cli", "osvane-cli.e
     server = (median([r["wineserver"] for r in eight]) - median([r["wineserver"] for r in one])) / 7
     print(f"  {label:26} {cpu1:9.3f}s {cpu8:9.3f}s {wall8:9.2f}s {cpu8 / wall8:7.1%} "
           f"{(cpu8 - cpu1) / 7 * 1000:9.1f} ms {server * 1000:12.1f} ms")
+    shares = [r["cpu"] / r["wall"] for r in eight]
+    table.append((f"{label}, 8 MiB: processor time / wall time", min(shares), median(shares)))
+    per_mib[name] = ((min(r["cpu"] for r in eight) - min(r["cpu"] for r in one)) / 7,
+                     (cpu8 - cpu1) / 7)
 for name, label in (("native-wait", "osvane-cli --wait 5, native"),
                     ("wine-wait", "osvane-cli.exe --wait 5, Wine")):
     r = rounds(name)[0]
     print(f"  waiting, {label}: {r['cpu']:.3f} s of processor time in {r['wall']:.2f} s "
           f"({r['cpu'] / r['wall']:.1%}), exit code {r['exit']}")
+    table.append((f"{label}, no receiver: processor time / wall time (one run)",
+                  r["cpu"] / r["wall"], r["cpu"] / r["wall"]))
+for a, b, name in (("wine-cli", "native", "osvane-cli.exe under Wine / osvane-cli native"),
+                   ("window", "wine-cli", "Osvane.exe's window / osvane-cli.exe, both under Wine")):
+    if a in per_mib and b in per_mib:
+        table.append((f"{name}: processor time per MiB", per_mib[a][0] / per_mib[b][0],
+                      per_mib[a][1] / per_mib[b][1]))
+report.table(title, table)
 PY

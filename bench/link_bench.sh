@@ -11,9 +11,14 @@
 #
 # This tree's release build comes first; each LABEL=BIN_DIR adds the osvane-cli, devsim and
 # device library of another build (an older commit, say). OSVANE_LINK_ROUNDS sets the rounds
-# (7).
+# (7). Each side runs pinned (bench/pin.sh); the table of ratios at the end is the one
+# docs/benchmarks.md shows (`--header` prints its first lines): at the two USB speeds each
+# build's time over the link's own time for the stream, and this build's over each other's.
 set -euo pipefail
+title="bench/link_bench.sh: the first over the second"
+[ "${1:-}" != --header ] || exec python3 "$(dirname "$0")/report.py" --header "$title"
 source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
+source bench/pin.sh
 rounds=${OSVANE_LINK_ROUNDS:-7}
 release_tree osvane-cli devsim NorvekUSB
 builds=("this=$top/build/release/bin")
@@ -37,10 +42,10 @@ one_flash() {
   local endpoint="$work/$label-$rate.sock" options=()
   [ "$rate" = unthrottled ] || options=(--rate "$rate")
   rm -f "$work/ready"
-  "$bin/devsim" serve --endpoint "$endpoint" --record "$work/record" --ready-file "$work/ready" \
+  "${on_sim[@]}" "$bin/devsim" serve --endpoint "$endpoint" --record "$work/record" --ready-file "$work/ready" \
     "${options[@]}" >/dev/null 2>&1 &
   until [ -e "$work/ready" ]; do sleep 0.01; done
-  OSVANE_DEVSIM=$endpoint "$bin/osvane-cli" flash --quiet --json "$work/$payload.osv" \
+  OSVANE_DEVSIM=$endpoint "${on_tool[@]}" "$bin/osvane-cli" flash --quiet --json "$work/$payload.osv" \
     2>/dev/null | tail -n 1 | python3 -c 'import json, sys; print(json.load(sys.stdin)["seconds"])' \
     >>"$work/$label-$rate"
   "$bin/devsim" wait-idle --endpoint "$endpoint" >/dev/null
@@ -59,14 +64,25 @@ done
 
 labels=()
 for build in "${builds[@]}"; do labels+=("${build%%=*}"); done
-python3 - "$work" "${labels[*]}" "${speeds[@]}" <<'PY'
+python3 - "$title" "$work" "${labels[*]}" "${speeds[@]}" <<'PY'
 import statistics, sys
-work, labels, speeds = sys.argv[1], sys.argv[2].split(), [s.split() for s in sys.argv[3:]]
+sys.path.insert(0, "bench")
+import report
+title, work, labels, speeds = sys.argv[1], sys.argv[2], sys.argv[3].split(), [s.split() for s in sys.argv[4:]]
+# The link's own time for the stream (the 20-byte block and the payload) at each USB speed.
+ideal = {"full": 1216000, "high": 53248000}
+table = []
 for rate, payload in speeds:
     payload = int(payload)
     print(f"== {rate}, {payload / 2**20:g} MiB")
     times = {l: [float(t) for t in open(f"{work}/{l}-{rate}").read().split()] for l in labels}
     first = labels[0]
+    name = f"{payload / 2**20:g} MiB, {'unthrottled' if rate == 'unthrottled' else rate + ' speed'}"
+    if rate in ideal:
+        seconds = (20 + payload) / ideal[rate]
+        table.append(report.ratio(f"{first}, {name} / the link's time ({seconds:.3f} s)",
+                                  times[first], [seconds]))
+    table.extend(report.ratio(f"{first} / {l}, {name}", times[first], times[l]) for l in labels[1:])
     for l in labels:
         t = times[l]
         line = (f"  {l:8} fastest {min(t):7.3f} s ({payload / min(t) / 1e6:6.2f} MB/s), "
@@ -83,4 +99,5 @@ for rate, payload in speeds:
             if l != first:
                 line += f"; {first} less {l}: {statistics.median(times[first]) / chunks * 1e6 - per:+.2f} us"
             print(line)
+report.table(title, table)
 PY

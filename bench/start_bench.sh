@@ -12,9 +12,14 @@
 #
 # This tree's release build comes first; each LABEL=BIN_DIR adds the osvane-cli, devsim and
 # device library of another build (an older commit, say) to every round. OSVANE_START_ROUNDS
-# sets the rounds (15).
+# sets the rounds (15). Each osvane-cli runs pinned, the simulators on another processor
+# (bench/pin.sh). The table of ratios at the end is the one docs/benchmarks.md shows
+# (`--header` prints its first lines).
 set -euo pipefail
+title="bench/start_bench.sh: the first over the second"
+[ "${1:-}" != --header ] || exec python3 "$(dirname "$0")/report.py" --header "$title"
 source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
+source bench/pin.sh
 command -v dbus-daemon >/dev/null || { echo "start_bench: dbus-daemon is not installed" >&2; exit 1; }
 release_tree osvane-cli devsim NorvekUSB fake_login_manager
 builds=("this=$top/build/release/bin")
@@ -73,11 +78,25 @@ manager_pid=$!
 for _ in $(seq 300); do grep -q ready "$work/manager.log" 2>/dev/null && break; sleep 0.05; done
 
 OSVANE_UPDATE_LOCK="start-bench-$$" python3 - "$work" "${OSVANE_START_ROUNDS:-15}" "$manager_pid" \
-  "${builds[@]}" <<'PY'
+  "$tool_cpu" "$sim_cpu" "$title" "${builds[@]}" <<'PY'
 import atexit, ctypes, os, select, signal, socket, statistics, subprocess, sys, threading, time
+sys.path.insert(0, "bench")
+import report
 
 work, rounds, manager_pid = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-builds = [tuple(b.split("=", 1)) for b in sys.argv[4:]]
+tool_cpu, sim_cpu, title = int(sys.argv[4]), sys.argv[5], sys.argv[6]
+builds = [tuple(b.split("=", 1)) for b in sys.argv[7:]]
+everywhere = os.sched_getaffinity(0)
+
+
+def pinned(start):
+    """Starts a child on the tool's processor: it takes this process's affinity at its start."""
+    os.sched_setaffinity(0, {tool_cpu})
+    try:
+        return start()
+    finally:
+        os.sched_setaffinity(0, everywhere)
+
 tiny = os.path.join(work, "tiny.osv")
 libc = ctypes.CDLL(None, use_errno=True)
 IN_MODIFY = 0x2
@@ -109,7 +128,7 @@ atexit.register(lambda: [each.terminate() for each in simulators])
 for label, bindir in builds:
     endpoint, record, ready = (os.path.join(work, f"{label}.{n}") for n in ("sock", "rec", "ready"))
     simulators.append(subprocess.Popen(
-        [os.path.join(bindir, "devsim"), "serve", "--endpoint", endpoint, "--record", record,
+        ["taskset", "-c", sim_cpu, os.path.join(bindir, "devsim"), "serve", "--endpoint", endpoint, "--record", record,
          "--ready-file", ready], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     deadline = time.monotonic() + 30
     while not os.path.exists(ready):
@@ -120,15 +139,17 @@ for label, bindir in builds:
 
 def spawn_and_wait(program, args, env):
     started = time.perf_counter_ns()
-    pid = os.posix_spawn(program, [program] + args, env,
-                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-                                       (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    pid = pinned(lambda: os.posix_spawn(
+        program, [program] + args, env,
+        file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                      (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]))
     return started, pid
 
 def baseline(label, bindir, args):
     env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=buses["no bus"], OSVANE_DEVSIM=sims[label][0])
-    done = subprocess.run([os.path.join(work, "usage"), os.path.join(bindir, "osvane-cli")] + args,
-                          env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    done = pinned(lambda: subprocess.run(
+        [os.path.join(work, "usage"), os.path.join(bindir, "osvane-cli")] + args,
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True))
     kib, microseconds, code = (int(n) for n in done.stderr.split()[-3:])
     if code != 0:
         sys.exit(f"start_bench: {label}'s osvane-cli {' '.join(args)} ended with {code}")
@@ -202,8 +223,14 @@ for bus in buses:
     row = " ".join(f"{m:14.2f} ({min(firsts[(l, bus)]):8.2f})  " for m, (l, _) in zip(medians, builds))
     above = medians[0] - statistics.median(firsts[(first_label, "no bus")])
     print(f"  {bus:16} {row} {above:+8.2f} ms")
-if len(builds) > 1:
-    print("  ratios of medians, " + first_label + " / each other build: " + ", ".join(
-        f"{label} {statistics.median(firsts[(first_label, 'no bus')]) / statistics.median(firsts[(label, 'no bus')]):.3f} (no bus)"
-        for label, _ in builds[1:]))
+rows = [report.ratio(f"first write, {bus} / no bus", firsts[(first_label, bus)],
+                     firsts[(first_label, "no bus")]) for bus in buses if bus != "no bus"]
+for label, _ in builds[1:]:
+    rows.append(report.ratio(f"`--version`, peak memory, {first_label} / {label}",
+                             rss[(first_label, "--version")], rss[(label, "--version")]))
+    rows.append(report.ratio(f"`--version`, processor time, {first_label} / {label}",
+                             cpu[(first_label, "--version")], cpu[(label, "--version")]))
+    rows.extend(report.ratio(f"first write, {bus}, {first_label} / {label}",
+                             firsts[(first_label, bus)], firsts[(label, bus)]) for bus in buses)
+report.table(title, rows)
 PY

@@ -7,7 +7,11 @@
 #   bash bench/unplug_table.sh [native|wine|both]     (default both)
 #
 # Uses the build trees build/native and build/win (building the three programs it needs).
+# Ends with the summary that docs/benchmarks.md shows (`--header` prints its first lines).
 set -euo pipefail
+summary=("| bench/unplug_table.sh: where, rate | runs | tool's count less the record | last line |"
+         "|---|---:|---|---|")
+if [ "${1:-}" = --header ]; then printf '%s\n' "${summary[@]}"; exit 0; fi
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 which=${1:-both}
@@ -117,3 +121,22 @@ for row in "${rows[@]}"; do
 done
 wait
 cat "$work"/row-*.txt
+echo
+printf '%s\n' "${summary[@]}"
+cat "$work"/row-*.txt | python3 -c '
+import collections, sys
+runs = collections.defaultdict(list)
+for line in sys.stdin:
+    cells = [c.strip() for c in line.strip().strip("|").split("|")]
+    runs[(cells[0], cells[1])].append(cells)
+for (where, rate), rows in runs.items():
+    ahead = sorted({int(r[8]) for r in rows})
+    wrong = sum("wrong" in r[7] for r in rows)
+    cut = sum(r[5].startswith("cut short") for r in rows)
+    counts = "0 in every run" if ahead == [0] else "from %d to %d" % (ahead[0], ahead[-1])
+    counts += ", %d with wrong bytes" % wrong if wrong else ""
+    last = "\"cut short\" in every run" if cut == len(rows) else "\"cut short\" in %d of %d runs" % (cut, len(rows))
+    print(f"| {where}, {rate} | {len(rows)} | {counts} | {last} |")
+'
+echo
+python3 bench/report.py --machine "$jobs runs at a time, not pinned: a count, not a time"
