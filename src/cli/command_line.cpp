@@ -273,7 +273,8 @@ int RunCommandLine(int argc, char** argv) {
       ->option_text("SECONDS");
   flash->add_flag("--repeat", flashOptions.repeat,
                   "A production bench: flash each receiver plugged in, one after another, until "
-                  "Ctrl+C, then a summary; --wait limits each wait for the next receiver");
+                  "Ctrl+C (during a transfer on a terminal: after that receiver), then a "
+                  "summary; --wait limits each wait for the next receiver");
   flash
       ->add_option("--expect-sha256", flashOptions.expectSha256,
                    "Refuse the file unless its SHA-256 is this one (64 hex digits)")

@@ -9,6 +9,7 @@
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
 #include "cli/repeat_summary.h"
+#include "cli/stop_request.h"
 #include "device/device_link.h"
 #include "platform/console.h"
 #include "platform/console_text.h"
@@ -71,6 +72,10 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       summary.EndWithoutRecord();
       return;
     }
+    if (FlashStopRequests().BenchEndAsked()) {
+      summary.end = RepeatEnd::StoppedAfterReceiver;
+      return;
+    }
     if (!options.quiet) {
       // One instruction: a receiver cut short may come back, replugged, to be updated again.
       WriteMessage(human, CatalogOrBuiltinText(summary.lastCutShort ? KEY_REPLUG_OR_NEXT
@@ -93,7 +98,8 @@ int RunFlashRepeat(const FlashOptions& options) {
     return *refused;
   }
   // Ctrl+C (caught from the start of main) between two receivers ends the bench; during a
-  // transfer it stops that transfer.
+  // transfer it stops that transfer, or on a terminal ends the bench after it.
+  FlashStopRequests().SetBench(true);
   const std::uint64_t startedMs = MonotonicMilliseconds();
   RepeatSummary summary;
   summary.waitLimitMs = WaitMilliseconds(options.waitSeconds);

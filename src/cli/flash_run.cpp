@@ -12,6 +12,7 @@
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
 #include "cli/progress_format.h"
+#include "cli/stop_request.h"
 #include "platform/console.h"
 #include "platform/sha256.h"
 #include "platform/trace.h"
@@ -264,6 +265,7 @@ int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& devi
   settings.filePath = options.path;
   settings.deviceConnected = presence == Presence::Present;
   settings.quiet = options.quiet;
+  settings.stopRequests = &FlashStopRequests();
   if (presence == Presence::Absent && WaitMilliseconds(options.waitSeconds) > 0) {
     settings.waitedSeconds = options.waitSeconds;
   }
