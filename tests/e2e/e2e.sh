@@ -29,7 +29,7 @@ done
 
 # interrupt runs the program directly; SIGTERM and SIGHUP end a Wine process at once, with no
 # console event for the program to see. replaced-while-read relays the simulator's Unix socket.
-native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-planted lock-fallback stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-full log-unusable crypto-broken colour-terminal ctrl-c-asks ctrl-c-bench "
+native_only=" interrupt replaced-while-read stop-signals record-stopped terminal lock-runtime-dir lock-two-users lock-planted lock-fallback stay-awake stay-awake-lean stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-full log-unusable crypto-broken colour-terminal "
 all_cases=(complete quiet unplug interrupt closed-output unread-output absent invalid-pipe no-simulator
   library-missing library-incomplete catalog refusals arguments inspect closed-streams
   simulator-closed-output inspect-long-rows wide-names not-regular refusal-causes shared-reading

@@ -225,7 +225,7 @@ on_terminal() {
   local actions=$1
   shift
   : >"$work/record"
-  NO_COLOR=1 python3 - "$work/record" "$work/tty.raw" "$actions" "$cli_program" "$@" >"$work/tty.rc" 2>"$work/tty.fault" <<'PY'
+  NO_COLOR=1 python3 - "$work/record" "$work/tty.raw" "$actions" "${wine_run[@]}" "$cli_program" "$@" >"$work/tty.rc" 2>"$work/tty.fault" <<'PY'
 import fcntl, os, pty, signal, struct, sys, termios, threading, time
 record, shown, actions, argv = sys.argv[1], sys.argv[2], sys.argv[3].split(), sys.argv[4:]
 pid, fd = pty.fork()
@@ -283,8 +283,8 @@ print(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(stat
 PY
   rc=$(cat "$work/tty.rc")
   [ ! -s "$work/tty.fault" ] || fail "$(cat "$work/tty.fault")"
-  # Without the terminal's echo of each Ctrl+C.
-  tr -d '\r' <"$work/tty.raw" | sed 's/\^C//g' >"$work/tty"
+  # Without the terminal's echo of each Ctrl+C, nor the cursor's moves of Wine's console.
+  tr -d '\r' <"$work/tty.raw" | sed -E 's/\^C//g; s/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/tty"
 }
 
 ask_note="note: [1115] An update is in progress: stopping it now can leave the receiver unusable, without the whole image. Press Ctrl+C again within 5 s to stop it anyway; otherwise the update goes on."
@@ -305,7 +305,7 @@ case_ctrl_c_asks() {
   local payload=$((3 * 1024 * 1024)) file log=$work/asks.log
   file=$(make_file asks.osv --payload $payload --seed 41)
   start_sim --rate full || return
-  on_terminal "bytes:400000 ctrl-c shown:[1115]" flash --log "$log" "$file"
+  on_terminal "bytes:400000 ctrl-c shown:[1115]" flash --log "$(host_path "$log")" "$(host_path "$file")"
   expect_rc 0 "one Ctrl+C during the transfer"
   [ "$(grep -cxF -- "$ask_note" "$work/tty")" = 1 ] || fail "the note, once on a line of its own: $(cat "$work/tty")"
   grep -qE "$(complete_line $payload)" "$work/tty" || fail "no complete line: $(tail -c 600 "$work/tty")"
@@ -315,7 +315,7 @@ case_ctrl_c_asks() {
 j["outcome"] == "complete" and j["bytesSent"] == $payload and j["exitCode"] == 0
 END
   # Also with --quiet, and the record on standard output: the note on standard error.
-  on_terminal "bytes:400000 ctrl-c shown:[1115] ctrl-c" flash --quiet --json --log "$log" "$file"
+  on_terminal "bytes:400000 ctrl-c shown:[1115] ctrl-c" flash --quiet --json --log "$(host_path "$log")" "$(host_path "$file")"
   expect_rc 8 "two Ctrl+C within 5 s"
   [ "$(grep -cF -- "$ask_note" "$work/tty")" = 1 ] || fail "the note, once: $(cat "$work/tty")"
   grep -qE '^stopped on request: [0-9]+ of 3145728 bytes in ' "$work/tty" || fail "no stop line: $(tail -c 600 "$work/tty")"
@@ -323,16 +323,19 @@ END
   record_checks asks.log <<'END'
 j["outcome"] == "stopped" and j["key"] == "1104" and 400000 - 20 <= j["bytesSent"] < 3145728
 END
-  on_terminal "bytes:400000 signal:TERM" flash --log "$log" "$file"
-  expect_rc 8 "SIGTERM on a terminal"
-  expect_not_in tty "[1115]"
-  sent_as_recorded asks.log
-  record_checks asks.log <<'END'
+  # SIGTERM ends a Wine process at once, with no console event for the program to see.
+  if [ "$mode" != wine ]; then
+    on_terminal "bytes:400000 signal:TERM" flash --log "$(host_path "$log")" "$(host_path "$file")"
+    expect_rc 8 "SIGTERM on a terminal"
+    expect_not_in tty "[1115]"
+    sent_as_recorded asks.log
+    record_checks asks.log <<'END'
 j["outcome"] == "stopped"
 END
+  fi
   # Before the transfer: Ctrl+C during --wait ends it at once.
   sim_control detach
-  on_terminal "shown:[1025] ctrl-c" flash --wait 30 "$file"
+  on_terminal "shown:[1025] ctrl-c" flash --wait 30 "$(host_path "$file")"
   expect_rc 8 "Ctrl+C during --wait on a terminal"
   expect_in tty "osvane-cli: [1106] Stopped on request; nothing was sent. (while waiting for a receiver)"
   expect_not_in tty "[1115]"
@@ -345,7 +348,7 @@ case_ctrl_c_bench() {
   local payload=$((3 * 1024 * 1024)) file log=$work/bench.log
   file=$(make_file bench.osv --payload $payload --seed 42)
   start_sim --rate full || return
-  on_terminal "bytes:400000 ctrl-c shown:[1116]" flash --repeat --log "$log" "$file"
+  on_terminal "bytes:400000 ctrl-c shown:[1116]" flash --repeat --log "$(host_path "$log")" "$(host_path "$file")"
   expect_rc 0 "one Ctrl+C during a bench's transfer"
   [ "$(grep -cxF -- "$bench_note" "$work/tty")" = 1 ] || fail "the note, once on a line of its own: $(cat "$work/tty")"
   grep -qE "$(complete_line $payload)" "$work/tty" || fail "no complete line: $(tail -c 600 "$work/tty")"
@@ -360,7 +363,7 @@ END
   rm -f "$log"
   sim_control detach
   sim_control attach
-  on_terminal "bytes:400000 ctrl-c shown:[1116] ctrl-c" flash --repeat --json --log "$log" "$file"
+  on_terminal "bytes:400000 ctrl-c shown:[1116] ctrl-c" flash --repeat --json --log "$(host_path "$log")" "$(host_path "$file")"
   expect_rc 8 "two Ctrl+C during a bench's transfer"
   grep -qE '^stopped on request: [0-9]+ of 3145728 bytes in ' "$work/tty" || fail "no stop line: $(tail -c 600 "$work/tty")"
   grep -q '"record":"summary",.*"end":"stopped-in-transfer","exitCode":8' "$work/tty" || fail "no summary object: $(tail -c 600 "$work/tty")"
