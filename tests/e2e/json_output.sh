@@ -64,6 +64,9 @@ flash --json $(host_path "$work/missing.osv")|3|j["record"] == "flash" and j["ke
 flash --json $(host_path "$work/short.osv")|4|j["record"] == "flash" and j["key"] == "1023"|osvane-cli: [1023] 
 flash --json --bogus $(host_path "$file")|2|j["record"] == "flash" and j["key"] is None and "--bogus" in j["text"]|osvane-cli: '--bogus' is no option of flash
 flash --json --wait 1h $(host_path "$file")|2|j["record"] == "flash" and j["fileSize"] == 301024|osvane-cli: --wait takes a number
+flash --json --wait 5 --bogus $(host_path "$file")|2|j["file"].endswith("json.osv") and j["fileSize"] == 301024|osvane-cli: '--bogus' is no option of flash
+flash --json --color never --nope $(host_path "$file")|2|j["file"].endswith("json.osv") and j["fileSize"] == 301024|osvane-cli: '--nope' is no option of flash
+flash --expect-sha256 abc --json --nope $(host_path "$file")|2|j["file"].endswith("json.osv") and j["fileSize"] == 301024|osvane-cli: '--nope' is no option of flash
 flash --json --log $(host_path "$work") $(host_path "$file")|2|j["record"] == "flash" and "log file cannot be opened" in j["text"]|osvane-cli: the log file cannot be opened
 inspect --json $(host_path "$work/missing.osv")|3|j["record"] == "inspect" and j["key"] == "1020" and j["fileSize"] is None and j["header"] is None|osvane-cli: [1020] 
 inspect --json --bogus $(host_path "$file")|2|j["record"] == "inspect" and j["key"] is None and "--bogus" in j["text"]|osvane-cli: '--bogus' is no option of inspect
