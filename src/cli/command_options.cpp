@@ -32,13 +32,10 @@ Taken TakeFile(const std::string& value, CommandOptions& options) {
   return std::nullopt;
 }
 
-Taken TakeJson(const std::string&, CommandOptions& options) {
-  options.flash.json = true;
-  return std::nullopt;
-}
-
-Taken TakeQuiet(const std::string&, CommandOptions& options) {
-  options.flash.quiet = true;
+// A flag of flash's own options: -q, --json, --repeat.
+template <bool FlashOptions::*flag>
+Taken TakeFlag(const std::string&, CommandOptions& options) {
+  options.flash.*flag = true;
   return std::nullopt;
 }
 
@@ -58,11 +55,6 @@ Taken TakeWait(const std::string& value, CommandOptions& options) {
            "'; write it plainly, as in --wait 30";
   }
   options.flash.waitGiven = true;
-  return std::nullopt;
-}
-
-Taken TakeRepeat(const std::string&, CommandOptions& options) {
-  options.flash.repeat = true;
   return std::nullopt;
 }
 
@@ -108,38 +100,38 @@ bool Names(const OptionRow& row, const std::string& name) {
 
 // In the order of each command's help.
 const OptionRow OPTION_ROWS[] = {
-    {INSPECT_COMMAND | FLASH_COMMAND, "FILE", nullptr, "The update file", TakeFile, true, true},
-    {INSPECT_COMMAND, "--json", nullptr, "One JSON record instead of text", TakeJson, true, false},
-    {PROBE_COMMAND, "--json", nullptr,
+    {"FILE", nullptr, "The update file", TakeFile, INSPECT_COMMAND | FLASH_COMMAND, true, true},
+    {"--json", nullptr, "One JSON record instead of text", TakeFlag<&FlashOptions::json>,
+     INSPECT_COMMAND, true, false},
+    {"--json", nullptr,
      "One JSON record: whether the device library loaded and the receiver is there (the status "
      "line on standard error)",
-     TakeJson, true, false},
-    {FLASH_COMMAND, "-q,--quiet", nullptr, "No progress: only the final line and errors", TakeQuiet,
-     false, false},
-    {FLASH_COMMAND, "--json", nullptr,
+     TakeFlag<&FlashOptions::json>, PROBE_COMMAND, true, false},
+    {"-q,--quiet", nullptr, "No progress: only the final line and errors",
+     TakeFlag<&FlashOptions::quiet>, FLASH_COMMAND, false, false},
+    {"--json", nullptr,
      "One JSON record on standard output, every other line on standard error: outcome, key, "
      "file, SHA-256, bytes, time, rate",
-     TakeJson, true, false},
-    {FLASH_COMMAND, "--log", "FILE",
-     "Append that JSON record as one line to this file (created if missing)", TakeLog, true, false},
-    {FLASH_COMMAND, "--wait", "SECONDS",
+     TakeFlag<&FlashOptions::json>, FLASH_COMMAND, true, false},
+    {"--log", "FILE", "Append that JSON record as one line to this file (created if missing)",
+     TakeLog, FLASH_COMMAND, true, false},
+    {"--wait", "SECONDS",
      "Wait up to SECONDS for a receiver before the update, showing its status (0: do not wait)",
-     TakeWait, false, false},
-    {FLASH_COMMAND, "--repeat", nullptr,
+     TakeWait, FLASH_COMMAND, false, false},
+    {"--repeat", nullptr,
      "A production bench: flash each receiver plugged in, one after another, until Ctrl+C, then "
      "a summary; --wait limits each wait for the next receiver",
-     TakeRepeat, false, false},
-    {FLASH_COMMAND, "--expect-sha256", "HEX",
-     "Refuse the file unless its SHA-256 is this one (64 hex digits)", TakeExpectSha256, false,
-     false},
-    {EVERY_COMMAND, "-v,--verbose", nullptr,
+     TakeFlag<&FlashOptions::repeat>, FLASH_COMMAND, false, false},
+    {"--expect-sha256", "HEX", "Refuse the file unless its SHA-256 is this one (64 hex digits)",
+     TakeExpectSha256, FLASH_COMMAND, false, false},
+    {"-v,--verbose", nullptr,
      "Write the trace (what failed, with the system's error codes) to standard error, as "
      "OSVANE_TRACE=1 does",
-     TakeVerbose, false, false},
-    {EVERY_COMMAND, "--color", "WHEN",
+     TakeVerbose, EVERY_COMMAND, false, false},
+    {"--color", "WHEN",
      "The end in colour, complete green, cut short, stopped and errors red: auto (on a terminal, "
      "unless NO_COLOR is set), always or never",
-     TakeColour, false, false},
+     TakeColour, EVERY_COMMAND, false, false},
 };
 const std::size_t OPTION_ROW_COUNT = sizeof OPTION_ROWS / sizeof OPTION_ROWS[0];
 

@@ -42,13 +42,13 @@ enum CommandBits : unsigned {
 unsigned CommandBitOf(const std::string& command);
 
 struct OptionRow {
-  unsigned commands;
   const char* names;      // as the parser takes them, "-q,--quiet"; "FILE" for the update file
   const char* valueName;  // the value in the help, as in "--wait SECONDS"; nullptr for a flag
   const char* help;
   // Fills the option's field from its value (empty for a flag), or leaves the options as they
   // were and returns the refusal of a value that the option does not take.
   std::optional<std::string> (*take)(const std::string& value, CommandOptions& options);
+  unsigned commands;   // the CommandBits of the commands that take it
   bool keptOnRefusal;  // a refusal's record keeps it: the file, --json and --log
   bool required;
 };

@@ -50,8 +50,8 @@ constexpr const char* FLASH_REFUSED = "refused";
 
 struct UpdateOutcomeRow {
   UpdateOutcome outcome;
-  const char* key;            // the catalog key shown, or nullptr for none
   int exitCode;               // Started's is never given: the transfer's end decides
+  const char* key;            // the catalog key shown, or nullptr for none
   const char* recordOutcome;  // nullptr for Started: the transfer's end decides
   // What failed in plain words, for an outcome that ends without a catalog message; nullptr
   // for the others. An internal failure's words are followed by what to do about it.
