@@ -275,11 +275,16 @@ int RunCommandLine(int argc, char** argv) {
     return refuseArguments("no command given; name one: " + CommandChoice(app));
   }
   // Each option given, taken by its row: a value that it refuses is left out of the options,
-  // and the first such refusal refuses the command.
+  // and the first such refusal refuses the command. The options of every command come first,
+  // so that a --color refused is told before the command's own.
   CommandOptions options;
   std::optional<std::string> refusal;
-  for (const Given& each : given) {
-    if (each.command == parsed && each.option->count() > 0) {
+  for (const bool everyCommands : {true, false}) {
+    for (const Given& each : given) {
+      if (each.command != parsed || each.option->count() == 0 ||
+          (each.row->commands == EVERY_COMMAND) != everyCommands) {
+        continue;
+      }
       std::optional<std::string> refused = each.row->take(*each.value, options);
       if (refused && !refusal) {
         refusal = std::move(refused);

@@ -72,6 +72,15 @@ inspect --json $(host_path "$work/missing.osv")|3|j["record"] == "inspect" and j
 inspect --json --bogus $(host_path "$file")|2|j["record"] == "inspect" and j["key"] is None and "--bogus" in j["text"]|osvane-cli: '--bogus' is no option of inspect
 probe --json extra|2|j["record"] == "probe" and j["libraryLoaded"] is None and j["present"] is None|osvane-cli: probe takes no file
 EOF
+  # A value that --log refuses is no log file, whatever else refuses the words.
+  pushd "$work" >/dev/null || return
+  for args in "--json --color bad --log -x" "--log --json --nope"; do
+    # shellcheck disable=SC2086
+    cli flash $args "$(host_path "$file")"
+    expect_rc 2 "flash $args"
+  done
+  popd >/dev/null || return
+  [ ! -e "$work/-x" ] && [ ! -e "$work/--json" ] || fail "a refused --log value became a log file"
   # No receiver: probe says so, and a --wait that runs out refuses after the status line.
   cli probe --json
   expect_rc 5 "probe, absent"
