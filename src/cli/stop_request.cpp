@@ -1,6 +1,6 @@
 #include "cli/stop_request.h"
 
-#include "cli/flash_run.h"
+#include "cli/receiver_run.h"
 #include "text/catalog_keys.h"
 
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free &&
