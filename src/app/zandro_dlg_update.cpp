@@ -67,11 +67,15 @@ void CZandroDlg::ShowCatalogMessage(const char* key) {
 }
 
 void CZandroDlg::SetMessageLine(int controlId, const char* key) {
+  // A new text is announced to a screen reader; the poll's same text again is neither set
+  // nor announced.
   if (key == nullptr) {
-    SetDlgItemText(controlId, "");
+    SetDlgItemTextAnnounced(controlId, "");
     return;
   }
-  SetCatalogText(controlId, SECTION_MESSAGE, key);
+  ShowCatalogText(GetLangText(SECTION_MESSAGE, key), [this, controlId](auto text) {
+    return SetDlgItemTextAnnounced(controlId, text);
+  });
 }
 
 void CZandroDlg::SetNoteLine(const char* key) {

@@ -1,7 +1,10 @@
 #include "controls/gradient_progress_ctrl.h"
 
+#include <oleacc.h>
+
 #include <string>
 
+#include "afx/afx_accessible.h"
 #include "afx/afx_gdi.h"
 #include "afx/afx_system_scheme.h"
 #include "controls/mem_dc.h"
@@ -133,8 +136,19 @@ void CGradientProgressCtrl::DrawGradient(CDC& target, const BarPicture& picture)
   }
 }
 
+LRESULT CGradientProgressCtrl::OnGetObject(WPARAM flags, LPARAM objectId) {
+  const BarState state = State();
+  const std::string percent = state.upperBound > 0 && state.position >= state.lowerBound &&
+                                      state.position <= state.upperBound
+                                  ? PercentText(state.position, state.upperBound)
+                                  : std::string();
+  return AfxAccessibleClient(hwnd, flags, objectId, ROLE_SYSTEM_PROGRESSBAR,
+                             std::wstring(percent.begin(), percent.end()));
+}
+
 const MessageMap* CGradientProgressCtrl::GetMessageMap() const {
   static const MessageMapEntry entries[] = {
+      AFX_ON_MESSAGE(CGradientProgressCtrl, WM_GETOBJECT, OnGetObject),
       AFX_ON_ERASEBKGND(CGradientProgressCtrl, OnEraseBkgnd),
       AFX_ON_PAINT(CGradientProgressCtrl, OnPaint),
   };

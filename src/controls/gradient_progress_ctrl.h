@@ -32,6 +32,8 @@ class CGradientProgressCtrl : public CProgressCtrl {
   // Message handlers.
   BOOL OnEraseBkgnd(HDC dc);
   bool OnPaint();
+  // A screen reader's question: the bar's role and its percentage, as the bar shows them.
+  LRESULT OnGetObject(WPARAM flags, LPARAM objectId);
 
  protected:
   const MessageMap* GetMessageMap() const override;
