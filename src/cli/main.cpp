@@ -4,8 +4,8 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
-#include "cli/flash_run.h"
 #include "cli/message_text.h"
+#include "cli/receiver_run.h"
 #include "platform/command_arguments.h"
 #include "platform/console.h"
 #include "platform/dynamic_library.h"
