@@ -5,6 +5,8 @@
 #                                their version blocks and their manifests' assembly version
 #   OSVANE_FILE_DESCRIPTION      the descriptions of Osvane.exe and osvane-cli.exe
 #   OSVANE_CLI_FILE_DESCRIPTION
+#   OSVANE_DEFAULT_REPORT_ADDRESS  the defaults of the distributor's addresses
+#   OSVANE_DEFAULT_WEB_ADDRESS     (cmake/Distributor.cmake)
 function(osvane_read_version header)
   file(STRINGS ${header} lines REGEX "^#define OSVANE_")
   foreach(prefix VERSION FILE_VERSION)
@@ -24,6 +26,12 @@ function(osvane_read_version header)
       message(FATAL_ERROR "${header}: no \"#define OSVANE_${name} \"...\"\"")
     endif()
     set(OSVANE_${name} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  endforeach()
+  foreach(name REPORT_ADDRESS WEB_ADDRESS)
+    if(NOT lines MATCHES "#define OSVANE_${name} \"([^\"]*)\"")
+      message(FATAL_ERROR "${header}: no \"#define OSVANE_${name} \"...\"\"")
+    endif()
+    set(OSVANE_DEFAULT_${name} ${CMAKE_MATCH_1} PARENT_SCOPE)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
 endfunction()
