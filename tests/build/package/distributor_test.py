@@ -48,6 +48,7 @@ def main():
         folder = check_package.check_archive(
             check, archive, header, os.path.join(source, "lang"), os.path.join(work, "unpacked"),
             os.path.join(source, "LICENSE"), REPORT_ADDRESS)
+        check_package.check_executables(check, folder, header)
         dialog = pe_resources.PeFile(os.path.join(folder, "Osvane.exe")).resource(
             RT_DIALOG, IDD_OSVANE_DIALOG) or b""
         check.expect(WEB_ADDRESS.encode("utf-16-le") in dialog,
