@@ -51,6 +51,11 @@ class CDC {
   int DrawText(const char* text, RECT& rect, UINT format) {
     return ::DrawTextA(dc, text, -1, &rect, format);
   }
+  int SaveDC() { return ::SaveDC(dc); }
+  void RestoreDC(int saved) { ::RestoreDC(dc, saved); }
+  void IntersectClipRect(const RECT& rect) {
+    ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  }
   void DrawIcon(int x, int y, HICON icon) { ::DrawIcon(dc, x, y, icon); }
   int GetClipBox(RECT* rect) const { return ::GetClipBox(dc, rect); }
   // Makes this object a memory context compatible with `target`.

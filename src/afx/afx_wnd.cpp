@@ -4,9 +4,47 @@
 
 #include "afx/afx_pointer_from_integer.h"
 
+#include <string>
+
 namespace {
 
 const MessageMap NO_MESSAGES{nullptr, nullptr, 0};
+
+int TextLength(HWND window, const char*) {
+  return GetWindowTextLengthA(window);
+}
+int TextLength(HWND window, const wchar_t*) {
+  return GetWindowTextLengthW(window);
+}
+void GetText(HWND window, char* text, int size) {
+  GetWindowTextA(window, text, size);
+}
+void GetText(HWND window, wchar_t* text, int size) {
+  GetWindowTextW(window, text, size);
+}
+void SetText(HWND window, const char* text) {
+  SetWindowTextA(window, text);
+}
+void SetText(HWND window, const wchar_t* text) {
+  SetWindowTextW(window, text);
+}
+
+template <typename Char>
+bool SetTextAnnounced(HWND control, const Char* text) {
+  if (control == nullptr) {
+    return false;
+  }
+  std::basic_string<Char> shown(static_cast<std::size_t>(TextLength(control, text)) + 1, Char{});
+  GetText(control, &shown[0], static_cast<int>(shown.size()));
+  shown.resize(std::char_traits<Char>::length(shown.c_str()));
+  if (shown == text) {
+    return false;
+  }
+  SetText(control, text);
+  // The system raises nothing for a static's new text on every platform (Wine raises none).
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+  return true;
+}
 
 }  // namespace
 
@@ -38,6 +76,14 @@ CWnd::~CWnd() {
 
 const MessageMap* CWnd::GetMessageMap() const {
   return &NO_MESSAGES;
+}
+
+bool CWnd::SetDlgItemTextAnnounced(int id, const char* text) {
+  return SetTextAnnounced(GetDlgItem(id), text);
+}
+
+bool CWnd::SetDlgItemTextAnnounced(int id, const wchar_t* text) {
+  return SetTextAnnounced(GetDlgItem(id), text);
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {

@@ -22,6 +22,10 @@ class CWnd {
   void SetWindowText(const wchar_t* text) { ::SetWindowTextW(hwnd, text); }
   void SetDlgItemText(int id, const char* text) { ::SetDlgItemTextA(hwnd, id, text); }
   void SetDlgItemText(int id, const wchar_t* text) { ::SetDlgItemTextW(hwnd, id, text); }
+  // Control `id`'s text, set only when it differs from the one shown; accessibility clients (a
+  // screen reader) are then told that the control's name changed. False for the same text.
+  bool SetDlgItemTextAnnounced(int id, const char* text);
+  bool SetDlgItemTextAnnounced(int id, const wchar_t* text);
   HMENU GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(hwnd, revert); }
   HICON SetIcon(HICON icon, BOOL big);
   LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {

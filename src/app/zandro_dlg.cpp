@@ -48,6 +48,8 @@ const MessageMap* CZandroDlg::GetMessageMap() const {
       AFX_ON_DROPFILES(CZandroDlg, OnDropFiles),
       AFX_ON_MESSAGE(CZandroDlg, WM_RUN_STARTUP_FILES, OnRunStartupFiles),
       AFX_ON_MESSAGE(CZandroDlg, WM_CTLCOLORSTATIC, OnCtlColorStatic),
+      AFX_ON_MESSAGE(CZandroDlg, WM_SYSCOLORCHANGE, OnSchemeChanged),
+      AFX_ON_MESSAGE(CZandroDlg, WM_SETTINGCHANGE, OnSchemeChanged),
   };
   static const MessageMap map{CDialog::GetMessageMap(), entries,
                               sizeof entries / sizeof entries[0]};
@@ -218,6 +220,14 @@ LRESULT CZandroDlg::OnEndSession(WPARAM ending, LPARAM) {
 bool CZandroDlg::OnDestroy() {
   taskbar.WindowCloses();
   return false;  // the dialog's own clean-up goes on
+}
+
+LRESULT CZandroDlg::OnSchemeChanged(WPARAM, LPARAM) {
+  // A high-contrast theme turned on or off, or other colours: the bar paints by the scheme it
+  // has read, and the result line takes its colour afresh at its next paint.
+  progressBar.RereadScheme();
+  InvalidateRect(GetDlgItem(IDC_RESULT_LINE), nullptr, TRUE);
+  return 0;
 }
 
 LRESULT CZandroDlg::OnTaskbarButtonCreated(WPARAM, LPARAM) {

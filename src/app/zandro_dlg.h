@@ -62,6 +62,8 @@ class CZandroDlg : public CDialog, private UpdateFrontEnd, private PresenceWindo
   LRESULT OnTaskbarButtonCreated(WPARAM, LPARAM);
   // A failed end's result line in the error colour; every other static as the dialog paints it.
   LRESULT OnCtlColorStatic(WPARAM dc, LPARAM control);
+  // WM_SYSCOLORCHANGE and WM_SETTINGCHANGE: the colours are read afresh.
+  LRESULT OnSchemeChanged(WPARAM, LPARAM);
   // A drop is taken as a click of the update button is: not during a transfer, and not while
   // a box or dialog is open over the window.
   void OnDropFiles(HDROP drop);

@@ -4,6 +4,7 @@
 #include "afx/afx_file_dialog.h"
 #include "afx/afx_message_box.h"
 #include "afx/afx_pointer_from_integer.h"
+#include "afx/afx_system_scheme.h"
 #include "app/catalog_text_display.h"
 #include "app/transfer_wait.h"
 #include "app/update_file_choice.h"
@@ -11,17 +12,6 @@
 #include "app/zandro_dlg.h"
 #include "geometry/text_colours.h"
 #include "text/catalog_keys.h"
-
-namespace {
-
-bool HighContrastTheme() {
-  HIGHCONTRASTA contrast{};
-  contrast.cbSize = sizeof contrast;
-  return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) != FALSE &&
-         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
-}
-
-}  // namespace
 
 void CZandroDlg::OnUpdateFile() {
   // The button is disabled during a transfer; a click that reaches us all the same does
@@ -77,11 +67,15 @@ void CZandroDlg::ShowCatalogMessage(const char* key) {
 }
 
 void CZandroDlg::SetMessageLine(int controlId, const char* key) {
+  // A new text is announced to a screen reader; the poll's same text again is neither set
+  // nor announced.
   if (key == nullptr) {
-    SetDlgItemText(controlId, "");
+    SetDlgItemTextAnnounced(controlId, "");
     return;
   }
-  SetCatalogText(controlId, SECTION_MESSAGE, key);
+  ShowCatalogText(GetLangText(SECTION_MESSAGE, key), [this, controlId](auto text) {
+    return SetDlgItemTextAnnounced(controlId, text);
+  });
 }
 
 void CZandroDlg::SetNoteLine(const char* key) {
@@ -106,9 +100,11 @@ LRESULT CZandroDlg::OnCtlColorStatic(WPARAM dc, LPARAM control) {
   }
   // Read at every paint, so that a change of theme shows at the next one. The static fills
   // its background as the dialog does.
-  const Colour face = GetSysColor(COLOR_BTNFACE);
+  const CSystemScheme& scheme = AfxGetSystemScheme();
+  const Colour face = scheme.Colour(COLOR_BTNFACE);
   const HDC context = PointerFromInteger<HDC>(dc);
-  SetTextColor(context, ErrorTextColour(face, GetSysColor(COLOR_WINDOWTEXT), HighContrastTheme()));
+  SetTextColor(context,
+               ErrorTextColour(face, scheme.Colour(COLOR_WINDOWTEXT), scheme.HighContrast()));
   SetBkColor(context, face);
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }

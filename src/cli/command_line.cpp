@@ -2,12 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "cli/command_options.h"
 #include "cli/command_suggestion.h"
 #include "cli/commands.h"
 #include "cli/end_colour.h"
@@ -16,72 +16,28 @@
 #include "platform/same_file.h"
 #include "platform/trace.h"
 #include "platform/update_lock.h"
-#include "update/update_file_read.h"
 #include "version.h"
 
 namespace {
 
-// What a command whose arguments failed to parse asked for, read from the words as they
-// stand, so that its refusal still reaches the record that the caller wanted: the command
-// (empty when the words name none), and of its options the file, --json and flash's --log.
-struct RecordWanted {
-  std::string command;
-  FlashOptions options;
-};
-
-RecordWanted RecordWantedOf(int argc, char** argv) {
-  RecordWanted wanted;
-  FlashOptions& options = wanted.options;
-  for (int i = 1; i < argc; ++i) {
-    const char* word = argv[i];
-    if (wanted.command.empty()) {
-      if (word[0] != '-') {
-        wanted.command = word;
-        if (wanted.command != "flash" && wanted.command != "inspect" && wanted.command != "probe") {
-          return RecordWanted{};
-        }
-      }
-    } else if (std::strcmp(word, "--json") == 0) {
-      options.json = true;
-    } else if (wanted.command == "flash" && std::strcmp(word, "--log") == 0 && i + 1 < argc) {
-      options.logPath = argv[++i];
-    } else if (wanted.command == "flash" && std::strncmp(word, "--log=", 6) == 0) {
-      options.logPath = word + 6;
-    } else if (word[0] != '-' && options.path.empty()) {
-      options.path = word;
-    }
+// A refusal of the words by `command` (none when they name no command): the message on
+// standard error, and the record that `options` ask for.
+int RefuseCommand(const std::string& command, const CommandOptions& options,
+                  const std::string& message) {
+  if (command == "inspect") {
+    return RefuseInspect(options.flash.path, options.flash.json, EXIT_USAGE, message);
   }
-  return wanted;
-}
-
-// A refusal of the words: the message on standard error, and the record that they ask for.
-int RefuseWords(int argc, char** argv, const std::string& message) {
-  const RecordWanted wanted = RecordWantedOf(argc, argv);
-  if (wanted.command == "inspect") {
-    return RefuseInspect(wanted.options.path, wanted.options.json, EXIT_USAGE, message);
-  }
-  if (wanted.command == "probe") {
-    return RefuseProbe(wanted.options.json, EXIT_USAGE, message);
+  if (command == "probe") {
+    return RefuseProbe(options.flash.json, EXIT_USAGE, message);
   }
   // Also when no command was named: the message alone.
-  return RefuseFlash(wanted.options, EXIT_USAGE, message);
+  return RefuseFlash(options.flash, EXIT_USAGE, message);
 }
 
-// A day: longer is surely a mistake.
-constexpr double MAX_WAIT_SECONDS = 86400;
-
-// --wait SECONDS: a plain decimal number (never "nan", "inf" or hex), 0 to a day.
-bool WaitSecondsOf(const std::string& text, double* seconds) {
-  const bool plain =
-      !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
-  char* end = nullptr;
-  const double value = plain ? std::strtod(text.c_str(), &end) : 0;
-  if (!plain || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0 ||
-      value > MAX_WAIT_SECONDS) {
-    return false;
-  }
-  *seconds = value;
-  return true;
+// A refusal of words that did not parse: the record is the one they ask for as they stand.
+int RefuseWords(int argc, char** argv, const std::string& message) {
+  const WordsRead read = ReadWordsForRecord(argc, argv);
+  return RefuseCommand(read.command, read.options, message);
 }
 
 // The command whose words are read: the first word that is not an option of the program's
@@ -241,56 +197,42 @@ int RunCommandLine(int argc, char** argv) {
       "Messages show their catalog key, e.g. [1021]; the texts come from lang.ini beside the "
       "program, or are built in.\n\n";
 
-  std::string file;
-  bool json = false;
-  FlashOptions flashOptions;
-
   CLI::App* inspect = app.add_subcommand(
       "inspect", "Show the header fields, sizes, payload SHA-256 and verdict of an update file");
-  inspect->add_option("FILE", file, "The update file")->required();
-  inspect->add_flag("--json", json, "One JSON record instead of text");
-
   CLI::App* probe = app.add_subcommand("probe", "Tell whether the GPS receiver is connected");
-  probe->add_flag("--json", json,
-                  "One JSON record: whether the device library loaded and the receiver is there "
-                  "(the status line on standard error)");
-
   CLI::App* flash = app.add_subcommand("flash", "Send an update file to the GPS receiver");
-  flash->add_option("FILE", flashOptions.path, "The update file")->required();
-  flash->add_flag("-q,--quiet", flashOptions.quiet, "No progress: only the final line and errors");
-  flash->add_flag("--json", flashOptions.json,
-                  "One JSON record on standard output, every other line on standard error: "
-                  "outcome, key, file, SHA-256, bytes, time, rate");
-  flash
-      ->add_option("--log", flashOptions.logPath,
-                   "Append that JSON record as one line to this file (created if missing)")
-      ->option_text("FILE");
-  std::string waitText;
-  flash
-      ->add_option("--wait", waitText,
-                   "Wait up to SECONDS for a receiver before the update, showing its status "
-                   "(0: do not wait)")
-      ->option_text("SECONDS");
-  flash->add_flag("--repeat", flashOptions.repeat,
-                  "A production bench: flash each receiver plugged in, one after another, until "
-                  "Ctrl+C, then a summary; --wait limits each wait for the next receiver");
-  flash
-      ->add_option("--expect-sha256", flashOptions.expectSha256,
-                   "Refuse the file unless its SHA-256 is this one (64 hex digits)")
-      ->option_text("HEX");
   // The whole table once, in the program's own help; each command's help has its own codes.
   app.footer(keysNote + ExitCodeList());
-  bool verbose = false;
-  std::string colourWord = "auto";
+  // Every option from its row; the values are taken by the rows once the words have parsed.
+  std::vector<std::string> values(OPTION_ROW_COUNT);
+  struct Given {
+    const CLI::App* command;
+    const OptionRow* row;
+    const CLI::Option* option;
+    const std::string* value;
+  };
+  std::vector<Given> given;
   for (CLI::App* command : {inspect, probe, flash}) {
-    command->add_flag("-v,--verbose", verbose,
-                      "Write the trace (what failed, with the system's error codes) to standard "
-                      "error, as OSVANE_TRACE=1 does");
-    command
-        ->add_option("--color", colourWord,
-                     "The end in colour, complete green, cut short, stopped and errors red: auto "
-                     "(on a terminal, unless NO_COLOR is set), always or never")
-        ->option_text("WHEN");
+    const unsigned bit = CommandBitOf(command->get_name());
+    for (std::size_t i = 0; i < OPTION_ROW_COUNT; ++i) {
+      const OptionRow& row = OPTION_ROWS[i];
+      if ((row.commands & bit) == 0) {
+        continue;
+      }
+      CLI::Option* option = nullptr;
+      if (row.valueName == nullptr && row.names[0] == '-') {
+        option = command->add_flag(row.names, row.help);
+      } else {
+        option = command->add_option(row.names, values[i], row.help);
+        if (row.valueName != nullptr) {
+          option->option_text(row.valueName);
+        }
+      }
+      if (row.required) {
+        option->required();
+      }
+      given.push_back(Given{command, &row, option, &values[i]});
+    }
     command->allow_extras();
     command->footer(keysNote + ExitCodeList(command->get_name()));
   }
@@ -325,68 +267,64 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
 
-  if (verbose) {
-    TurnTraceOn();
-  }
-  const std::optional<ColourChoice> colour = ColourChoiceNamed(colourWord);
-  if (colour) {
-    SetColourChoice(*colour);
-  }
-  const std::string colourRefusal =
-      "--color takes auto, always or never, not '" + colourWord + "'; write it as in --color never";
-  if (!colour && !flash->parsed()) {
-    return refuseArguments(colourRefusal);
-  }
-  if (inspect->parsed()) {
-    return RunInspect(file, json);
-  }
-  if (probe->parsed()) {
-    return RunProbe(json);
-  }
-  if (!flash->parsed()) {
+  const CLI::App* parsed = inspect->parsed() ? inspect
+                           : probe->parsed() ? probe
+                           : flash->parsed() ? flash
+                                             : nullptr;
+  if (parsed == nullptr) {
     return refuseArguments("no command given; name one: " + CommandChoice(app));
   }
-  // Refused before anything is opened: the tool's line and pointer, and the record asked for.
-  auto refuseFlash = [&](const FlashOptions& options, const std::string& what) {
-    return RefuseFlash(options, EXIT_USAGE, what + HelpPointer(command));
-  };
-  if (!colour) {
-    return refuseFlash(flashOptions, colourRefusal);
-  }
-  // "--log --json" would otherwise create a file named --json.
-  if (flash->count("--log") > 0 &&
-      (flashOptions.logPath.empty() || flashOptions.logPath[0] == '-')) {
-    const std::string what = "--log takes a file name, not '" + flashOptions.logPath +
-                             "'; write ./" + flashOptions.logPath + " for a file so named";
-    flashOptions.logPath.clear();
-    return refuseFlash(flashOptions, what);
-  }
-  if (flash->count("--wait") > 0) {
-    if (!WaitSecondsOf(waitText, &flashOptions.waitSeconds)) {
-      return refuseFlash(flashOptions, "--wait takes a number of seconds from 0 to 86400, not '" +
-                                           waitText + "'; write it plainly, as in --wait 30");
+  // Each option given, taken by its row: a value that it refuses is left out of the options,
+  // and the first such refusal refuses the command. The options of every command come first,
+  // so that a --color refused is told before the command's own.
+  CommandOptions options;
+  std::optional<std::string> refusal;
+  for (const bool everyCommands : {true, false}) {
+    for (const Given& each : given) {
+      if (each.command != parsed || each.option->count() == 0 ||
+          (each.row->commands == EVERY_COMMAND) != everyCommands) {
+        continue;
+      }
+      std::optional<std::string> refused = each.row->take(*each.value, options);
+      if (refused && !refusal) {
+        refusal = std::move(refused);
+      }
     }
-    flashOptions.waitGiven = true;
   }
-  if (flash->count("--expect-sha256") > 0 && !IsSha256Hex(flashOptions.expectSha256)) {
-    return refuseFlash(flashOptions, "--expect-sha256 takes a SHA-256 of 64 hex digits, not '" +
-                                         flashOptions.expectSha256 +
-                                         "'; copy it whole from sha256sum or inspect");
+  if (options.verbose) {
+    TurnTraceOn();
   }
+  if (options.colour) {
+    SetColourChoice(*options.colour);
+  }
+  // Refused before anything is opened: the tool's line and pointer, and the record asked for.
+  auto refuseParsed = [&](const std::string& what) {
+    return RefuseCommand(command, options, what + HelpPointer(command));
+  };
+  if (refusal) {
+    return refuseParsed(*refusal);
+  }
+  if (inspect->parsed()) {
+    return RunInspect(options.flash.path, options.flash.json);
+  }
+  if (probe->parsed()) {
+    return RunProbe(options.flash.json);
+  }
+  const FlashOptions& flashOptions = options.flash;
   // A swapped script variable would append every record to the image sent next.
   if (!flashOptions.logPath.empty() &&
       SameFile(flashOptions.logPath.c_str(), flashOptions.path.c_str())) {
     // RefuseFlash itself leaves such a log alone.
-    return refuseFlash(flashOptions, "--log names the update file itself (" + flashOptions.logPath +
-                                         "); name another file for the records");
+    return refuseParsed("--log names the update file itself (" + flashOptions.logPath +
+                        "); name another file for the records");
   }
   std::string lockName;
   std::string lockProblem;
   if (!UpdateLockSuffix(&lockName, &lockProblem)) {
     // Not an update without the lock that the caller meant it to take.
-    return refuseFlash(flashOptions, lockProblem + "; unset it or give it such a name");
+    return refuseParsed(lockProblem + "; unset it or give it such a name");
   }
-  return RunFlash(flashOptions);
+  return RunFlashCommand(flashOptions);
 }
 
 int RunCommandLine(std::vector<std::string> arguments) {

@@ -88,15 +88,39 @@ bool ConsoleFrontEnd::StartWorker(TransferJob& job) {
     noteShown = pendingNote;
     progress.Say(settings.out, NoteLine(KeyedText(pendingNote, settings.lookup), settings.lookup));
   }
-  return worker.Start(job, progress);
+  if (settings.stopRequests != nullptr) {
+    settings.stopRequests->TransferBegins();
+  }
+  const bool started = worker.Start(job, progress);
+  if (!started && settings.stopRequests != nullptr) {
+    settings.stopRequests->TransferEnds();
+  }
+  return started;
+}
+
+void ConsoleFrontEnd::TellStopQuestion() {
+  if (settings.stopRequests == nullptr) {
+    return;
+  }
+  // Never --quiet: it is a question, and the user must see it.
+  const char* const key = settings.stopRequests->TakeNoteKey();
+  if (key != nullptr) {
+    progress.Say(settings.err, NoteLineWithSeconds(key, STOP_CONFIRM_MS, settings.lookup));
+  }
 }
 
 void ConsoleFrontEnd::JoinWorker() {
   while (!worker.WaitForEnd(CANCEL_INTERVAL_MS)) {
+    TellStopQuestion();
     if (worker.StopRequested()) {
       worker.CancelBlockedWrite();
     }
   }
+  if (settings.stopRequests != nullptr) {
+    settings.stopRequests->TransferEnds();
+  }
+  // One that came as the transfer ended is still told, before the last line.
+  TellStopQuestion();
   worker.Join();
   progress.Drain();
 }

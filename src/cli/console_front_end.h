@@ -10,6 +10,7 @@
 
 #include "cli/console_progress.h"
 #include "cli/message_text.h"
+#include "cli/stop_request.h"
 #include "update/transfer_worker.h"
 #include "update/update_front_end.h"
 
@@ -23,6 +24,9 @@ struct ConsoleFrontEndSettings {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   MessageLookup lookup = CatalogOrBuiltinText;
+  // Told of the transfer's start and end, so that a Ctrl+C during it may ask first; the
+  // questions it asks are shown while the worker is waited for. None: every stop acts at once.
+  StopRequests* stopRequests = nullptr;
 };
 
 class ConsoleFrontEnd : public UpdateFrontEnd {
@@ -49,7 +53,8 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   // Waits for a started worker to end; harmless when none was started. Once the stop flag is
   // up, a write that blocks on a stalled device is cancelled, again and again until the
   // worker has ended (it may have been between two writes at a cancel). Then waits until the
-  // progress has all been shown.
+  // progress has all been shown. A question that a Ctrl+C asked meanwhile is shown within
+  // 20 ms, through the drawing, on `err`.
   void JoinWorker();
 
   // The text of the last message shown, without its key, with its reason where it has one.
@@ -62,6 +67,8 @@ class ConsoleFrontEnd : public UpdateFrontEnd {
   std::string noteShown;
   std::string lastMessageText;
   TransferWorker worker;
+
+  void TellStopQuestion();
 };
 
 #endif

@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::uint64_t STALL_NOTICE_MS = 10000;
 
-// "note: [1110] The receiver has taken nothing for 10 s; ..."
-std::string StallNoticeLine(std::uint64_t noticeMs) {
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(noticeMs) / 1000.0);
-  const std::string text =
-      FillIn(CatalogOrBuiltinText(KEY_RECEIVER_STALLED), {{"seconds", seconds}});
-  return NoteLine(
-      KeyedText(KEY_RECEIVER_STALLED, [&text](const char*) { return std::string(text); }));
-}
-
 // How long to sleep until `wakeAtMs` (StallWatch::NEVER: until woken).
 std::uint32_t WaitUntil(std::uint64_t wakeAtMs) {
   if (wakeAtMs == StallWatch::NEVER) {
@@ -198,7 +188,8 @@ std::uint64_t ConsoleProgress::NoticeStall() {
   const std::uint64_t reportedMs = startMs + reportedAtMs.load(std::memory_order_relaxed);
   if (stall.Due(seen, reportedMs, MonotonicMilliseconds())) {
     EndBarLine();
-    Write(Message{err, StallNoticeLine(stallNoticeMs), LineKind::Message});
+    Write(
+        Message{err, NoteLineWithSeconds(KEY_RECEIVER_STALLED, stallNoticeMs), LineKind::Message});
   }
   const std::uint64_t dueAt = stall.DueAtMs();
   // Once told, the next report starts the watch again.

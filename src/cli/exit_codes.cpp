@@ -2,37 +2,10 @@
 
 #include <cstdio>
 
-int ExitCodeFor(UpdateOutcome outcome) {
-  switch (outcome) {
-    case UpdateOutcome::NoFileChosen:
-    case UpdateOutcome::CannotOpen:
-      return EXIT_CANNOT_OPEN;
-    case UpdateOutcome::TooShort:
-    case UpdateOutcome::NotAnUpdateFile:
-    case UpdateOutcome::MadeForUart:
-    case UpdateOutcome::NotExpectedFile:
-      return EXIT_FILE_REFUSED;
-    case UpdateOutcome::NoDevice:
-      return EXIT_NO_DEVICE;
-    case UpdateOutcome::LibraryMissing:
-      return EXIT_LIBRARY_MISSING;
-    case UpdateOutcome::InvalidPipe:
-      return EXIT_INVALID_PIPE;
-    case UpdateOutcome::LoadFailed:
-    case UpdateOutcome::WorkerNotStarted:
-      return EXIT_LOAD_OR_START;
-    case UpdateOutcome::AnotherUpdate:
-    case UpdateOutcome::LockUnsafe:
-      return EXIT_ANOTHER_UPDATE;
-    case UpdateOutcome::Started:  // the transfer's outcome decides
-    case UpdateOutcome::Busy:     // nothing else runs a worker in this process
-      break;
-  }
-  return EXIT_INTERNAL_FAILURE;
-}
+#include "cli/transfer_end.h"
 
 int ExitCodeFor(TransferOutcome outcome) {
-  return outcome == TransferOutcome::Complete ? EXIT_COMPLETE : EXIT_CUT_SHORT;
+  return TransferEndFor(outcome, false).exitCode;
 }
 
 int RecordExitCode(int exitCode, bool recordWritten) {

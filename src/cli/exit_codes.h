@@ -1,4 +1,4 @@
-// The exit codes of osvane-cli, and how the outcomes of the core map onto them.
+// How the outcomes of the core map onto the exit codes of osvane-cli, and their help table.
 #ifndef OSVANE_CLI_EXIT_CODES_H
 #define OSVANE_CLI_EXIT_CODES_H
 
@@ -9,30 +9,14 @@
 #include "update/transfer.h"
 #include "update/update_command.h"
 #include "update/update_file_header.h"
-
-enum ExitCode : int {
-  EXIT_COMPLETE = 0,          // the whole image was sent; inspect: header passes; probe: present
-  EXIT_INTERNAL_FAILURE = 1,  // something that should not happen
-  EXIT_USAGE = 2,             // bad arguments
-  EXIT_CANNOT_OPEN = 3,       // "1020"
-  EXIT_FILE_REFUSED = 4,      // "1022", "1023"
-  EXIT_NO_DEVICE = 5,         // "1021"
-  EXIT_LIBRARY_MISSING = 6,   // "1031"
-  EXIT_INVALID_PIPE = 7,      // "1034"
-  EXIT_CUT_SHORT = 8,         // "1032"
-  EXIT_LOAD_OR_START = 9,     // the whole-file load or the worker start failed
-  EXIT_ANOTHER_UPDATE = 10,   // "1035": another update runs on this computer; "1037"
-  // flash: the whole image was sent, but the record asked for was not written
-  EXIT_RECORD_NOT_WRITTEN = 11,
-};
+#include "update/update_outcomes.h"
 
 // The exit code of a run that ended with `exitCode` and whose record, asked for with --json or
 // --log, was or was not written: a run that would end with success does not when its record
 // is missing; any other end keeps its own code.
 int RecordExitCode(int exitCode, bool recordWritten);
 
-// For an outcome other than Started; Started alone says nothing yet of the transfer.
-int ExitCodeFor(UpdateOutcome outcome);
+// ExitCodeFor(UpdateOutcome) and the codes themselves come with the outcomes' table.
 int ExitCodeFor(TransferOutcome outcome);
 int ExitCodeFor(Presence presence);
 // For a header's verdict: EXIT_COMPLETE when it passes, else the code that flash gives the

@@ -4,10 +4,12 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/flash_file_checks.h"
 #include "cli/flash_report.h"
-#include "cli/flash_run.h"
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
+#include "cli/receiver_run.h"
+#include "cli/update_receiver.h"
 #include "device/device_link.h"
 #include "platform/console.h"
 #include "platform/same_file.h"
@@ -35,13 +37,13 @@ int RefuseFlash(const FlashOptions& asked, int exitCode, const std::string& mess
   if (!report) {
     report.emplace(ReportSettingsFor(options));
   }
-  FlashRun run(options, *report);
+  ReceiverRun run(options, *report);
   run.DigestFile();
   // The record keeps the reason alone, not the hint that follows it.
-  return run.Refuse(exitCode, nullptr, message.substr(0, message.find('\n')));
+  return run.RecordRefusal(exitCode, nullptr, message.substr(0, message.find('\n')));
 }
 
-int RunFlash(const FlashOptions& options) {
+int RunFlashCommand(const FlashOptions& options) {
   if (options.repeat) {
     return RunFlashRepeat(options);
   }
@@ -52,9 +54,9 @@ int RunFlash(const FlashOptions& options) {
   // Ctrl+C (caught from the start of main) ends the file's hashing and a wait as it stops a
   // transfer.
   std::atomic<bool>& stopRequested = FlashStopFlag();
-  FlashRun run(options, report);
-  if (const int refused = CheckFileFirst(run, options)) {
-    return refused;
+  ReceiverRun run(options, report);
+  if (const std::optional<int> refused = CheckFileFirst(run, options)) {
+    return *refused;
   }
   DeviceLink device;
   // The look at the device that the command's presence question is answered from.
@@ -68,5 +70,5 @@ int RunFlash(const FlashOptions& options) {
       return run.StopBeforeTransfer("while waiting for a receiver");
     }
   }
-  return FlashReceiver(run, options, device, presence);
+  return UpdateReceiver(run, options, device, presence);
 }

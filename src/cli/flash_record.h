@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// The values of the record's "outcome".
-constexpr const char* FLASH_COMPLETE = "complete";
-constexpr const char* FLASH_CUT_SHORT = "cut-short";
-constexpr const char* FLASH_STOPPED = "stopped";
-constexpr const char* FLASH_REFUSED = "refused";
+#include "update/update_outcomes.h"
 
 struct FlashRecord {
-  const char* outcome = FLASH_REFUSED;
-  const char* key = nullptr;  // the catalog key of the end, or none
-  std::string text;           // what happened, in words, without the key
-  std::string file;           // as named on the command line
-  bool fileKnown = false;     // size and digest were taken
+  const char* outcome = FLASH_REFUSED;  // FLASH_COMPLETE and the others
+  const char* key = nullptr;            // the catalog key of the end, or none
+  std::string text;                     // what happened, in words, without the key
+  std::string file;                     // as named on the command line
+  bool fileKnown = false;               // size and digest were taken
   std::uint64_t fileSize = 0;
   std::string fileSha256;
   bool payloadKnown = false;

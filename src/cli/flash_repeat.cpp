@@ -1,14 +1,18 @@
 // flash --repeat: a production bench that flashes one receiver after another.
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/flash_file_checks.h"
 #include "cli/flash_report.h"
-#include "cli/flash_run.h"
 #include "cli/message_text.h"
 #include "cli/presence_wait.h"
+#include "cli/receiver_run.h"
 #include "cli/repeat_summary.h"
+#include "cli/stop_request.h"
+#include "cli/update_receiver.h"
 #include "device/device_link.h"
 #include "platform/console.h"
 #include "platform/console_text.h"
@@ -16,28 +20,29 @@
 
 namespace {
 
-// The exit code of a refusal of the file itself, which every receiver would meet, or 0.
-int RefuseFileAtOnce(const FlashOptions& options, FlashReport& report) {
-  FlashRun run(options, report);
+// The exit code of a refusal of the file itself, which every receiver would meet; none when
+// the file may go to the next receiver.
+std::optional<int> RefuseFileAtOnce(const FlashOptions& options, FlashReport& report) {
+  ReceiverRun run(options, report);
   // A stop here falls between two receivers: nothing to record.
-  if (const int refused = CheckFileFirst(run, options, false)) {
+  if (const std::optional<int> refused = CheckFileFirst(run, options, false)) {
     return refused;
   }
   return RefuseFileAsIs(run, options);
 }
 
-// Flashes receivers until a stop, the --wait limit or a run that ends the bench; fills in the
-// counts and the reason of the end.
-void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSummary& summary) {
+// The bench: receivers updated one after another until a stop, the --wait limit or a run that
+// ends the bench; fills in the counts and the reason of the end.
+void RunBench(const FlashOptions& options, FlashReport& report, RepeatSummary& summary) {
   const std::atomic<bool>& stopRequested = FlashStopFlag();
   auto stopped = [&] { return stopRequested.load(std::memory_order_acquire); };
   DeviceLink device;
   std::FILE* const human = HumanLineStream(options.json);
   PresenceLines display(options.quiet, human);
   for (;;) {
-    if (const int refused = RefuseFileAtOnce(options, report)) {
+    if (const std::optional<int> refused = RefuseFileAtOnce(options, report)) {
       if (!stopped()) {
-        summary.EndWithRefusal(refused);
+        summary.EndWithRefusal(*refused);
       }
       return;
     }
@@ -54,21 +59,25 @@ void FlashReceivers(const FlashOptions& options, FlashReport& report, RepeatSumm
       return;
     }
     // This receiver's own update run, its clock started now and the file taken as it is now.
-    FlashRun run(options, report);
-    if (const int refused = CheckFileFirst(run, options)) {
+    ReceiverRun run(options, report);
+    if (const std::optional<int> refused = CheckFileFirst(run, options)) {
       if (!stopped()) {
-        summary.EndWithRefusal(refused);
+        summary.EndWithRefusal(*refused);
       }
       return;
     }
     // The run first: it fills in the record that the count reads.
-    const int exitCode = FlashReceiver(run, options, device, presence);
+    const int exitCode = UpdateReceiver(run, options, device, presence);
     if (!summary.Count(run.record.outcome, exitCode)) {
       return;
     }
     // A bench whose log misses a receiver's record does not go on unrecorded.
     if (!run.RecordWritten()) {
       summary.EndWithoutRecord();
+      return;
+    }
+    if (FlashStopRequests().BenchEndAsked()) {
+      summary.end = RepeatEnd::StoppedAfterReceiver;
       return;
     }
     if (!options.quiet) {
@@ -93,11 +102,12 @@ int RunFlashRepeat(const FlashOptions& options) {
     return *refused;
   }
   // Ctrl+C (caught from the start of main) between two receivers ends the bench; during a
-  // transfer it stops that transfer.
+  // transfer it stops that transfer, or on a terminal ends the bench after it.
+  FlashStopRequests().SetBench(true);
   const std::uint64_t startedMs = MonotonicMilliseconds();
   RepeatSummary summary;
   summary.waitLimitMs = WaitMilliseconds(options.waitSeconds);
-  FlashReceivers(options, report, summary);
+  RunBench(options, report, summary);
   summary.elapsedMs = MonotonicMilliseconds() - startedMs;
 
   WriteMessage(HumanLineStream(options.json), RepeatSummaryLine(summary));

@@ -4,8 +4,8 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
-#include "cli/flash_run.h"
 #include "cli/message_text.h"
+#include "cli/stop_request.h"
 #include "platform/command_arguments.h"
 #include "platform/console.h"
 #include "platform/dynamic_library.h"
@@ -13,10 +13,11 @@
 #include "version.h"
 
 int main(int argc, char** argv) {
-  // First of all: from here on a stop request only raises the flag, so that a flash stopped
-  // at any moment ends as stopped, with its record, and output that fails is a failed write.
-  // inspect and probe give both back their usual ends.
-  RaiseFlagOnInterrupt(&FlashStopFlag(), EXIT_CUT_SHORT);
+  // First of all: from here on a stop request only raises the flag (or, during a transfer on a
+  // terminal, asks first), so that a flash stopped at any moment ends as stopped, with its
+  // record, and output that fails is a failed write. inspect and probe give both back their
+  // usual ends.
+  HandleStopRequests(EXIT_CUT_SHORT);
   SurviveFailedOutput();
   // Before anything is opened: no file, pipe or socket of ours may take a closed stream's place.
   if (!EnsureStandardStreamsOpen()) {

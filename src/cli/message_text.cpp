@@ -130,6 +130,14 @@ std::string NoteLine(const std::string& keyedText, const MessageLookup& lookup) 
   return label.empty() ? keyedText : label + " " + keyedText;
 }
 
+std::string NoteLineWithSeconds(const char* key, std::uint64_t milliseconds,
+                                const MessageLookup& lookup) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(milliseconds) / 1000.0);
+  const std::string text = FillIn(lookup(key), {{"seconds", seconds}});
+  return NoteLine(KeyedText(key, [&text](const char*) { return std::string(text); }), lookup);
+}
+
 std::string KeyedText(const char* key, const MessageLookup& lookup) {
   std::string line = "[";
   line += key;

@@ -4,6 +4,7 @@
 #ifndef OSVANE_CLI_MESSAGE_TEXT_H
 #define OSVANE_CLI_MESSAGE_TEXT_H
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -48,6 +49,11 @@ std::string FillIn(std::string text, std::initializer_list<Placeholder> values);
 // "note: [1027] ..." for a line that is no error: the catalog's label, then `keyedText`.
 std::string NoteLine(const std::string& keyedText,
                      const MessageLookup& lookup = CatalogOrBuiltinText);
+
+// "note: [1110] The receiver has taken nothing for 10 s; ...": the note of `key` with its
+// {seconds} filled in from `milliseconds`.
+std::string NoteLineWithSeconds(const char* key, std::uint64_t milliseconds,
+                                const MessageLookup& lookup = CatalogOrBuiltinText);
 
 // "[1021] No GPS receiver is connected. ..." or "[1021]" when no text is known.
 std::string KeyedText(const char* key, const MessageLookup& lookup = CatalogOrBuiltinText);

@@ -21,6 +21,8 @@ const char* EndName(RepeatEnd end) {
       return "stopped";
     case RepeatEnd::StoppedInTransfer:
       return "stopped-in-transfer";
+    case RepeatEnd::StoppedAfterReceiver:
+      return "stopped-after-receiver";
     case RepeatEnd::NoReceiver:
       return "no-receiver";
     case RepeatEnd::FileRefused:
@@ -39,6 +41,8 @@ std::string EndText(const RepeatSummary& summary) {
       return "ended on request.";
     case RepeatEnd::StoppedInTransfer:
       return "ended on request during a transfer.";
+    case RepeatEnd::StoppedAfterReceiver:
+      return "ended on request after the receiver that was being flashed.";
     case RepeatEnd::NoReceiver:
       return "ended: no receiver came within " + FormatDuration(summary.waitLimitMs) + ".";
     case RepeatEnd::FileRefused:
@@ -112,6 +116,7 @@ int RepeatExitCode(const RepeatSummary& summary) {
       }
       break;
     case RepeatEnd::Stopped:
+    case RepeatEnd::StoppedAfterReceiver:
       break;
   }
   return summary.cutShort > 0 ? EXIT_CUT_SHORT : EXIT_COMPLETE;

@@ -9,10 +9,13 @@
 enum class RepeatEnd {
   Stopped,            // a stop on request between two receivers
   StoppedInTransfer,  // a stop on request during a transfer
-  NoReceiver,         // no receiver came within the --wait limit
-  FileRefused,        // the file itself was refused: every receiver would be
-  Failed,             // a failure that is not the receiver's, such as a missing library
-  NotRecorded,        // a receiver's record could not be written
+  // A first Ctrl+C on a terminal during a transfer: that receiver's run went to its end, and
+  // the bench ended after it.
+  StoppedAfterReceiver,
+  NoReceiver,   // no receiver came within the --wait limit
+  FileRefused,  // the file itself was refused: every receiver would be
+  Failed,       // a failure that is not the receiver's, such as a missing library
+  NotRecorded,  // a receiver's record could not be written
 };
 
 struct RepeatSummary {
@@ -39,7 +42,8 @@ struct RepeatSummary {
   void EndWithoutRecord();
 };
 
-// 0 when no flashed receiver was cut short; 8 when one was or a transfer was stopped; 5 when
+// 0 when no flashed receiver was cut short; 8 when one was or a transfer was stopped (a bench
+// ended after a receiver on request counts as one ended between two receivers); 5 when
 // the --wait limit passed before the first receiver; the refusal's code when a refusal ended it;
 // 11 when a record could not be written.
 int RepeatExitCode(const RepeatSummary& summary);

@@ -1,8 +1,12 @@
 #include "controls/gradient_progress_ctrl.h"
 
+#include <oleacc.h>
+
 #include <string>
 
+#include "afx/afx_accessible.h"
 #include "afx/afx_gdi.h"
+#include "afx/afx_system_scheme.h"
 #include "controls/mem_dc.h"
 
 namespace {
@@ -11,7 +15,28 @@ constexpr UINT CENTRED_TEXT = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 
 }  // namespace
 
-CGradientProgressCtrl::CGradientProgressCtrl() : backgroundColor(GetSysColor(COLOR_BTNFACE)) {}
+CGradientProgressCtrl::CGradientProgressCtrl()
+    : backgroundColor(AfxGetSystemScheme().Colour(COLOR_BTNFACE)) {
+  ReadScheme();
+}
+
+void CGradientProgressCtrl::ReadScheme() {
+  const CSystemScheme& scheme = AfxGetSystemScheme();
+  if (!scheme.HighContrast()) {
+    highContrast.reset();
+    return;
+  }
+  highContrast =
+      HighContrastBarColours({scheme.Colour(COLOR_HIGHLIGHT), scheme.Colour(COLOR_HIGHLIGHTTEXT),
+                              scheme.Colour(COLOR_BTNFACE), scheme.Colour(COLOR_BTNTEXT)});
+}
+
+void CGradientProgressCtrl::RereadScheme() {
+  ReadScheme();
+  if (hwnd != nullptr) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+}
 
 void CGradientProgressCtrl::SetRange(int lower, int upper) {
   lowerBound = lower;
@@ -57,7 +82,9 @@ bool CGradientProgressCtrl::OnPaint() {
   RECT client;
   GetClientRect(&client);
   const BarPicture picture =
-      PlanBar(State(), client.right, client.bottom, GetSysColor(COLOR_BTNFACE));
+      highContrast ? PlanHighContrastBar(State(), client.right, client.bottom, *highContrast)
+                   : PlanBar(State(), client.right, client.bottom,
+                             AfxGetSystemScheme().Colour(COLOR_BTNFACE));
   if (picture.flat) {
     CBrush brush;
     brush.CreateSolidBrush(picture.flatColour);
@@ -66,19 +93,36 @@ bool CGradientProgressCtrl::OnPaint() {
   }
   DrawGradient(dc, picture);
   if (picture.blank) {
-    dc.SetTextColor(backgroundColor);
-    dc.SetBkColor(backgroundColor);
+    dc.SetTextColor(picture.blankColour);
+    dc.SetBkColor(picture.blankColour);
     dc.SetBkMode(OPAQUE);
     // Blanks the centre of a bar at its lower bound, background on background.
     const std::string blanking(BLANK_TEXT_LENGTH, ' ');
     dc.DrawText(blanking.c_str(), client, CENTRED_TEXT);
   }
   if (picture.percent) {
-    dc.SetTextColor(textColor);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(picture.percentText.c_str(), client, CENTRED_TEXT);
+    for (const BarTextPart& part : picture.percentParts) {
+      DrawPercentPart(dc, picture.percentText, part, client);
+    }
   }
   return true;
+}
+
+void CGradientProgressCtrl::DrawPercentPart(CDC& dc, const std::string& text,
+                                            const BarTextPart& part, RECT client) {
+  dc.SetTextColor(part.colour);
+  const RECT clip{part.clip.left, part.clip.top, part.clip.right, part.clip.bottom};
+  if (clip.left <= 0 && clip.top <= 0 && clip.right >= client.right &&
+      clip.bottom >= client.bottom) {
+    dc.DrawText(text.c_str(), client, CENTRED_TEXT);  // the whole text in one colour
+    return;
+  }
+  // The text is laid out over the whole bar; only its columns inside the part show.
+  const int saved = dc.SaveDC();
+  dc.IntersectClipRect(clip);
+  dc.DrawText(text.c_str(), client, CENTRED_TEXT);
+  dc.RestoreDC(saved);
 }
 
 void CGradientProgressCtrl::DrawGradient(CDC& target, const BarPicture& picture) {
@@ -92,8 +136,19 @@ void CGradientProgressCtrl::DrawGradient(CDC& target, const BarPicture& picture)
   }
 }
 
+LRESULT CGradientProgressCtrl::OnGetObject(WPARAM flags, LPARAM objectId) {
+  const BarState state = State();
+  const std::string percent = state.upperBound > 0 && state.position >= state.lowerBound &&
+                                      state.position <= state.upperBound
+                                  ? PercentText(state.position, state.upperBound)
+                                  : std::string();
+  return AfxAccessibleClient(hwnd, flags, objectId, ROLE_SYSTEM_PROGRESSBAR,
+                             std::wstring(percent.begin(), percent.end()));
+}
+
 const MessageMap* CGradientProgressCtrl::GetMessageMap() const {
   static const MessageMapEntry entries[] = {
+      AFX_ON_MESSAGE(CGradientProgressCtrl, WM_GETOBJECT, OnGetObject),
       AFX_ON_ERASEBKGND(CGradientProgressCtrl, OnEraseBkgnd),
       AFX_ON_PAINT(CGradientProgressCtrl, OnPaint),
   };

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "afx/afx_progress.h"
 #include "geometry/gradient_geometry.h"
+#include "geometry/high_contrast_bar.h"
 
 class CGradientProgressCtrl : public CProgressCtrl {
  public:
@@ -21,10 +24,16 @@ class CGradientProgressCtrl : public CProgressCtrl {
   void SetStartColor(Colour colour) { startColor = colour; }
   void SetEndColor(Colour colour) { endColor = colour; }
   void SetTextColor(Colour colour) { textColor = colour; }
+  // Takes the system's scheme afresh (a high-contrast theme turned on or off, or its colours
+  // changed) and repaints. In a high-contrast theme the bar paints in the theme's colours; in
+  // any other it paints in its own.
+  void RereadScheme();
 
   // Message handlers.
   BOOL OnEraseBkgnd(HDC dc);
   bool OnPaint();
+  // A screen reader's question: the bar's role and its percentage, as the bar shows them.
+  LRESULT OnGetObject(WPARAM flags, LPARAM objectId);
 
  protected:
   const MessageMap* GetMessageMap() const override;
@@ -32,6 +41,9 @@ class CGradientProgressCtrl : public CProgressCtrl {
  private:
   BarState State() const;
   void DrawGradient(CDC& target, const BarPicture& picture);
+  void ReadScheme();
+  static void DrawPercentPart(CDC& dc, const std::string& text, const BarTextPart& part,
+                              RECT client);
 
   std::int32_t lowerBound = 0;
   std::int32_t upperBound = 100;
@@ -49,6 +61,8 @@ class CGradientProgressCtrl : public CProgressCtrl {
   Colour backgroundColor;
   Colour textColor = 0xFFFFFF;
   bool showPercent = false;
+  // The theme's colours while a high-contrast theme is on, as last read.
+  std::optional<BarColours> highContrast;
 };
 
 #endif

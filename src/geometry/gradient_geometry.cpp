@@ -173,8 +173,10 @@ BarPicture PlanBar(const BarState& state, std::int32_t width, std::int32_t heigh
   picture.fills = GradientFills(state.startColor, state.endColor, state.backgroundColor, width,
                                 height, fillLimit);
   picture.blank = state.position == state.lowerBound;
+  picture.blankColour = state.backgroundColor;
   picture.percent = state.showPercent;
   picture.percentText = PercentText(state.position, state.upperBound);
+  picture.percentParts = {{{0, 0, width, height}, state.textColor}};
   return picture;
 }
 

@@ -30,6 +30,13 @@ struct BarFill {
   Colour colour;
 };
 
+// A part of the percentage text: the text is drawn whole, centred over the bar, but shows only
+// inside `clip`, in `colour`.
+struct BarTextPart {
+  BarRect clip;
+  Colour colour;
+};
+
 // The control's fields.
 struct BarState {
   std::int32_t lowerBound = 0, upperBound = 100, position = 0;
@@ -58,10 +65,13 @@ struct BarPicture {
   bool flat = false;  // one fill of (0,0,W,H) in flatColour, nothing else
   Colour flatColour = 0;
   std::vector<BarFill> fills;  // composed off screen, in this order, then copied at once
-  // BLANK_TEXT_LENGTH spaces, opaque, with text and background in the backgroundColor.
+  // BLANK_TEXT_LENGTH spaces, opaque, with text and background in blankColour.
   bool blank = false;
-  bool percent = false;  // draw percentText in textColor, transparent
+  Colour blankColour = 0;
+  bool percent = false;  // draw percentText, transparent, in each of percentParts
   std::string percentText;
+  // In the normal picture one part over the whole bar in the textColor.
+  std::vector<BarTextPart> percentParts;
 };
 
 // The whole picture for one paint. buttonFace is the system button-face colour read at paint

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -15,23 +16,34 @@ constexpr int DEFAULT_COLUMNS = 80;
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int OUTPUT_SIGNALS[] = {SIGPIPE, SIGXFSZ};
 
-std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+std::atomic<StopRequestHandler> stopHandler{nullptr};
+std::atomic<void*> stopContext{nullptr};
 std::atomic<int> firstStopSignal{0};
+static_assert(std::atomic<StopRequestHandler>::is_always_lock_free &&
+                  std::atomic<void*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler may only use lock-free atomics");
 
 void OnInterrupt(int signal) {
   // Only lock-free atomics here: anything else is not safe in a signal handler.
+  const int savedErrno = errno;
   int none = 0;
   firstStopSignal.compare_exchange_strong(none, signal);
-  std::atomic<bool>* flag = interruptFlag.load();
-  if (flag != nullptr) {
-    flag->store(true, std::memory_order_release);
+  const StopRequestHandler handler = stopHandler.load();
+  if (handler != nullptr) {
+    handler(signal == SIGINT ? StopRequestKind::Interrupt : StopRequestKind::Other,
+            stopContext.load());
   }
+  errno = savedErrno;
 }
 
 }  // namespace
 
 bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) == 1;
+}
+
+bool StandardInputAndErrorAreTerminal() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1;
 }
 
 int TerminalColumns() {
@@ -61,9 +73,10 @@ std::uint64_t MonotonicMilliseconds() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int /*closedExitCode*/) {
+void CallOnStopRequest(StopRequestHandler handler, void* context, int /*closedExitCode*/) {
   // A hang-up leaves the process running here, so it is a stop request like the others.
-  interruptFlag.store(flag);
+  stopContext.store(context);
+  stopHandler.store(handler);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -95,7 +108,7 @@ void RestoreUsualSignals() {
   for (const int stopSignal : STOP_SIGNALS) {
     signal(stopSignal, SIG_DFL);
   }
-  interruptFlag.store(nullptr);
+  stopHandler.store(nullptr);
   const int came = firstStopSignal.load();
   if (came != 0) {
     raise(came);

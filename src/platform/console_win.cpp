@@ -14,16 +14,18 @@ constexpr int DEFAULT_COLUMNS = 80;
 // system itself ends the process about 5 s after the event.
 constexpr DWORD CLOSE_GRACE_MS = 3000;
 
-std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+std::atomic<StopRequestHandler> stopHandler{nullptr};
+std::atomic<void*> stopContext{nullptr};
 std::atomic<int> exitCodeOnClose{1};
 std::atomic<bool> stopCame{false};
 
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI OnControlEvent(DWORD event) {
   stopCame.store(true);
-  std::atomic<bool>* flag = interruptFlag.load();
-  if (flag != nullptr) {
-    flag->store(true, std::memory_order_release);
+  const StopRequestHandler handler = stopHandler.load();
+  if (handler != nullptr) {
+    handler(event == CTRL_C_EVENT ? StopRequestKind::Interrupt : StopRequestKind::Other,
+            stopContext.load());
   }
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     return TRUE;  // handled: the default handler would end the process with success
@@ -39,6 +41,12 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 bool StandardOutputIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool StandardInputAndErrorAreTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 int TerminalColumns() {
@@ -67,9 +75,10 @@ std::uint64_t MonotonicMilliseconds() {
   return GetTickCount64();
 }
 
-void RaiseFlagOnInterrupt(std::atomic<bool>* flag, int closedExitCode) {
+void CallOnStopRequest(StopRequestHandler handler, void* context, int closedExitCode) {
   exitCodeOnClose.store(closedExitCode);
-  interruptFlag.store(flag);
+  stopContext.store(context);
+  stopHandler.store(handler);
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
 }
 
@@ -78,7 +87,7 @@ void SurviveFailedOutput() {}
 
 void RestoreUsualSignals() {
   SetConsoleCtrlHandler(OnControlEvent, FALSE);
-  interruptFlag.store(nullptr);
+  stopHandler.store(nullptr);
   if (stopCame.load()) {
     ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));  // as the system's own handler ends it
   }

@@ -50,6 +50,8 @@ constexpr const char* KEY_CLI_NO_FILE = "1111";          // for 1020
 constexpr const char* KEY_CLI_NO_DEVICE = "1112";        // for 1021
 constexpr const char* KEY_CLI_LIBRARY_MISSING = "1113";  // for 1031: {library} {folder} {program}
 constexpr const char* KEY_REPLUG_OR_NEXT = "1114";       // a bench after a receiver was cut short
+constexpr const char* KEY_STOP_ASKS = "1115";  // a first Ctrl+C in a transfer: {seconds} to confirm
+constexpr const char* KEY_BENCH_ENDS_AFTER_RECEIVER = "1116";  // the same under --repeat
 
 // The one message text that never comes from the catalog.
 constexpr const char* LIBRARY_UNLOADED_TEXT = "NorvekUSB.dll unloaded";

@@ -10,6 +10,7 @@
 #include "update/block_allocator.h"
 #include "update/update_constants.h"
 #include "update/update_guards.h"
+#include "update/update_request.h"
 
 struct TransferJob {
   std::uint32_t bytesSent = 0;  // payload bytes written so far
@@ -25,6 +26,8 @@ struct TransferJob {
   // The guards whose lock the update command took for this transfer: the worker keeps the
   // computer awake through them and gives the lock back after its end steps. Null for none.
   UpdateGuards* guards = nullptr;
+  // What the run was asked, as the update command took it.
+  UpdateRequest request;
 
   // True from the moment the update command hands the record over until the worker has
   // freed the block and closed the pipe. Nothing else may touch the fields meanwhile.

@@ -10,37 +10,6 @@
 #include "update/update_file_header.h"
 #include "update/update_file_read.h"
 
-const char* MessageKeyFor(UpdateOutcome outcome) {
-  switch (outcome) {
-    case UpdateOutcome::NoFileChosen:
-    case UpdateOutcome::CannotOpen:
-      return KEY_NO_FILE;
-    case UpdateOutcome::TooShort:
-      return KEY_FILE_TOO_SHORT;
-    case UpdateOutcome::NotAnUpdateFile:
-    case UpdateOutcome::MadeForUart:
-      return KEY_FILE_REFUSED;
-    case UpdateOutcome::NoDevice:
-      return KEY_NO_DEVICE;
-    case UpdateOutcome::LibraryMissing:
-      return KEY_LIBRARY_MISSING;
-    case UpdateOutcome::InvalidPipe:
-      return KEY_INVALID_PIPE;
-    case UpdateOutcome::AnotherUpdate:
-      return KEY_ANOTHER_UPDATE;
-    case UpdateOutcome::LockUnsafe:
-      return KEY_LOCK_UNSAFE;
-    case UpdateOutcome::NotExpectedFile:
-      return KEY_FILE_NOT_EXPECTED;
-    case UpdateOutcome::Started:
-    case UpdateOutcome::Busy:
-    case UpdateOutcome::LoadFailed:
-    case UpdateOutcome::WorkerNotStarted:
-      break;
-  }
-  return nullptr;
-}
-
 UpdateOutcome OutcomeFor(HeaderVerdict verdict) {
   switch (verdict) {
     case HeaderVerdict::TooShort:
@@ -209,7 +178,7 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   }
   // The digest is taken while the file comes in, not in a pass over the block of its own.
   std::optional<Sha256> digest;
-  if (check.digest || !check.expectedSha256.empty()) {
+  if (request.digest || !request.expectedSha256.empty()) {
     digest.emplace();
   }
   Sha256* const loadDigest = digest.has_value() ? &*digest : nullptr;
@@ -238,6 +207,7 @@ UpdateOutcome UpdateCommand::OpenLoadAndStart(const std::uint8_t* judgedHeader) 
   job.HoldFile(block, bytesRead);
   job.bytesSent = 0;
   job.guards = &services.guards;
+  job.request = request;
 
   job.ownedByWorker.store(true, std::memory_order_release);
   if (!frontEnd.StartWorker(job)) {
@@ -262,6 +232,6 @@ bool UpdateCommand::LoadedFileExpected(std::uint32_t size, Sha256* digest) {
   loaded.sha256 = FinishSha256Hex(*digest);
   loaded.known = !loaded.sha256.empty();
   // A file whose digest could not be taken is never sent in place of an expected one.
-  return check.expectedSha256.empty() ||
-         (loaded.known && SameSha256(loaded.sha256, check.expectedSha256));
+  return request.expectedSha256.empty() ||
+         (loaded.known && SameSha256(loaded.sha256, request.expectedSha256));
 }

@@ -17,40 +17,12 @@
 #include "update/update_file_header.h"
 #include "update/update_front_end.h"
 #include "update/update_guards.h"
-
-enum class UpdateOutcome {
-  Started,           // the worker runs and owns the job
-  Busy,              // a worker still owns the job, or a run is under way: nothing was done
-  NoFileChosen,      // "1020"
-  CannotOpen,        // "1020": cannot be opened or read, or no regular file (also at the load),
-                     // or its header at the load is not the one judged
-  TooShort,          // "1023" (also when the file shrank before the whole-file load)
-  NotAnUpdateFile,   // "1022", first byte
-  MadeForUart,       // "1022", port
-  NoDevice,          // "1021"
-  LibraryMissing,    // "1031"
-  InvalidPipe,       // "1034"
-  AnotherUpdate,     // "1035": another update holds the machine's lock; the pipe stays shut
-  LockUnsafe,        // "1037": the machine's lock cannot be taken safely; the pipe stays shut
-  NotExpectedFile,   // "1036": the loaded file's SHA-256 is not the one expected
-  LoadFailed,        // the whole-file load failed: ended without a message
-  WorkerNotStarted,  // ended without a message; everything released
-};
-
-// The catalog key shown for an outcome, or nullptr for none.
-const char* MessageKeyFor(UpdateOutcome outcome);
+#include "update/update_outcomes.h"
+#include "update/update_request.h"
 
 // The outcome that a header's verdict gives a run: a refusal, or Started for a header that
 // passes and lets the run go on. Whoever shows a verdict takes its key and code from here.
 UpdateOutcome OutcomeFor(HeaderVerdict verdict);
-
-// What the command is asked to check of the loaded file and to tell of it.
-struct LoadedFileCheck {
-  // The whole file's SHA-256 (hex, either case) that the loaded file must have; empty for any.
-  std::string expectedSha256;
-  // Take the loaded file's SHA-256 also when none is expected.
-  bool digest = false;
-};
 
 // The whole file as it was loaded and handed to the worker: the bytes that go out, whatever
 // the file was at an earlier look.
@@ -70,8 +42,8 @@ struct UpdateServices {
 class UpdateCommand {
  public:
   UpdateCommand(UpdateFrontEnd& frontEnd, UpdateServices services, TransferJob& job,
-                LoadedFileCheck check = LoadedFileCheck{})
-      : frontEnd(frontEnd), services(services), job(job), check(std::move(check)) {}
+                UpdateRequest request = UpdateRequest{})
+      : frontEnd(frontEnd), services(services), job(job), request(std::move(request)) {}
 
   UpdateOutcome Run();
 
@@ -92,7 +64,7 @@ class UpdateCommand {
   // `judgedHeader`: the HEADER_READ_SIZE bytes that passed, which the load must find again.
   UpdateOutcome TakeLockLoadAndStart(const std::uint8_t* judgedHeader);
   UpdateOutcome OpenLoadAndStart(const std::uint8_t* judgedHeader);
-  // Whether the `size` bytes loaded may go out, as `check` asks; `digest` (null when `check`
+  // Whether the `size` bytes loaded may go out, as `request` asks; `digest` (null when it
   // wants none) has taken them in during the load.
   bool LoadedFileExpected(std::uint32_t size, Sha256* digest);
   void ReleaseLockIfHeld();
@@ -100,7 +72,7 @@ class UpdateCommand {
   UpdateFrontEnd& frontEnd;
   UpdateServices services;
   TransferJob& job;
-  const LoadedFileCheck check;
+  const UpdateRequest request;
   std::string updateFilePath;
   LoadedFile loaded;
   FileError lastFileError;

@@ -179,6 +179,54 @@ TEST_F(FrontEndFixture, StopEndsAWorkerBlockedOnAStalledReceiverWithinHalfASecon
   EXPECT_EQ(pipe.received, expected);
 }
 
+// On a terminal a first Ctrl+C during a transfer only asks: the note comes through the drawing
+// on standard error, also with --quiet, and the transfer goes on to its end; a second one within
+// the window stops it. Once the worker has ended, Ctrl+C stops at once again.
+TEST_F(FrontEndFixture, AFirstCtrlCInATransferAsksAndASecondStops) {
+  UpdateFileRecipe recipe;
+  recipe.totalSize = 1024 + 8 * 1024 * 1024;
+  const auto file = BuildUpdateFile(recipe);
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "two" : "one");
+    StreamCapture noteErr;
+    TestPipe pipe;
+    ASSERT_TRUE(pipe.Create(TestPipeKind::Socket));
+    CountingHeap heap;
+    TransferJob job;
+    LoadJob(job, heap, file, pipe.writeEnd);
+    pipe.writeEnd = INVALID_PLATFORM_HANDLE;  // the worker closes it
+    stop = false;
+    StopRequests requests(stop);
+    requests.SetCanAsk(true);
+    ConsoleFrontEndSettings settings;
+    settings.quiet = true;
+    settings.out = out.Stream();
+    settings.err = noteErr.Stream();
+    settings.lookup = FixedText;
+    settings.stopRequests = &requests;
+    ConsoleFrontEnd frontEnd(settings, progress, stop);
+    ASSERT_TRUE(frontEnd.StartWorker(job));
+    ASSERT_TRUE(pipe.ReadUntil(30000, 5000));
+    requests.OnRequest(StopRequestKind::Interrupt, 1000);
+    EXPECT_FALSE(stop.load());
+    if (second) {
+      requests.OnRequest(StopRequestKind::Interrupt, 1000 + STOP_CONFIRM_MS);
+      EXPECT_TRUE(stop.load());
+    } else {
+      pipe.ReadToEnd(20000);
+    }
+    frontEnd.JoinWorker();
+    ASSERT_TRUE(progress.Finished());
+    EXPECT_EQ(progress.Outcome(), second ? TransferOutcome::CutShort : TransferOutcome::Complete);
+    EXPECT_EQ(noteErr.Text(), "TEXT-1100 [1115] TEXT-1115\n");
+    pipe.ReadToEnd(1000);
+    stop = false;
+    requests.OnRequest(StopRequestKind::Interrupt, 2000);
+    EXPECT_TRUE(stop.load()) << "after the transfer";
+    progress.Reset();
+  }
+}
+
 // A header that fails a test is refused with what the test saw, in inspect's words.
 TEST_F(FrontEndFixture, AHeaderRefusalNamesTheFileAndWhatTheTestSaw) {
   ConsoleFrontEnd frontEnd = Make("/some/update.osv", true, true);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/transfer_end.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -49,6 +51,53 @@ TEST(ExitCodes, EveryUpdateOutcomeMapsOntoItsCodeAndAgreesWithItsKey) {
         }
       }
     }
+  }
+}
+
+// Each keyed outcome's exit code is the one whose line in flash's help names that key: the
+// outcomes' table and the help table tell one story.
+TEST(ExitCodes, EveryKeyedOutcomeIsNamedInTheHelpLineOfItsCode) {
+  for (std::size_t i = 0; i < UPDATE_OUTCOME_COUNT; ++i) {
+    const UpdateOutcomeRow& row = UPDATE_OUTCOMES[i];
+    if (row.key == nullptr) {
+      continue;
+    }
+    SCOPED_TRACE(row.key);
+    const std::string named = "[" + std::string(row.key) + "]";
+    for (std::size_t code = 0; code < EXIT_CODE_DESCRIPTION_COUNT; ++code) {
+      const char* flash = EXIT_CODE_DESCRIPTIONS[code].flash;
+      const bool names = flash != nullptr && std::strstr(flash, named.c_str()) != nullptr;
+      EXPECT_EQ(names, EXIT_CODE_DESCRIPTIONS[code].code == row.exitCode) << code;
+    }
+  }
+}
+
+// A transfer's three ends: what the last line, the record and the exit code say of each.
+TEST(TransferEnds, CompleteCutShortAndStoppedEachTheirOwn) {
+  const struct {
+    TransferOutcome outcome;
+    bool stopRequested;
+    const char* key;
+    const char* countsKey;
+    const char* record;
+    int code;
+    EndTone tone;
+  } cases[] = {
+      {TransferOutcome::Complete, false, "1030", "1101", "complete", 0, EndTone::Good},
+      // A stop asked for after the last byte went out does not undo a whole image.
+      {TransferOutcome::Complete, true, "1030", "1101", "complete", 0, EndTone::Good},
+      {TransferOutcome::CutShort, false, "1032", "1102", "cut-short", 8, EndTone::Bad},
+      // Stopped on request: not the receiver's fault, which the cut-short text would say.
+      {TransferOutcome::CutShort, true, "1104", "1103", "stopped", 8, EndTone::Bad},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.outcome) << " " << c.stopRequested);
+    const TransferEndRow& end = TransferEndFor(c.outcome, c.stopRequested);
+    EXPECT_STREQ(end.key, c.key);
+    EXPECT_STREQ(end.countsKey, c.countsKey);
+    EXPECT_STREQ(end.recordOutcome, c.record);
+    EXPECT_EQ(end.exitCode, c.code);
+    EXPECT_EQ(end.tone, c.tone);
   }
 }
 

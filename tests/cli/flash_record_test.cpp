@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/flash_file_checks.h"
 #include "cli/flash_report.h"
-#include "cli/flash_run.h"
+#include "cli/receiver_run.h"
 #include "stream_capture.h"
 #include "update/update_constants.h"
 #include "update/update_file_read.h"
@@ -195,13 +196,13 @@ TEST_F(FlashLogFixture, OnlyAnExpectedDigestReadsTheFileBeforeTheReceiver) {
     FlashOptions options;
     options.path = file;
     options.json = true;
-    options.expectSha256 = row.expected;
+    options.request.expectedSha256 = row.expected;
     FlashReport report(FlashReportSettings{true, "", out.Stream()});
-    FlashRun run(options, report);
-    EXPECT_EQ(CheckFileFirst(run, options), 0);
+    ReceiverRun run(options, report);
+    EXPECT_FALSE(CheckFileFirst(run, options).has_value());
     EXPECT_EQ(run.record.fileKnown, row.knownBeforeTheReceiver);
     // Refused at the receiver: the record still names the file's digest and size.
-    run.Refuse(5, "1021", "no receiver");
+    run.RecordRefusal(5, "1021", "no receiver");
     EXPECT_NE(out.Text().find("\"fileSize\":5000,\"fileSha256\":\"" + digest + "\""),
               std::string::npos)
         << out.Text();

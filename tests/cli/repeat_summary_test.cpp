@@ -91,6 +91,14 @@ TEST(RepeatSummary, ACutShortReceiverDoesNotStopTheBenchButDecidesItsExitCode) {
   summary = Tally({});
   EXPECT_EQ(RepeatExitCode(summary), EXIT_COMPLETE);  // stopped before the first receiver
 
+  // Ended on request after the receiver being flashed: as between two receivers.
+  summary = Tally({{FLASH_COMPLETE, 0}});
+  summary.end = RepeatEnd::StoppedAfterReceiver;
+  EXPECT_EQ(RepeatExitCode(summary), EXIT_COMPLETE);
+  summary = Tally({{FLASH_COMPLETE, 0}, {FLASH_CUT_SHORT, EXIT_CUT_SHORT}});
+  summary.end = RepeatEnd::StoppedAfterReceiver;
+  EXPECT_EQ(RepeatExitCode(summary), EXIT_CUT_SHORT);
+
   // The --wait limit: no receiver at all is a missing receiver, else as a stop.
   summary = Tally({});
   summary.end = RepeatEnd::NoReceiver;
@@ -149,8 +157,13 @@ TEST(RepeatSummary, TheLineAndTheObjectGiveTheFiguresAndTheEnd) {
   none.waitLimitMs = 30000;
   RepeatSummary refused = Tally({{FLASH_REFUSED, EXIT_FILE_REFUSED}});
   RepeatSummary failed = Tally({{FLASH_REFUSED, EXIT_LIBRARY_MISSING}});
+  RepeatSummary afterReceiver = one;
+  afterReceiver.end = RepeatEnd::StoppedAfterReceiver;
   const Case cases[] = {
       {one, "summary: 1 receiver flashed, 1 complete, 0 cut short, in 1:15; ended on request."},
+      {afterReceiver,
+       "summary: 1 receiver flashed, 1 complete, 0 cut short, in 1:15; ended on request after "
+       "the receiver that was being flashed."},
       {none,
        "summary: 0 receivers flashed, 0 complete, 0 cut short, in 0.0 s; ended: no receiver "
        "came within 30.0 s."},
@@ -169,6 +182,9 @@ TEST(RepeatSummary, TheLineAndTheObjectGiveTheFiguresAndTheEnd) {
   EXPECT_NE(RepeatSummaryJson(refused).find("\"end\":\"file-refused\",\"exitCode\":4,"),
             std::string::npos);
   EXPECT_NE(RepeatSummaryJson(one).find("\"end\":\"stopped\",\"exitCode\":0,"), std::string::npos);
+  EXPECT_NE(
+      RepeatSummaryJson(afterReceiver).find("\"end\":\"stopped-after-receiver\",\"exitCode\":0,"),
+      std::string::npos);
 }
 
 // The receiver right after one cut short (or one that opened no data channel) counts as

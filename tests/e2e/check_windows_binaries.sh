@@ -4,7 +4,7 @@
 set -u
 bin=${1:?bin dir}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-system_dlls=" kernel32.dll msvcrt.dll bcrypt.dll winmm.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll advapi32.dll shell32.dll ole32.dll version.dll psapi.dll "
+system_dlls=" kernel32.dll msvcrt.dll bcrypt.dll winmm.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll oleacc.dll version.dll psapi.dll "
 failures=0
 for file in "$bin"/*.exe "$bin"/*.dll; do
   [ -e "$file" ] || continue

@@ -56,7 +56,7 @@ END
   wait "$holder_pid"
   rc=$?
   expect_rc 0 "the first update, undisturbed"
-  tr -d '\r' <"$work/holder.out.raw" | tail -n 1 | grep -qF "complete: the whole image was sent" ||
+  tr -d '\r' <"$work/holder.out.raw" | tail -n 1 | grep -qF "complete: you may now unplug the receiver" ||
     fail "first update: $(tail -n 2 "$work/holder.out.raw")"
   wait_idle
   # The refused one sent nothing: the record is the first file's stream alone.

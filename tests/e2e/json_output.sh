@@ -64,11 +64,23 @@ flash --json $(host_path "$work/missing.osv")|3|j["record"] == "flash" and j["ke
 flash --json $(host_path "$work/short.osv")|4|j["record"] == "flash" and j["key"] == "1023"|osvane-cli: [1023] 
 flash --json --bogus $(host_path "$file")|2|j["record"] == "flash" and j["key"] is None and "--bogus" in j["text"]|osvane-cli: '--bogus' is no option of flash
 flash --json --wait 1h $(host_path "$file")|2|j["record"] == "flash" and j["fileSize"] == 301024|osvane-cli: --wait takes a number
+flash --json --wait 5 --bogus $(host_path "$file")|2|j["file"].endswith("json.osv") and j["fileSize"] == 301024|osvane-cli: '--bogus' is no option of flash
+flash --json --color never --nope $(host_path "$file")|2|j["file"].endswith("json.osv") and j["fileSize"] == 301024|osvane-cli: '--nope' is no option of flash
+flash --expect-sha256 abc --json --nope $(host_path "$file")|2|j["file"].endswith("json.osv") and j["fileSize"] == 301024|osvane-cli: '--nope' is no option of flash
 flash --json --log $(host_path "$work") $(host_path "$file")|2|j["record"] == "flash" and "log file cannot be opened" in j["text"]|osvane-cli: the log file cannot be opened
 inspect --json $(host_path "$work/missing.osv")|3|j["record"] == "inspect" and j["key"] == "1020" and j["fileSize"] is None and j["header"] is None|osvane-cli: [1020] 
 inspect --json --bogus $(host_path "$file")|2|j["record"] == "inspect" and j["key"] is None and "--bogus" in j["text"]|osvane-cli: '--bogus' is no option of inspect
 probe --json extra|2|j["record"] == "probe" and j["libraryLoaded"] is None and j["present"] is None|osvane-cli: probe takes no file
 EOF
+  # A value that --log refuses is no log file, whatever else refuses the words.
+  pushd "$work" >/dev/null || return
+  for args in "--json --color bad --log -x" "--log --json --nope"; do
+    # shellcheck disable=SC2086
+    cli flash $args "$(host_path "$file")"
+    expect_rc 2 "flash $args"
+  done
+  popd >/dev/null || return
+  [ ! -e "$work/-x" ] && [ ! -e "$work/--json" ] || fail "a refused --log value became a log file"
   # No receiver: probe says so, and a --wait that runs out refuses after the status line.
   cli probe --json
   expect_rc 5 "probe, absent"

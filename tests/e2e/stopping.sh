@@ -214,3 +214,164 @@ case_unplug_command_block() {
     stop_sim
   done
 }
+
+# on_terminal ACTIONS ARGS...: `osvane-cli ARGS` with standard input, output and error on a
+# pseudo-terminal of 400 columns (so that no line wraps) that is its controlling terminal,
+# driven by ACTIONS, a space-separated list done in turn: bytes:N waits until the receiver's
+# record holds N bytes, shown:TEXT until the terminal shows TEXT, ctrl-c types Ctrl+C, and
+# signal:NAME sends SIGNAME. Then waits for the end: exit code in $rc, what the terminal
+# showed (line ends made Unix, no colour) in $work/tty; a wait that fails fails the case.
+on_terminal() {
+  local actions=$1
+  shift
+  : >"$work/record"
+  NO_COLOR=1 python3 - "$work/record" "$work/tty.raw" "$actions" "${wine_run[@]}" "$cli_program" "$@" >"$work/tty.rc" 2>"$work/tty.fault" <<'PY'
+import fcntl, os, pty, signal, struct, sys, termios, threading, time
+record, shown, actions, argv = sys.argv[1], sys.argv[2], sys.argv[3].split(), sys.argv[4:]
+pid, fd = pty.fork()
+if pid == 0:
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
+    os.execv(argv[0], argv)
+got = bytearray()
+def read_all():
+    while True:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            return
+        if not chunk:
+            return
+        got.extend(chunk)
+reading = threading.Thread(target=read_all, daemon=True)
+reading.start()
+def wait(condition, what):
+    deadline = time.monotonic() + 30
+    while not condition():
+        if time.monotonic() > deadline:
+            print("no %s within 30 s; the terminal showed: %r" % (what, bytes(got[-600:])), file=sys.stderr)
+            return False
+        time.sleep(0.005)
+    return True
+ended = None
+for action in actions:
+    kind, _, value = action.partition(":")
+    if kind == "bytes":
+        ok = wait(lambda: os.path.getsize(record) >= int(value), "%s bytes at the receiver" % value)
+    elif kind == "shown":
+        ok = wait(lambda: value.encode() in got, "'%s'" % value)
+    elif kind == "ctrl-c":
+        os.write(fd, b"\x03")
+        ok = True
+    elif kind == "signal":
+        os.kill(pid, getattr(signal, "SIG" + value))
+        ok = True
+    if not ok:
+        os.kill(pid, signal.SIGKILL)
+        break
+deadline = time.monotonic() + 60
+while True:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        break
+    if time.monotonic() > deadline:
+        print("the program did not end within 60 s", file=sys.stderr)
+        os.kill(pid, signal.SIGKILL)
+    time.sleep(0.01)
+reading.join(10)
+open(shown, "wb").write(bytes(got))
+print(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+PY
+  rc=$(cat "$work/tty.rc")
+  [ ! -s "$work/tty.fault" ] || fail "$(cat "$work/tty.fault")"
+  # Without the terminal's echo of each Ctrl+C, nor the cursor's moves of Wine's console.
+  tr -d '\r' <"$work/tty.raw" | sed -E 's/\^C//g; s/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/tty"
+}
+
+ask_note="note: [1115] An update is in progress: stopping it now can leave the receiver unusable, without the whole image. Press Ctrl+C again within 5 s to stop it anyway; otherwise the update goes on."
+bench_note="note: [1116] The bench ends once this receiver's update has ended. Press Ctrl+C again to stop that update now, which can leave the receiver unusable, without the whole image."
+
+# The bytesSent of the record on the last line of $work/FILE against the payload bytes that the
+# receiver recorded.
+sent_as_recorded() {
+  wait_idle
+  record_checks "$1" <<END
+j["bytesSent"] == $(($(stat -c %s "$work/record") - 20))
+END
+}
+
+case_ctrl_c_asks() {
+  # On a terminal the first Ctrl+C during a transfer asks, and the transfer goes on to its end;
+  # a second within 5 s stops it. SIGTERM stops at once, as does Ctrl+C before the transfer.
+  local payload=$((3 * 1024 * 1024)) file log=$work/asks.log
+  file=$(make_file asks.osv --payload $payload --seed 41)
+  start_sim --rate full || return
+  on_terminal "bytes:400000 ctrl-c shown:[1115]" flash --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "one Ctrl+C during the transfer"
+  [ "$(grep -cxF -- "$ask_note" "$work/tty")" = 1 ] || fail "the note, once on a line of its own: $(cat "$work/tty")"
+  grep -qE "$(complete_line $payload)" "$work/tty" || fail "no complete line: $(tail -c 600 "$work/tty")"
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the receiver got $(stat -c %s "$work/record") of $((20 + payload)) bytes"
+  record_checks asks.log <<END
+j["outcome"] == "complete" and j["bytesSent"] == $payload and j["exitCode"] == 0
+END
+  # Also with --quiet, and the record on standard output: the note on standard error.
+  on_terminal "bytes:400000 ctrl-c shown:[1115] ctrl-c" flash --quiet --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 8 "two Ctrl+C within 5 s"
+  [ "$(grep -cF -- "$ask_note" "$work/tty")" = 1 ] || fail "the note, once: $(cat "$work/tty")"
+  grep -qE '^stopped on request: [0-9]+ of 3145728 bytes in ' "$work/tty" || fail "no stop line: $(tail -c 600 "$work/tty")"
+  sent_as_recorded asks.log
+  record_checks asks.log <<'END'
+j["outcome"] == "stopped" and j["key"] == "1104" and 400000 - 20 <= j["bytesSent"] < 3145728
+END
+  # SIGTERM ends a Wine process at once, with no console event for the program to see.
+  if [ "$mode" != wine ]; then
+    on_terminal "bytes:400000 signal:TERM" flash --log "$(host_path "$log")" "$(host_path "$file")"
+    expect_rc 8 "SIGTERM on a terminal"
+    expect_not_in tty "[1115]"
+    sent_as_recorded asks.log
+    record_checks asks.log <<'END'
+j["outcome"] == "stopped"
+END
+  fi
+  # Before the transfer: Ctrl+C during --wait ends it at once.
+  sim_control detach
+  on_terminal "shown:[1025] ctrl-c" flash --wait 30 "$(host_path "$file")"
+  expect_rc 8 "Ctrl+C during --wait on a terminal"
+  expect_in tty "osvane-cli: [1106] Stopped on request; nothing was sent. (while waiting for a receiver)"
+  expect_not_in tty "[1115]"
+  stop_sim
+}
+
+case_ctrl_c_bench() {
+  # Under --repeat on a terminal, the first Ctrl+C during a transfer lets that receiver finish
+  # and ends the bench after it, without waiting for the next; a second stops the transfer.
+  local payload=$((3 * 1024 * 1024)) file log=$work/bench.log
+  file=$(make_file bench.osv --payload $payload --seed 42)
+  start_sim --rate full || return
+  on_terminal "bytes:400000 ctrl-c shown:[1116]" flash --repeat --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 0 "one Ctrl+C during a bench's transfer"
+  [ "$(grep -cxF -- "$bench_note" "$work/tty")" = 1 ] || fail "the note, once on a line of its own: $(cat "$work/tty")"
+  grep -qE "$(complete_line $payload)" "$work/tty" || fail "no complete line: $(tail -c 600 "$work/tty")"
+  last_line tty | grep -qE '^summary: 1 receiver flashed, 1 complete, 0 cut short, in [0-9.:]+( s)?; ended on request after the receiver that was being flashed\.$' ||
+    fail "summary: $(last_line tty)"
+  expect_not_in tty "next: "
+  wait_idle
+  expected_stream "$file" | cmp -s - "$work/record" || fail "the receiver got $(stat -c %s "$work/record") of $((20 + payload)) bytes"
+  log_checks "$log" 1 <<END
+1 j["outcome"] == "complete" and j["bytesSent"] == $payload
+END
+  rm -f "$log"
+  sim_control detach
+  sim_control attach
+  on_terminal "bytes:400000 ctrl-c shown:[1116] ctrl-c" flash --repeat --json --log "$(host_path "$log")" "$(host_path "$file")"
+  expect_rc 8 "two Ctrl+C during a bench's transfer"
+  grep -qE '^stopped on request: [0-9]+ of 3145728 bytes in ' "$work/tty" || fail "no stop line: $(tail -c 600 "$work/tty")"
+  grep -q '"record":"summary",.*"end":"stopped-in-transfer","exitCode":8' "$work/tty" || fail "no summary object: $(tail -c 600 "$work/tty")"
+  expect_in tty "; ended on request during a transfer."
+  log_checks "$log" 1 <<END
+1 j["outcome"] == "stopped" and j["bytesSent"] < $payload
+END
+  cp "$log" "$work/one.log"
+  sent_as_recorded one.log
+  stop_sim
+}

@@ -18,6 +18,17 @@ inline bool operator==(const BarFill& a, const BarFill& b) {
   return a.rect == b.rect && a.colour == b.colour;
 }
 
+inline bool operator==(const BarTextPart& a, const BarTextPart& b) {
+  return a.clip == b.clip && a.colour == b.colour;
+}
+
+inline void PrintTo(const BarTextPart& part, std::ostream* out) {
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "%08X", static_cast<unsigned>(part.colour));
+  *out << "{clip (" << part.clip.left << "," << part.clip.top << "," << part.clip.right << ","
+       << part.clip.bottom << ") " << colour << "}";
+}
+
 inline void PrintTo(const BarFill& fill, std::ostream* out) {
   char colour[16];
   std::snprintf(colour, sizeof colour, "%08X", static_cast<unsigned>(fill.colour));

@@ -280,7 +280,7 @@ inline Events Then(Events events, std::initializer_list<std::string> more) {
 
 // Fakes around one command; the fixture and the failure table share it.
 struct CommandRig {
-  explicit CommandRig(LoadedFileCheck check = LoadedFileCheck{})
+  explicit CommandRig(UpdateRequest check = UpdateRequest{})
       : command(frontEnd, UpdateServices{files, heap, device, guards}, job, std::move(check)) {
     frontEnd.runStarts = [this] { files.NewRun(); };
     files.trail = &trail;

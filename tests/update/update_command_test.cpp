@@ -326,7 +326,7 @@ TEST(UpdateCommandExpectedFile, OnlyTheExpectedLoadedFileIsHandedOn) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       }
     }
-    CommandRig t(LoadedFileCheck{expected, row.digest});
+    CommandRig t(UpdateRequest{expected, row.digest});
     t.files.files["update.osv"] = file;
     t.files.loadReadCap = row.readCap;
     std::vector<std::uint8_t> loaded = file;

@@ -1,8 +1,8 @@
-// One update run of `flash` on one receiver: the file checked before the receiver is touched,
-// the update command, its worker and the last line, and the run's record. A single flash makes
-// one such run; --repeat makes one per receiver.
-#ifndef OSVANE_CLI_FLASH_RUN_H
-#define OSVANE_CLI_FLASH_RUN_H
+// One receiver's update run of `flash`: its record, its clock and the report that the record
+// goes to once the run ends, and the refusals that end it. A single flash makes one such run;
+// --repeat makes one per receiver.
+#ifndef OSVANE_CLI_RECEIVER_RUN_H
+#define OSVANE_CLI_RECEIVER_RUN_H
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "cli/commands.h"
 #include "cli/flash_record.h"
 #include "cli/flash_report.h"
-#include "device/presence_check.h"
 #include "update/update_file_read.h"
 
 // Raised by Ctrl+C and the stop signals; the worker stops at its next write or ends the one
@@ -22,10 +21,21 @@ std::atomic<bool>& FlashStopFlag();
 // Where the records of a flash with these options go; a stop ends a wait for the log.
 FlashReportSettings ReportSettingsFor(const FlashOptions& options);
 
-// The run's record, its clock and the report that it goes to once the run ends.
-class FlashRun {
+// Whether the options ask for a record: --json or --log.
+bool WantsRecord(const FlashOptions& options);
+
+// A run refused before its transfer: told on standard error as `shown`, recorded as
+// `recorded` with its key (or none), and ended with `exitCode`.
+struct Refusal {
+  const char* key;
+  std::string shown;
+  std::string recorded;
+  int exitCode;
+};
+
+class ReceiverRun {
  public:
-  FlashRun(const FlashOptions& options, FlashReport& report);
+  ReceiverRun(const FlashOptions& options, FlashReport& report);
 
   FlashRecord record;
 
@@ -35,8 +45,10 @@ class FlashRun {
   // it then.
   void DigestOnRefusal() { digestOnRefusal = true; }
 
-  // A refusal: its key (or none) and its text.
-  int Refuse(int exitCode, const char* key, const std::string& text);
+  // Tells the refusal and records it; returns its exit code (or RecordExitCode's).
+  int Refuse(const Refusal& refusal);
+  // A refusal that was told already: the record alone.
+  int RecordRefusal(int exitCode, const char* key, const std::string& text);
   // A stop on request before the transfer began, `during` saying when ("while waiting for a
   // receiver"): nothing was sent.
   int StopBeforeTransfer(const char* during);
@@ -44,6 +56,8 @@ class FlashRun {
   // not written makes RecordExitCode's.
   int Finish(int exitCode);
   bool RecordWritten() const { return recordWritten; }
+  // From the run's start, in seconds.
+  double Seconds() const;
 
  private:
   FlashReport& report;
@@ -59,21 +73,5 @@ std::string OpenFlashLog(FlashReport& report, const std::string& logPath);
 // Opens the report's log; one that cannot be opened refuses the run (exit 2), told and, with
 // --json, recorded on standard output. Empty when the run may go on.
 std::optional<int> RefuseUnopenedLog(FlashReport& report, const FlashOptions& options);
-
-// Before the receiver is looked at: the digest that --expect-sha256 wants, a file too large to
-// load refused by its size first. A record alone takes the digest from the load, or at a
-// refusal. Returns the exit code of a refusal or a stop (with its record when `recordStop`),
-// or 0 when the run may go on.
-int CheckFileFirst(FlashRun& run, const FlashOptions& options, bool recordStop = true);
-
-// The refusal of a file that the update command would refuse itself, whatever the receiver
-// (it cannot be opened or read, or its header fails the tests), shown and recorded as that
-// command's run shows it. Returns its exit code, or 0 for a file that the command takes.
-int RefuseFileAsIs(FlashRun& run, const FlashOptions& options);
-
-// The update command on the receiver last seen as `presence`, through the worker to the last
-// line; returns the exit code, and the record says how the run ended.
-int FlashReceiver(FlashRun& run, const FlashOptions& options, DeviceAccess& device,
-                  Presence presence);
 
 #endif
