@@ -5,6 +5,8 @@
 #                                their version blocks and their manifests' assembly version
 #   OSVANE_FILE_DESCRIPTION      the descriptions of Osvane.exe and osvane-cli.exe
 #   OSVANE_CLI_FILE_DESCRIPTION
+#   OSVANE_DEFAULT_REPORT_ADDRESS  the defaults of the distributor's addresses
+#   OSVANE_DEFAULT_WEB_ADDRESS     (cmake/Distributor.cmake)
 function(osvane_read_version header)
   file(STRINGS ${header} lines REGEX "^#define OSVANE_")
   foreach(prefix VERSION FILE_VERSION)
@@ -19,11 +21,17 @@ function(osvane_read_version header)
     list(JOIN parts "." dotted)
     set(OSVANE_${prefix} ${dotted} PARENT_SCOPE)
   endforeach()
-  foreach(name FILE_DESCRIPTION CLI_FILE_DESCRIPTION)
+  # The addresses are the build options' defaults: the options themselves bear their names.
+  foreach(name FILE_DESCRIPTION CLI_FILE_DESCRIPTION REPORT_ADDRESS WEB_ADDRESS)
     if(NOT lines MATCHES "#define OSVANE_${name} \"([^\"]*)\"")
       message(FATAL_ERROR "${header}: no \"#define OSVANE_${name} \"...\"\"")
     endif()
-    set(OSVANE_${name} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    set(value ${CMAKE_MATCH_1})
+    set(variable OSVANE_${name})
+    if(name MATCHES "_ADDRESS$")
+      set(variable OSVANE_DEFAULT_${name})
+    endif()
+    set(${variable} ${value} PARENT_SCOPE)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
 endfunction()

@@ -3,6 +3,8 @@
 #   -DVERSION=  the product version        -DWINDOW_PROGRAM= -DCLI_PROGRAM=  the executables
 #   -DLANG_DIR= the catalogs (lang.ini is English; every other *.ini a translation)
 #   -DREADME=   the users' README template, filled in here and given CRLF line ends
+#   -DLICENSE=  the licence, packed as LICENSE.txt with CRLF line ends
+#   -DREPORT_ADDRESS= where a user reports a problem, for the README
 #   -DSTRIP=    the toolchain's strip          -DPYTHON=  the Python that writes the zip
 #   -DSOURCE_DIR= the source tree, whose last commit gives the time (optional)
 #   -DOSSLSIGNCODE= the signing tool (optional; needed only to sign)
@@ -13,7 +15,8 @@
 # OSVANE_SIGN_KEY (a PEM certificate and its key) both executables are signed, with a time
 # stamp from OSVANE_SIGN_TIMESTAMP_URL when that is set.
 cmake_minimum_required(VERSION 3.20)
-foreach(name ARCHIVE STAGE VERSION WINDOW_PROGRAM CLI_PROGRAM LANG_DIR README STRIP PYTHON)
+foreach(name ARCHIVE STAGE VERSION WINDOW_PROGRAM CLI_PROGRAM LANG_DIR README LICENSE
+    REPORT_ADDRESS STRIP PYTHON)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "make_package.cmake: -D${name}= is missing")
   endif()
@@ -227,13 +230,19 @@ if(NOT "en.ini" IN_LIST translations)
 endif()
 
 set(OSVANE_VERSION ${VERSION})
+set(OSVANE_REPORT_ADDRESS ${REPORT_ADDRESS})
 message_meanings(MESSAGES ${LANG_DIR}/lang.ini)
 # CRLF throughout, in the filled-in parts too, for Notepad on any Windows.
+function(write_crlf text target)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${target} "${text}")
+endfunction()
 file(READ ${README} readme)
 string(CONFIGURE "${readme}" readme @ONLY)
-string(REPLACE "\r\n" "\n" readme "${readme}")
-string(REPLACE "\n" "\r\n" readme "${readme}")
-file(WRITE ${STAGE}/README.txt "${readme}")
+write_crlf("${readme}" ${STAGE}/README.txt)
+file(READ ${LICENSE} licence)
+write_crlf("${licence}" ${STAGE}/LICENSE.txt)
 
 get_filename_component(window_name ${WINDOW_PROGRAM} NAME)
 get_filename_component(cli_name ${CLI_PROGRAM} NAME)
@@ -241,7 +250,7 @@ set(files ${window_name} ${cli_name} lang.ini)
 foreach(catalog IN LISTS packed_catalogs)
   list(APPEND files lang/${catalog})
 endforeach()
-list(APPEND files README.txt)
+list(APPEND files README.txt LICENSE.txt)
 
 # The format that sha256sum -c reads: the hash, two blanks, the name, from inside the folder.
 set(sums "")

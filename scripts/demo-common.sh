@@ -1,6 +1,7 @@
 # What both demos share (sourced by demo.sh and demo-cli.sh with their arguments): the --keep
-# option, bold headings on a terminal only, a folder of their own that goes at the end unless
-# --keep (named either way), preparation steps that speak only when they fail, and the
+# option, bold headings on a terminal only, their own sentences wrapped at one width, a folder
+# of their own that goes at the end unless --keep (named either way), preparation steps that
+# speak only when they fail, osvane-cli without the notes of this computer's guards, and the
 # sentence that says what each byte count is.
 #
 # A demo sets demo_files (NAME:WHAT pairs, listed when the folder is kept) and may define
@@ -16,12 +17,26 @@ for argument in "$@"; do
   esac
 done
 
+# The demos' own sentences, as one paragraph wrapped at the spaces to 78 columns.
+paragraph() { printf '%s\n' "$*" | fold -s -w 78 | sed 's/ *$//'; }
 # Bold headings on a terminal only: in a file or a pipe the codes would be noise.
 bold='' plain=''
 if [ -t 1 ]; then
   bold=$'\033[1m' plain=$'\033[0m'
 fi
-say() { printf '\n%s%s%s\n' "$bold" "$*" "$plain"; }
+say() {
+  printf '\n%s' "$bold"
+  paragraph "$*"
+  printf '%s' "$plain"
+}
+
+# The notes of the computer's guards (it may go to sleep, it has no update lock for every
+# user) tell of this machine, not of the demo: only those lines of osvane-cli's standard error
+# are dropped, all else it says still shows.
+guard_notes='^note: \[110[78]\] '
+without_guard_notes() {
+  { "$@" 2>&1 1>&3 3>&- | { grep -vE -e "$guard_notes" >&2 || true; }; } 3>&1
+}
 
 work=$(mktemp -d /tmp/osvane-demo.XXXXXX)
 log=$work/preparation.log
@@ -39,13 +54,13 @@ finish_demo() {
   fi
   echo
   if [ "$keep" = 1 ] || [ "$status" != 0 ]; then
-    echo "The demo's files are kept in $work:"
+    paragraph "The demo's files are kept in $work:"
     for entry in "${demo_files[@]}" "preparation.log:what the installation and the build said"; do
       [ ! -s "$work/${entry%%:*}" ] || printf '  %-17s %s\n' "${entry%%:*}" "${entry#*:}"
     done
   else
     rm -rf "$work"
-    echo "The demo's files were in $work; removed (run with --keep to keep them)."
+    paragraph "The demo's files were in $work; removed (run with --keep to keep them)."
   fi
 }
 trap finish_demo EXIT
@@ -67,7 +82,7 @@ byte_counts() {
   local size received
   size=$(stat -c %s "$1")
   received=$(stat -c %s "$2")
-  echo "The update file is $size bytes: a 1024-byte header and $((size - 1024)) bytes of"
-  echo "image; a complete update sends the header's first 20 bytes (the command block) and the"
-  echo "image, $((size - 1024 + 20)) bytes; the receiver recorded $received."
+  paragraph "The update file is $size bytes: a 1024-byte header and $((size - 1024)) bytes of" \
+    "image; a complete update sends the header's first 20 bytes (the command block) and the" \
+    "image, $((size - 1024 + 20)) bytes; the receiver recorded $received."
 }

@@ -38,8 +38,8 @@ if [ -n "${OSVANE_DEMO_TREE:-}" ]; then
   export WINEPREFIX="$work/wineprefix"
   quietly "copying the Wine prefix" clone_wine_prefix "$build/wineprefix" "$WINEPREFIX"
 else
-  echo "Preparing: installing what is missing, building Osvane.exe, starting Wine (the output"
-  echo "goes to $log and shows only on failure)."
+  paragraph "Preparing: installing what is missing, building Osvane.exe, starting Wine (the" \
+    "output goes to $log and shows only on failure)."
   quietly "installing what is missing (scripts/setup.sh)" bash scripts/setup.sh
   build=$top/build/win
   quietly "configuring the Windows build" cmake --preset windows
@@ -78,7 +78,7 @@ run_on_display() {
     local line
     line=$(tr -d '\r' <"$work/window.out")
     if [[ $line =~ ^window:\ [0-9]+\ bytes\ in\ ([0-9]+)\ ms\;\ (.*)$ ]]; then
-      echo "The window's result line, ${BASH_REMATCH[1]} ms after the file was chosen:"
+      paragraph "The window's result line, ${BASH_REMATCH[1]} ms after the file was chosen:"
       echo "  ${BASH_REMATCH[2]}"
     else
       printf '%s\n' "$line"
@@ -91,8 +91,8 @@ run_on_display() {
 if [ -n "${DISPLAY:-}" ] && import -window root -crop 1x1+0+0 "$work/display-check.png" 2>/dev/null; then
   rm -f "$work/display-check.png"
   say "Osvane opens now. The simulated receiver is attached (USB full speed, about 1.2 MB/s)."
-  echo "Press the update button and choose sample.osv (it is in the folder the dialog opens:"
-  echo "$sample_win). Watch the bar; close the window when you are done."
+  paragraph "Press the update button and choose sample.osv (it is in the folder the dialog" \
+    "opens: $sample_win). Watch the bar; close the window when you are done."
   run_on_display interactive
 else
   scripted=1
@@ -117,7 +117,8 @@ if [ ! -s "$work/received.bin" ]; then
   echo "nothing: no update was made."
 else
   byte_counts "$work/sample.osv" "$work/received.bin"
-  echo "The first 20 bytes of the update file, then the first 20 received (the command block):"
+  paragraph "The first 20 bytes of the update file, then the first 20 received (the command" \
+    "block):"
   xxd -l 20 "$work/sample.osv"
   xxd -l 20 "$work/received.bin"
   if cmp -s "$work/expected.bin" "$work/received.bin"; then

@@ -12,7 +12,7 @@ check_only=0
 # Chinese.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev libcli11-dev
-          libsystemd-dev pkg-config dbus-daemon
+          libsystemd-dev pkg-config dbus-daemon man-db
           g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick python3 xxd osslsigncode
           locales fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei)
 

@@ -1,6 +1,7 @@
 // The one version of the product. The code, both resource scripts (windres reads this file
-// too) and CMake (cmake/Version.cmake: the manifests and the release archive's name) take it
-// from here, so it holds nothing but preprocessor definitions, each number alone on its line.
+// too) and CMake (cmake/Version.cmake: the manifests, the release archive's name and the
+// addresses' defaults) take it from here, so it holds nothing but preprocessor definitions,
+// each number alone on its line.
 #ifndef OSVANE_VERSION_H
 #define OSVANE_VERSION_H
 
@@ -38,6 +39,18 @@
 #define OSVANE_CLI_EXECUTABLE_NAME "osvane-cli.exe"
 #define OSVANE_ABOUT_TEXT "Osvane update " OSVANE_VERSION_STRING
 #define OSVANE_NOTICE_TEXT "(C) 2026 The Osvane developers"
+
+// Where a user reports a problem (osvane-cli's internal failure, README.txt) and the address on
+// the window's bottom line. A distributor sets them with the build options of the same names,
+// which the build writes into the header below; these are their defaults.
+#ifdef OSVANE_DISTRIBUTOR_HEADER
+#include "osvane_distributor.h"
+#endif
+#ifndef OSVANE_REPORT_ADDRESS
+#define OSVANE_REPORT_ADDRESS "https://osvane.example/issues"
+#endif
+#ifndef OSVANE_WEB_ADDRESS
 #define OSVANE_WEB_ADDRESS "osvane.example"
+#endif
 
 #endif

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "version.h"
 
 // Gives the text of a "message" key; the commands take one so that tests can fix the texts.
 using MessageLookup = std::function<std::string(const char* key)>;
@@ -75,9 +76,11 @@ std::string LoadFailureText(const std::string& path, const FileError& error);
 // the terminal never wraps by itself; to a file or a pipe the text goes as it is.
 void WriteMessage(std::FILE* stream, const std::string& text);
 
-// What to do after an internal failure, which no user can mend: what follows its "what".
+// What to do after an internal failure, which no user can mend: what follows its "what". The
+// address is the distributor's (build option OSVANE_REPORT_ADDRESS).
 constexpr const char* REPORT_INTERNAL_FAILURE =
-    "; report it, with the version (--version) and the lines of a run with OSVANE_TRACE=1";
+    "; report it to " OSVANE_REPORT_ADDRESS
+    ", with the version (--version) and the lines of a run with OSVANE_TRACE=1";
 
 // Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does, in the red of an
 // end where colour is wanted (cli/end_colour.h).

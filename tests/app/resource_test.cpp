@@ -10,6 +10,7 @@
 #include "app/resource.h"
 #include "dialog_template_reader.h"
 #include "platform/module_path.h"
+#include "version.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(ProgramResources, MainWindowTemplate) {
        CHILD_VISIBLE | WS_BORDER | PBS_SMOOTH},
       {IDC_FLASH_NOTE, "Static", "", 5, 63, 220, 31, CHILD_VISIBLE | SS_LEFT},
       {IDC_RESULT_LINE, "Static", "", 1, 117, 217, 10, CHILD_VISIBLE | SS_LEFT},
-      {IDC_WEB_ADDRESS, "Static", "osvane.example", 82, 131, 64, 11, CHILD_VISIBLE | SS_LEFT},
+      {IDC_WEB_ADDRESS, "Static", OSVANE_WEB_ADDRESS, 82, 131, 64, 11, CHILD_VISIBLE | SS_LEFT},
   };
   ExpectItems(Dialog(IDD_OSVANE_DIALOG), items, sizeof items / sizeof items[0]);
 }

@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # scripts/demo.sh as a newcomer reads it in a file: no escape codes, none of Wine's known
-# harmless lines, the byte counts said in words, the scripted update complete; its folder
-# removed at the end and named, or kept with --keep.
+# harmless lines, the byte counts said in words and its sentences wrapped at one width, the
+# scripted update complete; its folder removed at the end and named, or kept with --keep.
 #
 #   demo_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 top=$1 build=$(cd "$2" && pwd)
 out=$(mktemp -d "${TMPDIR:-/tmp}/osvane-demo-test.XXXXXX")
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
-}
+source "$top/tests/demo/demo_checks.sh"
 
 # run NAME ARGS...: the demo without a display, its output (both streams) to a file.
 run() {
@@ -32,10 +28,11 @@ fi
 if grep -qF 'Read access denied for device' "$out/plain.txt"; then
   fail "Wine's known harmless line is shown"
 fi
-grep -qE '^The update file is [0-9]+ bytes: a 1024-byte header and [0-9]+ bytes of$' \
-  "$out/plain.txt" || fail "no sentence on what the file's byte counts are"
-grep -qE 'image, 4194324 bytes; the receiver recorded 4194324\.$' "$out/plain.txt" ||
-  fail "no sentence on the bytes sent and received"
+said "$out/plain.txt" \
+  'The update file is 4195328 bytes: a 1024-byte header and 4194304 bytes of image; [^;]*; the receiver recorded 4194324\.' \
+  "what the file's byte counts are and the bytes sent and received"
+said "$out/plain.txt" "The demo's files were in /tmp/osvane-demo\.[A-Za-z0-9]+; removed \(run with --keep to keep them\)\." \
+  "the files removed"
 grep -qF 'The stream is exactly the command block followed by the payload.' "$out/plain.txt" ||
   fail "the scripted update did not reach the receiver whole"
 folder=$(named_folder plain)
@@ -45,8 +42,8 @@ elif [ -e "$folder" ]; then
   fail "$folder is left behind without --keep"
   rm -rf "$folder"
 fi
-tail -n 1 "$out/plain.txt" | grep -qF "removed (run with --keep to keep them)" ||
-  fail "the last line does not say that the files were removed"
+tail -n 2 "$out/plain.txt" | tr '\n' ' ' | grep -qF "removed (run with --keep to keep them)" ||
+  fail "the last lines do not say that the files were removed"
 echo "the demo's output to a file: $(wc -l <"$out/plain.txt") lines"
 
 status=0
@@ -86,10 +83,4 @@ run wrong --kep || status=$?
 [ "$status" = 2 ] || fail "an unknown argument ended with $status, not 2"
 grep -qF "unknown argument '--kep'" "$out/wrong.txt" || fail "an unknown argument is not named"
 
-if [ "$failed" = 0 ]; then
-  rm -rf "$out"
-  echo "ok: the demo speaks plainly to a file, and cleans up unless --keep"
-else
-  echo "outputs kept in $out" >&2
-fi
-[ "$failed" = 0 ]
+end_test "the demo speaks plainly to a file, and cleans up unless --keep"

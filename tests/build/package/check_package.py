@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Checks a release archive as a user gets it: its name, its one top-level folder, its list of
-files, their contents against the sources, SHA256SUMS, the users' README and, with
---executables, the version block and manifest of both programs (and the Windows versions the
-README names against the manifests'), all against the one version header.
+files, their contents against the sources, SHA256SUMS and the README's command that checks it,
+the users' README with the address for problems, the licence and, with --executables, the
+version block and manifest of both programs (and the Windows versions the README names
+against the manifests'), all against the one version header.
 
-  check_package.py ARCHIVE VERSION_HEADER LANG_DIR [--executables] [--unpack-to DIR]
+  check_package.py ARCHIVE VERSION_HEADER LANG_DIR LICENSE REPORT_ADDRESS [--executables]
+                   [--unpack-to DIR]
 """
 import argparse
 import hashlib
 import os
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -52,7 +56,7 @@ def expected_files(lang_dir):
     translations = sorted(name for name in os.listdir(lang_dir)
                           if name.endswith(".ini") and name != "lang.ini")
     packed = sorted(set(translations) | {"en.ini"})
-    return ({*PROGRAMS, "lang.ini", "README.txt", "SHA256SUMS"} |
+    return ({*PROGRAMS, "lang.ini", "README.txt", "LICENSE.txt", "SHA256SUMS"} |
             {"lang/" + name for name in packed}), translations
 
 
@@ -66,7 +70,7 @@ class Checker:
         return condition
 
 
-def check_archive(check, archive, header, lang_dir, unpack_to):
+def check_archive(check, archive, header, lang_dir, unpack_to, licence, report_address):
     version = header["version"]
     name = os.path.basename(archive)
     check.expect(name == f"Osvane-{version}-win32.zip",
@@ -104,10 +108,14 @@ def check_archive(check, archive, header, lang_dir, unpack_to):
         check.expect(unpacked("lang/" + translation) == source,
                      f"lang/{translation} differs from the source catalog")
 
+    source_licence = open(licence, "rb").read().replace(b"\r\n", b"\n")
+    check.expect(unpacked("LICENSE.txt") == source_licence.replace(b"\n", b"\r\n"),
+                 f"LICENSE.txt is not {licence} with CRLF line ends")
     check_sums(check, unpacked, set(names) - {"SHA256SUMS"})
     readme = unpacked("README.txt")
     if check.expect(readme is not None, "no README.txt"):
-        check_readme(check, readme, version, lang_dir, wanted)
+        check_readme(check, readme, version, lang_dir, wanted, report_address)
+        check_sums_command(check, readme.decode("ascii", "replace"), unpacked_folder)
     return unpacked_folder
 
 
@@ -129,7 +137,7 @@ def check_sums(check, unpacked, listed_files):
                  f"SHA256SUMS lists {sorted(seen)}; the archive has {sorted(listed_files)}")
 
 
-def check_readme(check, readme, version, lang_dir, files):
+def check_readme(check, readme, version, lang_dir, files, report_address):
     check.expect(b"\n" not in readme.replace(b"\r\n", b""), "README.txt has a line end other than CRLF")
     check.expect(readme.endswith(b"\r\n"), "README.txt does not end with a line end")
     try:
@@ -162,10 +170,119 @@ def check_readme(check, readme, version, lang_dir, files):
             ("that no administrator rights are needed", r"no administrator rights"),
             ("the receiver's driver", r"^  the USB driver +\S"),
             ("the device library", r"^  NorvekUSB\.dll +\S"),
-            ("where to report a problem", r"^Reporting a problem\n-+\n(.|\n)*issue tracker"),
-            ("the licence", r"^Licence\n-+\n\n\S"),
+            ("where to report a problem",
+             rf"^Reporting a problem\n-+\n[^-]*^  {re.escape(report_address)}$"),
+            ("the licence", r"^Licence\n-+\n\nOsvane is free software under the MIT licence, "
+                            r"whose text is in LICENSE\.txt"),
     ):
         check.expect(re.search(pattern, text, re.M), f"README.txt does not give {fact}")
+
+
+# The README's PowerShell command that checks SHA256SUMS, taken apart: each step it must take.
+SUMS_COMMAND_STEPS = {
+    "reads SHA256SUMS line by line, counting the files that fail":
+        r"^Get-Content SHA256SUMS \| ForEach-Object -Begin \{ \$bad = 0 \} -Process \{$",
+    "splits each line into the hash and the name, after the blanks and the * of sha256sum's "
+    "binary form": r"\$hash, \$name = \$_ -split '([^']*)', 2$",
+    "turns the name's / into Windows' \\": r"\$file = \$name -replace '/', '\\'$",
+    "names a missing file":
+        r'^if \(!\(Test-Path -LiteralPath \$file\)\) \{ "missing: \$file"; \$bad\+\+; return \}$',
+    "hashes the file with SHA-256 in lower case":
+        r"^\$got = \(Get-FileHash -LiteralPath \$file -Algorithm SHA256\)\.Hash\.ToLower\(\)$",
+    "compares with the listed hash in lower case and names a file that differs":
+        r'^if \(\$got -ne \$hash\.ToLower\(\)\) \{ "differs: \$file"; \$bad\+\+ \}$',
+    "says when all match": r'-End \{ if \(\$bad -eq 0\) \{ "all match" \} \}$',
+}
+
+
+def sums_command(text):
+    """The indented lines of the README's PowerShell command, without their indent."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    start = next((i for i, line in enumerate(lines) if line.startswith("  Get-Content ")), None)
+    if start is None:
+        return []
+    command = []
+    for line in lines[start:]:
+        if not line.startswith("  "):
+            break
+        command.append(line.strip())
+    return command
+
+
+def run_sums_command(split_pattern, folder):
+    """What the README's command prints in FOLDER, step by step as it is written (PowerShell
+    is not at hand here): a line's "-split PATTERN, 2", the name's "/" turned into "\\", the
+    file looked for and hashed, the hashes compared in lower case."""
+    printed = []
+    for line in open(os.path.join(folder, "SHA256SUMS"), encoding="ascii").read().splitlines():
+        parts = re.split(split_pattern, line, maxsplit=1)
+        digest, name = parts[0], parts[1] if len(parts) > 1 else ""
+        file = name.replace("/", "\\")
+        # Windows reads the \\ as its separator: here it is the host's.
+        path = os.path.join(folder, *file.split("\\"))
+        if not os.path.isfile(path):
+            printed.append(f"missing: {file}")
+            continue
+        # Get-FileHash gives upper-case hex, which the command lowers.
+        got = hashlib.sha256(open(path, "rb").read()).hexdigest().upper().lower()
+        if got != digest.lower():
+            printed.append(f"differs: {file}")
+    return printed or ["all match"]
+
+
+def check_sums_command(check, text, folder):
+    """The README's PowerShell command takes every step it must, and those steps, run on the
+    unpacked archive and on copies of it spoilt in each way, say what they should; sha256sum -c,
+    the README's other command, passes too."""
+    command = sums_command(text)
+    joined = "\n".join(command)
+    split_pattern = None
+    for step, pattern in SUMS_COMMAND_STEPS.items():
+        found = re.search(pattern, joined, re.M)
+        if check.expect(found, f"README.txt: the PowerShell command does not: {step}") and \
+                found.groups():
+            split_pattern = found.group(1)
+    if split_pattern is None:
+        return
+    sums = open(os.path.join(folder, "SHA256SUMS"), encoding="ascii").read()
+    first = sums.splitlines()[0].split("  ", 1)[1]
+    catalog = next(line.split("  ", 1)[1] for line in sums.splitlines() if "/" in line)
+    spoilt = {
+        "as packed": (lambda copy: None, ["all match"]),
+        "upper-case hashes and sha256sum's binary form (*)": (
+            lambda copy: rewrite_sums(copy, lambda h, n: f"{h.upper()} *{n}"), ["all match"]),
+        "a catalog changed": (
+            lambda copy: append(os.path.join(copy, *catalog.split("/")), b";"),
+            ["differs: " + catalog.replace("/", "\\")]),
+        "a file removed": (lambda copy: os.remove(os.path.join(copy, first)),
+                           ["missing: " + first]),
+    }
+    with tempfile.TemporaryDirectory(prefix="osvane-sums.") as work:
+        for title, (spoil, wanted) in spoilt.items():
+            copy = os.path.join(work, re.sub(r"\W+", "-", title))
+            shutil.copytree(folder, copy)
+            spoil(copy)
+            printed = run_sums_command(split_pattern, copy)
+            check.expect(printed == wanted, f"README.txt's PowerShell command, {title}: "
+                                            f"prints {printed}, not {wanted}")
+    if shutil.which("sha256sum"):
+        done = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True,
+                              text=True)
+        check.expect(done.returncode == 0,
+                     f"sha256sum -c SHA256SUMS fails in the unpacked folder: {done.stdout}")
+    check.expect('"sha256sum -c SHA256SUMS"' in text, "README.txt does not give sha256sum -c")
+
+
+def rewrite_sums(folder, form):
+    path = os.path.join(folder, "SHA256SUMS")
+    lines = [line.split("  ", 1) for line in open(path, encoding="ascii").read().splitlines()]
+    with open(path, "w", encoding="ascii") as out:
+        out.writelines(form(digest, name) + "\n" for digest, name in lines)
+
+
+def append(path, data):
+    with open(path, "ab") as stream:
+        stream.write(data)
 
 
 def check_languages_table(check, text):
@@ -234,6 +351,8 @@ def main():
     parser.add_argument("archive")
     parser.add_argument("version_header")
     parser.add_argument("lang_dir")
+    parser.add_argument("licence", help="the LICENSE of the sources")
+    parser.add_argument("report_address", help="where the README must say to report a problem")
     parser.add_argument("--executables", action="store_true",
                         help="also check the version block and manifest of both programs")
     parser.add_argument("--unpack-to", help="a new directory to unpack into (kept)")
@@ -245,7 +364,8 @@ def main():
         target = args.unpack_to or scratch
         if args.unpack_to:
             os.makedirs(target)  # a fresh one: nothing from before may pass for the archive's
-        folder = check_archive(check, args.archive, header, args.lang_dir, target)
+        folder = check_archive(check, args.archive, header, args.lang_dir, target, args.licence,
+                               args.report_address)
         if args.executables:
             check_executables(check, folder, header)
             check_windows_versions(check, os.path.join(folder, "README.txt"), folder)

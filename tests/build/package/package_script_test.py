@@ -2,7 +2,8 @@
 """The packing script on catalogs that the source tree may hold one day: translations beside
 the English one (each must be packed and named in the README), an English text with a
 semicolon (which CMake's lists would split), and a lang/en.ini of its own (packed once, as it
-is). The programs are stand-ins here; check_package.py judges each archive.
+is). The README names the address for problems that the packer is given, another one here.
+The programs are stand-ins here; check_package.py judges each archive.
 
   package_script_test.py MAKE_PACKAGE_SCRIPT README_TEMPLATE VERSION_HEADER SOURCE_LANG_DIR
 """
@@ -17,6 +18,12 @@ sys.path.insert(0, here)
 import check_package  # noqa: E402
 
 BOM = b"\xef\xbb\xbf"
+# Not the default, so that only the one given can put it in the README.
+REPORT_ADDRESS = "mailto:firmware-bugs@distributor.example"
+
+
+def licence_of(script):
+    return os.path.join(os.path.dirname(os.path.abspath(script)), "..", "LICENSE")
 
 
 def pack(script, readme, header, lang_dir, work):
@@ -31,16 +38,17 @@ def pack(script, readme, header, lang_dir, work):
     subprocess.run(["cmake", f"-DARCHIVE={archive}", f"-DSTAGE={work}/stage",
                     f"-DVERSION={version}", f"-DWINDOW_PROGRAM={programs[0]}",
                     f"-DCLI_PROGRAM={programs[1]}", f"-DLANG_DIR={lang_dir}",
-                    f"-DREADME={readme}", f"-DSTRIP={shutil.which('true')}",
+                    f"-DREADME={readme}", f"-DLICENSE={licence_of(script)}",
+                    f"-DREPORT_ADDRESS={REPORT_ADDRESS}", f"-DSTRIP={shutil.which('true')}",
                     f"-DPYTHON={sys.executable}", "-P", script],
                    check=True)
     return archive
 
 
-def judge(title, archive, header, lang_dir, work):
+def judge(title, archive, header, lang_dir, work, licence):
     check = check_package.Checker()
     check_package.check_archive(check, archive, check_package.read_version_header(header),
-                                lang_dir, os.path.join(work, "unpacked"))
+                                lang_dir, os.path.join(work, "unpacked"), licence, REPORT_ADDRESS)
     for failure in check.failures:
         print(f"FAIL [{title}]: {failure}")
     return not check.failures
@@ -69,7 +77,7 @@ def main():
                 with open(os.path.join(lang_dir, name), "wb") as stream:
                     stream.write(data)
             archive = pack(script, readme, header, lang_dir, work)
-            ok = judge(title, archive, header, lang_dir, work)
+            ok = judge(title, archive, header, lang_dir, work, licence_of(script))
             print(("ok  " if ok else "FAIL") + f" {title}")
             passed = passed and ok
     return 0 if passed else 1

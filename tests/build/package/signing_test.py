@@ -36,6 +36,8 @@ def verifies(osslsigncode, program, ca):
 def main():
     script, readme, header, lang_dir, window, cli, strip, osslsigncode = sys.argv[1:9]
     version = check_package.read_version_header(header)["version"]
+    licence = os.path.join(os.path.dirname(os.path.abspath(script)), "..", "LICENSE")
+    report_address = "https://bugs.distributor.example/osvane"
     failures = []
     with tempfile.TemporaryDirectory(prefix="osvane-signing.") as work:
         cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
@@ -57,7 +59,8 @@ def main():
             done = subprocess.run(
                 ["cmake", f"-DARCHIVE={archive}", f"-DSTAGE={folder}/stage",
                  f"-DVERSION={version}", f"-DWINDOW_PROGRAM={window}", f"-DCLI_PROGRAM={cli}",
-                 f"-DLANG_DIR={lang_dir}", f"-DREADME={readme}", f"-DSTRIP={strip}",
+                 f"-DLANG_DIR={lang_dir}", f"-DREADME={readme}",
+                 f"-DLICENSE={licence}", f"-DREPORT_ADDRESS={report_address}", f"-DSTRIP={strip}",
                  f"-DPYTHON={sys.executable}", f"-DOSSLSIGNCODE={osslsigncode}", "-P", script],
                 env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=300)
             output = done.stdout + done.stderr
@@ -70,7 +73,7 @@ def main():
             check = check_package.Checker()
             unpacked = check_package.check_archive(
                 check, archive, check_package.read_version_header(header), lang_dir,
-                os.path.join(folder, "unpacked"))
+                os.path.join(folder, "unpacked"), licence, report_address)
             failures.extend(f"{title}: {failure}" for failure in check.failures)
             packed = open(archive, "rb").read()
             if any(line.encode() in packed for line in secrets):
