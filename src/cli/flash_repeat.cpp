@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/end_colour.h"
 #include "cli/exit_codes.h"
 #include "cli/flash_file_checks.h"
 #include "cli/flash_report.h"
@@ -110,9 +111,13 @@ int RunFlashRepeat(const FlashOptions& options) {
   RunBench(options, report, summary);
   summary.elapsedMs = MonotonicMilliseconds() - startedMs;
 
-  WriteMessage(HumanLineStream(options.json), RepeatSummaryLine(summary));
+  // The bench's end, in the colour a single flash's end takes: green only when every receiver
+  // it flashed is complete.
+  const int exitCode = RepeatExitCode(summary);
+  WriteEndLine(HumanLineStream(options.json), RepeatSummaryLine(summary),
+               exitCode == EXIT_COMPLETE ? EndTone::Good : EndTone::Bad);
   if (options.json) {
     WriteRecordLine(stdout, RepeatSummaryJson(summary));
   }
-  return RepeatExitCode(summary);
+  return exitCode;
 }

@@ -80,7 +80,7 @@ void WriteMessage(std::FILE* stream, const std::string& text);
 // address is the distributor's (build option OSVANE_REPORT_ADDRESS).
 constexpr const char* REPORT_INTERNAL_FAILURE =
     "; report it to " OSVANE_REPORT_ADDRESS
-    ", with the version (--version) and the lines of a run with OSVANE_TRACE=1";
+    ", with the version (--version) and the lines of the same run with -v";
 
 // Writes "osvane-cli: <text>" and a line end to `err`, as WriteMessage does, in the red of an
 // end where colour is wanted (cli/end_colour.h).

@@ -41,7 +41,7 @@ all_cases=(complete quiet unplug interrupt closed-output unread-output absent in
   lock-runtime-dir lock-two-users lock-planted lock-name-refused lock-fallback stay-awake stay-awake-lean
   stay-awake-no-library stay-awake-granted stay-awake-wedged size-limit early-stop log-held log-full
   log-unusable crypto-broken command-line-words json-alone
-  verbose-colour colour-terminal ctrl-c-asks ctrl-c-bench)
+  verbose-colour colour-terminal ctrl-c-asks ctrl-c-bench repeat-colour)
 
 mode_cases() {
   local each

@@ -341,3 +341,27 @@ print("     20 receivers in %.1f s of the script: per flash median %.3f s, longe
 ' "$log" "$total_ms"
   stop_sim
 }
+
+case_repeat_colour() {
+  # The bench's summary is its end: green only when every receiver it flashed is complete, red
+  # for any other end, like a single flash's last line; plain without colour asked for.
+  local file esc=$'\e'
+  file=$(make_file bench-colour.osv --payload 5000 --seed 35)
+  start_sim --detached || return
+  cli flash --repeat --wait 0 --quiet --color always "$(host_path "$file")"
+  expect_rc 5 "a bench that no receiver came to"
+  grep -qE "^${esc}\[31msummary: 0 receivers flashed, .*${esc}\[0m\$" "$work/out" ||
+    fail "the summary of a bench without a receiver is not red: $(cat -v "$work/out")"
+  sim_control attach
+  start_repeat --wait 1 --quiet --color always "$(host_path "$file")"
+  wait_for_count out.raw '^.*complete: 5000 bytes' 1 30 || { end_repeat KILL; return; }
+  sim_control detach
+  end_repeat
+  expect_rc 0 "a bench whose one receiver is complete"
+  grep -qE "^${esc}\[32msummary: 1 receiver flashed, 1 complete, .*${esc}\[0m\$" "$work/out" ||
+    fail "the summary of a complete bench is not green: $(cat -v "$work/out")"
+  start_repeat --wait 0 --quiet --color never "$(host_path "$file")"
+  end_repeat
+  ! grep -q "$esc" "$work/out" "$work/err" || fail "--color never: $(cat -v "$work/out")"
+  stop_sim
+}
