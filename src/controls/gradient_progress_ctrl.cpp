@@ -138,10 +138,8 @@ void CGradientProgressCtrl::DrawGradient(CDC& target, const BarPicture& picture)
 
 LRESULT CGradientProgressCtrl::OnGetObject(WPARAM flags, LPARAM objectId) {
   const BarState state = State();
-  const std::string percent = state.upperBound > 0 && state.position >= state.lowerBound &&
-                                      state.position <= state.upperBound
-                                  ? PercentText(state.position, state.upperBound)
-                                  : std::string();
+  const std::string percent =
+      PositionShown(state) ? PercentText(state.position, state.upperBound) : std::string();
   return AfxAccessibleClient(hwnd, flags, objectId, ROLE_SYSTEM_PROGRESSBAR,
                              std::wstring(percent.begin(), percent.end()));
 }

@@ -160,11 +160,15 @@ std::string PercentText(std::int32_t position, std::int32_t upperBound) {
   return text + "%";
 }
 
+bool PositionShown(const BarState& state) {
+  return state.upperBound > 0 && state.position >= state.lowerBound &&
+         state.position <= state.upperBound;
+}
+
 BarPicture PlanBar(const BarState& state, std::int32_t width, std::int32_t height,
                    Colour buttonFace) {
   BarPicture picture;
-  if (state.upperBound <= 0 || state.position < state.lowerBound ||
-      state.position > state.upperBound) {
+  if (!PositionShown(state)) {
     picture.flat = true;
     picture.flatColour = buttonFace;
     return picture;

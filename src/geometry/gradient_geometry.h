@@ -44,6 +44,10 @@ struct BarState {
   bool showPercent = false;
 };
 
+// Whether the bar shows its position at all: an upper bound above 0 and the position within
+// the range. Out of it, the bar is one flat fill, without text, and says no value.
+bool PositionShown(const BarState& state);
+
 // How far from the left edge the gradient is revealed: position / upperBound of the width,
 // rounded through single precision and truncated. The divisor is upperBound, not the range.
 // upperBound 0 gives a saturated (or, for 0/0, zero) limit rather than undefined behaviour.

@@ -40,8 +40,7 @@ std::vector<BarTextPart> PercentTextParts(std::int32_t fillLimit, std::int32_t w
 BarPicture PlanHighContrastBar(const BarState& state, std::int32_t width, std::int32_t height,
                                const BarColours& colours) {
   BarPicture picture;
-  if (state.upperBound <= 0 || state.position < state.lowerBound ||
-      state.position > state.upperBound) {
+  if (!PositionShown(state)) {
     picture.flat = true;
     picture.flatColour = colours.background;
     return picture;
