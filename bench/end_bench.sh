@@ -22,13 +22,9 @@ title="bench/end_bench.sh: the first over the second"
 source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
 source bench/pin.sh
 rounds=${OSVANE_END_ROUNDS:-21}
-before=${OSVANE_BENCH_BEFORE:-}
 release_tree osvane-cli devsim NorvekUSB stream_writer
 bin="$top/$build/bin"
-if [ -n "$before" ] && [ ! -x "$before/osvane-cli" ]; then
-  echo "end_bench: no osvane-cli in $before" >&2
-  exit 2
-fi
+older_build end_bench
 
 work=$(mktemp -d /tmp/osvane-end-bench.XXXXXX)
 cleanup() {

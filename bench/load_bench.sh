@@ -18,13 +18,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/release_tree.sh"
 source bench/pin.sh
 rounds=${OSVANE_BENCH_ROUNDS:-7}
 sizes=${OSVANE_BENCH_SIZES:-64 256}
-before=${OSVANE_BENCH_BEFORE:-}
 release_tree osvane-cli devsim NorvekUSB stream_writer
 bin="$top/$build/bin"
-if [ -n "$before" ] && [ ! -x "$before/osvane-cli" ]; then
-  echo "load_bench: no osvane-cli in $before" >&2
-  exit 2
-fi
+older_build load_bench
 
 work=$(mktemp -d /tmp/osvane-load-bench.XXXXXX)
 cleanup() {

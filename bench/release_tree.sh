@@ -10,3 +10,12 @@ release_tree() {
   cmake --preset release >/dev/null
   cmake --build --preset release --target "$@" >/dev/null
 }
+# `older_build NAME`: the older build's folder that OSVANE_BENCH_BEFORE names, measured beside
+# this one's (empty for none); a folder without osvane-cli stops benchmark NAME.
+older_build() {
+  before=${OSVANE_BENCH_BEFORE:-}
+  if [ -n "$before" ] && [ ! -x "$before/osvane-cli" ]; then
+    echo "$1: no osvane-cli in $before" >&2
+    exit 2
+  fi
+}
